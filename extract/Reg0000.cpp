@@ -1,0 +1,210 @@
+// Opening registers 0000, 0005, 0015 and 0100.
+#include "ErroSped.h"
+#include "ParametrosErp.h"
+#include "TGeracaoSped.h"
+#include "TStr.h"
+#include "TdtmLUMA.h"
+#include "TdtmSPED.h"
+
+#include <QSqlRecord>
+
+namespace {
+
+struct FaixaVersao
+{
+    const char *codigo;
+    QDate inicio;
+    QDate fim;
+};
+
+const FaixaVersao kVersoes[] = {
+    {"002", {2009, 1, 1}, {2009, 12, 31}}, {"003", {2010, 1, 1}, {2010, 12, 31}},
+    {"004", {2011, 1, 1}, {2011, 12, 31}}, {"005", {2012, 1, 1}, {2012, 6, 30}},
+    {"006", {2012, 7, 1}, {2012, 12, 31}}, {"007", {2013, 1, 1}, {2013, 12, 31}},
+    {"008", {2014, 1, 1}, {2014, 12, 31}}, {"009", {2015, 1, 1}, {2015, 12, 31}},
+    {"010", {2016, 1, 1}, {2016, 12, 31}}, {"011", {2017, 1, 1}, {2017, 12, 31}},
+    {"012", {2018, 1, 1}, {2018, 12, 31}}, {"013", {2019, 1, 1}, {2019, 12, 31}},
+    {"014", {2020, 1, 1}, {2020, 12, 31}}, {"015", {2021, 1, 1}, {2021, 12, 31}},
+    {"016", {2022, 1, 1}, {2022, 12, 31}}, {"017", {2023, 1, 1}, {2023, 12, 31}},
+    {"018", {2024, 1, 1}, {2024, 12, 31}},
+};
+
+// One row of a parameter query, every column as text ("" for null or missing).
+QHash<QString, QString> LeLinha(TdtmLUMA &erp, const QString &sql)
+{
+    QSqlQuery &q = erp.Consulta(sql);
+    erp.Executa(q);
+    QHash<QString, QString> r;
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            r.insert(rec.fieldName(i).toUpper(), q.value(i).isNull() ? QString() : q.value(i).toString());
+    }
+    q.finish();
+    return r;
+}
+
+} // namespace
+
+QDate TGeracaoSped::LeData(const QString &texto)
+{
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QString TGeracaoSped::CodigoVersao(const QDate &inicio, const QDate &fim)
+{
+    if (!inicio.isValid() || !fim.isValid())
+        return QString();
+    for (const FaixaVersao &f : kVersoes)
+        if (inicio >= f.inicio && fim <= f.fim)
+            return QLatin1String(f.codigo);
+    return QString();
+}
+
+bool TGeracaoSped::GravaREG_0000()
+{
+    Entrou(QStringLiteral("GravaREG_0000"), QStringLiteral("0000"));
+    const QDate inicio = LeData(m_opcoes.DataInicial);
+    const QDate fim = LeData(m_opcoes.DataFinal);
+
+    if (!inicio.isValid() || inicio < QDate(2013, 6, 1)) {
+        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
+                                 QStringLiteral("Data Inicial inválida para emissão do SPED FISCAL\r\n"
+                                                "Permitido a partir de 01/06/2013"));
+        return false;
+    }
+    const QString codigo = CodigoVersao(inicio, fim);
+    if (codigo.isEmpty()) {
+        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
+                                 QStringLiteral("Periodo inválido para emissão do SPED FISCAL"));
+        return false;
+    }
+
+    sCOD_VER = codigo;
+    Cod_Fin = m_opcoes.Substituto ? QStringLiteral("1") : QStringLiteral("0");
+    Ind_Perfil = m_opcoes.Perfil == u'A' ? QStringLiteral("A")
+                 : m_opcoes.Perfil == u'B' ? QStringLiteral("B")
+                                           : QStringLiteral("C");
+    Ind_Ativ = m_opcoes.Industrial ? QStringLiteral("0") : QStringLiteral("1");
+
+    SalvaContador();
+    m_retorno.EstadoBotao(QStringLiteral("Aguarde o Fim do Processo"), false);
+
+    const auto p1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
+    const auto p2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    const QString codMun = p2.value(QStringLiteral("COD_MUNICIPIO"));
+    if (codMun.trimmed().toDouble() < 1)
+        AdicionarErro(QStringLiteral("[ERRO 000.11] Não foi encontrado o código do municipio do emitente"),
+                      QStringLiteral("Entrar em contato com a Luma Informatica ") + m_opcoes.TelefoneSuporte);
+
+    dtmSPED().Insere(QStringLiteral("REG_0000"),
+                     {{QStringLiteral("ID"), 1},
+                      {QStringLiteral("REG"), QStringLiteral("0000")},
+                      {QStringLiteral("COD_VER"), sCOD_VER},
+                      {QStringLiteral("COD_FIN"), Cod_Fin},
+                      {QStringLiteral("DT_INI"), inicio},
+                      {QStringLiteral("DT_FIN"), fim},
+                      {QStringLiteral("NOME"), TStr::LimpaTexto(p1.value(QStringLiteral("RAZAO_SOCIAL")), 100)},
+                      {QStringLiteral("CNPJ"), TStr::SoNumero(p1.value(QStringLiteral("CGC")), 1000)},
+                      {QStringLiteral("CPF"), QString()},
+                      {QStringLiteral("UF"), p1.value(QStringLiteral("UF")).trimmed()},
+                      {QStringLiteral("IE"), TStr::SoNumero(p1.value(QStringLiteral("INSCRICAO")), 1000)},
+                      {QStringLiteral("COD_MUN"), codMun},
+                      {QStringLiteral("IM"), QString()},
+                      {QStringLiteral("SUFRAMA"), QString()},
+                      {QStringLiteral("IND_PERFIL"), Ind_Perfil},
+                      {QStringLiteral("IND_ATIV"), Ind_Ativ}});
+    return true;
+}
+
+void TGeracaoSped::SalvaContador()
+{
+    const QStringList &permitidas = ParametrosErp::ColunasContador();
+    QStringList sets;
+    QList<QVariant> valores;
+    for (const auto &[coluna, valor] : m_opcoes.DadosContador) {
+        const QString c = coluna.toUpper();
+        if (!permitidas.contains(c))
+            continue;
+        sets << c + QStringLiteral(" = :") + c;
+        valores << valor;
+    }
+    if (sets.isEmpty())
+        return;
+    TdtmLUMA &erp = dtmLUMA();
+    QSqlQuery &q = erp.Consulta(QStringLiteral("UPDATE PARAMETRO2 SET ") + sets.join(QStringLiteral(", "))
+                                + QStringLiteral(" WHERE CODIGO = 1"));
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    erp.Executa(q);
+}
+
+void TGeracaoSped::GravaREG_0005()
+{
+    Entrou(QStringLiteral("GravaREG_0005"), QStringLiteral("0005"));
+    const auto p1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
+    const QString fone = TStr::SoNumero(p1.value(QStringLiteral("FONE")), 11);
+    const QString fax = TStr::SoNumero(p1.value(QStringLiteral("FAX")), 11);
+    if (fone.size() < 10)
+        AdicionarErro(QStringLiteral("[ERRO 0001.08] Fone do Emitente Invalido"),
+                      QStringLiteral("Entre em contato com o suporte"));
+    if (!fax.isEmpty() && fax.size() < 10)
+        AdicionarErro(QStringLiteral("[ERRO 0001.09] Fax do Emitente Invalido"),
+                      QStringLiteral("Entre em contato com o suporte"));
+    dtmSPED().Insere(QStringLiteral("REG_0005"),
+                     {{QStringLiteral("ID"), 1},
+                      {QStringLiteral("REG"), QStringLiteral("0005")},
+                      {QStringLiteral("FANTASIA"), TStr::LimpaTexto(p1.value(QStringLiteral("FANTASIA")), 60)},
+                      {QStringLiteral("CEP"), TStr::SoNumero(p1.value(QStringLiteral("CEP")), 9)},
+                      {QStringLiteral("ENDERECO"), TStr::LimpaTexto(p1.value(QStringLiteral("ENDERECO")), 60)},
+                      {QStringLiteral("NUM"), TStr::LimpaTexto(p1.value(QStringLiteral("NUMERO")), 6)},
+                      {QStringLiteral("COMPL"), QString()},
+                      {QStringLiteral("BAIRRO"), TStr::LimpaTexto(p1.value(QStringLiteral("BAIRRO")), 60)},
+                      {QStringLiteral("FONE"), fone},
+                      {QStringLiteral("FAX"), fax},
+                      {QStringLiteral("EMAIL"), TStr::LimpaTexto(p1.value(QStringLiteral("E_MAIL")), 60)}});
+}
+
+void TGeracaoSped::GravaREG_0015()
+{
+    Entrou(QStringLiteral("GravaREG_0015"), QStringLiteral("0015"));
+    const auto p1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
+    const auto p2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    dtmSPED().Insere(QStringLiteral("REG_0015"),
+                     {{QStringLiteral("ID"), 1},
+                      {QStringLiteral("REG"), QStringLiteral("0015")},
+                      {QStringLiteral("UF_ST"), p1.value(QStringLiteral("UF")).trimmed()},
+                      {QStringLiteral("IE_ST"), TStr::SoNumero(p2.value(QStringLiteral("COD_SUBSTITUTO_TRIBUTARIO")), 15)}});
+}
+
+void TGeracaoSped::GravaREG_0100()
+{
+    Entrou(QStringLiteral("GravaREG_0100"), QStringLiteral("0100"));
+    const auto p2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    const QString fone = TStr::SoNumero(p2.value(QStringLiteral("FONE_CONTADOR")), 11);
+    const QString fax = TStr::SoNumero(p2.value(QStringLiteral("FAX_CONTADOR")), 11);
+    const QString email = TStr::LimpaTexto(p2.value(QStringLiteral("EMAIL_CONTADOR")), 60);
+    const QString dica = QStringLiteral("Corrigir os Dados do Contador na tela de emissão do SPED fiscal");
+    if (fone.size() < 10)
+        AdicionarErro(QStringLiteral("[ERRO 0100.11] Fone do Contador Invalido"), dica);
+    if (!fax.isEmpty() && fax.size() < 10)
+        AdicionarErro(QStringLiteral("[ERRO 0100.12] Fax do Contador Invalido"), dica);
+    if (email.size() < 6)
+        AdicionarErro(QStringLiteral("[ERRO 0100.13] Email do Contador Invalido"), dica);
+    dtmSPED().Insere(QStringLiteral("REG_0100"),
+                     {{QStringLiteral("ID"), 1},
+                      {QStringLiteral("REG"), QStringLiteral("0100")},
+                      {QStringLiteral("NOME"), TStr::LimpaTexto(p2.value(QStringLiteral("NOME_CONTADOR")), 60)},
+                      {QStringLiteral("CPF"), TStr::SoNumero(p2.value(QStringLiteral("CPF_CONTADOR")), 11)},
+                      {QStringLiteral("CRC"), TStr::LimpaTexto(p2.value(QStringLiteral("CRC_CONTADOR")), 15)},
+                      {QStringLiteral("CNPJ"), TStr::SoNumero(p2.value(QStringLiteral("CNPJ_CONTADOR")), 14)},
+                      {QStringLiteral("CEP"), TStr::SoNumero(p2.value(QStringLiteral("CEP_CONTADOR")), 8)},
+                      {QStringLiteral("ENDERECO"), TStr::LimpaTexto(p2.value(QStringLiteral("END_CONTADOR")), 60)},
+                      {QStringLiteral("NUM"), QString()},
+                      {QStringLiteral("COMPL"), QString()},
+                      {QStringLiteral("BAIRRO"), TStr::LimpaTexto(p2.value(QStringLiteral("BAIRRO_CONTADOR")), 60)},
+                      {QStringLiteral("FONE"), fone},
+                      {QStringLiteral("FAX"), fax},
+                      {QStringLiteral("EMAIL"), email},
+                      {QStringLiteral("COD_MUN"), p2.value(QStringLiteral("COD_MUNICIPIO"))}});
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// Where the company's ERP database is and how to reach it.
+struct TParametrosConexao
+{
+    QString Servidor; // empty: local access (embedded engine or local protocol)
+    QString Banco;    // path of the database file (on the server when Servidor is set)
+    QString Porta;    // TCP port as text; empty for the server's default
+    QString Usuario;
+    QString Senha;
+};
+
+// Every choice a generation run reads. Filled by the main window or by the
+// command line; the run never looks at a widget.
+struct TOpcoesGeracao
+{
+    // "Periodo a Gerar", as typed: dd/MM/yyyy
+    QString DataInicial;
+    QString DataFinal;
+
+    QChar Perfil = u'A';        // "Perfil A" / "Perfil B" ("Perfil C" is never offered)
+    bool Substituto = false;    // "Tipo de Remesa": Substituto instead of Original
+    bool Industrial = false;    // "Tipo de Atividade": Industrial instead of Outros
+    bool Inventario = false;    // "Inventário Físico": Considerar
+    bool Medicamentos = false;  // "Operações com Medicamentos": Considerar Registro
+
+    // "Obrigatoriedade de resgistros do BLOCO 1"
+    bool Cb1100 = false;
+    bool Cb1200 = false;
+    bool Cb1300 = false;
+    bool Cb1400 = false;
+    bool Cb1500 = false;
+    bool Cb1600 = true;
+    bool Cb1700 = false;
+    bool Cb1800 = false;
+
+    QString PastaSaida;        // receives SPED.TXT and SPED_.TXT
+    QString PastaBase;         // receives DBSPED/
+    QString TelefoneSuporte;   // shown after the hint of entry 000.11
+
+    TParametrosConexao Erp;
+
+    // Accountant fields edited on the window (PARAMETRO2 column, value),
+    // saved by the run once the period is accepted.
+    QList<QPair<QString, QVariant>> DadosContador;
+};

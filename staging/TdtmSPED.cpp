@@ -1,0 +1,284 @@
+#include "TdtmSPED.h"
+
+#include "ErroSped.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+
+#include <functional>
+
+namespace {
+
+// Child tables the writer reads per parent: without an index on ID_PAI each
+// parent would cost a full scan of its children's table.
+const char *const kTabelasFilhas[] = {
+    "REG_C101", "REG_C140", "REG_C141", "REG_C170", "REG_C173", "REG_C180", "REG_C185",
+    "REG_C190", "REG_C405", "REG_C420", "REG_C425", "REG_C460", "REG_C470", "REG_C490",
+    "REG_E110", "REG_E116", "REG_H010",
+};
+
+const char *const kScripts[] = {"root", "CriaDB", "Alter2020", "Cria2020", "Alter2022"};
+
+QString LeScript(const QString &nome)
+{
+    QFile f(QStringLiteral(":/staging/schema/%1.sql").arg(nome));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ESpedErro(QStringLiteral("Script do banco de trabalho não encontrado: %1").arg(nome));
+    return QString::fromUtf8(f.readAll());
+}
+
+// A script is a list of statements, each ending with ';' at the end of a line,
+// or of "@Nome" lines that run another script.
+struct Comando
+{
+    bool chamada = false;
+    QString texto;
+};
+
+QList<Comando> Analisa(const QString &nome, const QString &texto)
+{
+    QList<Comando> r;
+    QString atual;
+    const QStringList linhas = texto.split(u'\n');
+    for (QString linha : linhas) {
+        linha = linha.trimmed();
+        if (linha.isEmpty() || linha.startsWith(QStringLiteral("--")))
+            continue;
+        if (linha.startsWith(u'@') && atual.isEmpty()) {
+            r.append({true, linha.mid(1).trimmed()});
+            continue;
+        }
+        atual += linha + u'\n';
+        if (linha.endsWith(u';')) {
+            atual.chop(2);
+            r.append({false, atual});
+            atual.clear();
+        }
+    }
+    if (!atual.trimmed().isEmpty())
+        throw ESpedErro(QStringLiteral("Script %1: comando sem ';' no fim").arg(nome));
+    return r;
+}
+
+QVariant ValorParaBanco(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    case QMetaType::QDateTime: {
+        const QDate d = v.toDateTime().date();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+TdtmSPED::TdtmSPED(QString pastaBase)
+    : m_pastaBase(std::move(pastaBase))
+{
+    m_conexao = QStringLiteral("SPED-%1").arg(quintptr(this), 0, 16);
+}
+
+TdtmSPED::~TdtmSPED()
+{
+    try {
+        Fechar();
+    } catch (...) {
+    }
+}
+
+QString TdtmSPED::PastaBanco() const
+{
+    return QDir(m_pastaBase).filePath(QStringLiteral("DBSPED"));
+}
+
+bool TdtmSPED::Conectado() const
+{
+    return m_aberto;
+}
+
+QSqlDatabase TdtmSPED::banco() const
+{
+    return QSqlDatabase::database(m_conexao, false);
+}
+
+QString TdtmSPED::NovoNomeArquivo() const
+{
+    const QDir pasta(PastaBanco());
+    const QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString nome = pasta.filePath(carimbo + QStringLiteral(".sped"));
+    // Two runs within the same second must not share a file.
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = pasta.filePath(QStringLiteral("%1-%2.sped").arg(carimbo).arg(n));
+    return nome;
+}
+
+void TdtmSPED::Conectar()
+{
+    if (m_aberto)
+        return;
+    if (!QDir().mkpath(PastaBanco()))
+        throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(PastaBanco())));
+    m_arquivo = NovoNomeArquivo();
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
+        db.setDatabaseName(m_arquivo);
+        if (!db.open()) {
+            const QString erro = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_conexao);
+            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(m_arquivo, erro));
+        }
+    }
+    m_aberto = true;
+    QSqlQuery q(banco());
+    q.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
+    if (!banco().transaction())
+        throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(banco().lastError().text()));
+    CriaSchema();
+}
+
+void TdtmSPED::CriaSchema()
+{
+    // Every script is read and checked before anything runs.
+    QHash<QString, QList<Comando>> scripts;
+    for (const char *nome : kScripts)
+        scripts.insert(QString::fromLatin1(nome), Analisa(QString::fromLatin1(nome), LeScript(QString::fromLatin1(nome))));
+    for (auto it = scripts.cbegin(); it != scripts.cend(); ++it)
+        for (const Comando &c : it.value())
+            if (c.chamada && (!scripts.contains(c.texto) || c.texto == it.key()))
+                throw ESpedErro(QStringLiteral("Script %1 chama %2, que não existe").arg(it.key(), c.texto));
+
+    QSqlQuery q(banco());
+    std::function<void(const QString &)> roda = [&](const QString &nome) {
+        for (const Comando &c : scripts.value(nome)) {
+            if (c.chamada) {
+                roda(c.texto);
+            } else if (!q.exec(c.texto)) {
+                throw ESpedErro(QStringLiteral("Script %1: %2\n%3").arg(nome, q.lastError().text(), c.texto));
+            }
+        }
+    };
+    roda(QStringLiteral("root"));
+    for (const char *tabela : kTabelasFilhas) {
+        const QString t = QString::fromLatin1(tabela);
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_ID_PAI ON %1 (ID_PAI)").arg(t)))
+            throw ESpedErro(q.lastError().text());
+    }
+}
+
+void TdtmSPED::Fechar()
+{
+    if (!m_aberto)
+        return;
+    QString erro;
+    {
+        QSqlDatabase db = banco();
+        for (QSqlQuery *q : std::as_const(m_preparadas))
+            delete q;
+        m_preparadas.clear();
+        if (!db.commit())
+            erro = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_conexao);
+    m_aberto = false;
+    if (!erro.isEmpty())
+        throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(erro));
+}
+
+QSqlQuery &TdtmSPED::Prepara(const QString &sql)
+{
+    Conectar();
+    auto it = m_preparadas.constFind(sql);
+    if (it != m_preparadas.constEnd())
+        return **it;
+    auto *q = new QSqlQuery(banco());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        const QString erro = q->lastError().text();
+        delete q;
+        throw ESpedErro(QStringLiteral("%1\n%2").arg(erro, sql));
+    }
+    m_preparadas.insert(sql, q);
+    return *q;
+}
+
+void TdtmSPED::Executa(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw ESpedErro(QStringLiteral("%1\n%2").arg(q.lastError().text(), q.lastQuery()));
+}
+
+QSqlQuery &TdtmSPED::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + aNOMETABELA.toUpper();
+    if (aIDPAI > 0)
+        sql += QStringLiteral("\nWHERE ID_PAI=:ID_PA");
+    QSqlQuery &q = Prepara(sql);
+    q.finish();
+    if (aIDPAI > 0)
+        q.bindValue(QStringLiteral(":ID_PA"), aIDPAI);
+    Executa(q);
+    return q;
+}
+
+qint64 TdtmSPED::ProximoID(const QString &tabela)
+{
+    QSqlQuery &q = Prepara(QStringLiteral("SELECT COALESCE(MAX(ID),0) FROM ") + tabela);
+    Executa(q);
+    const qint64 r = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return r + 1;
+}
+
+qint64 TdtmSPED::ContaLinhas(const QString &sql)
+{
+    QSqlQuery &q = Prepara(sql);
+    Executa(q);
+    const qint64 r = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return r;
+}
+
+void TdtmSPED::Insere(const QString &tabela, std::initializer_list<Campo> campos)
+{
+    Insere(tabela, QList<Campo>(campos));
+}
+
+void TdtmSPED::Insere(const QString &tabela, const QList<Campo> &campos)
+{
+    QString colunas;
+    QString parametros;
+    QSet<QString> usados;
+    for (const Campo &c : campos) {
+        if (!colunas.isEmpty()) {
+            colunas += u',';
+            parametros += u',';
+        }
+        colunas += c.first;
+        QString p = c.first.chopped(1);
+        if (p.isEmpty() || usados.contains(p))
+            p = c.first;
+        usados.insert(p);
+        parametros += u':' + p;
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1\n(%2)\nVALUES\n(%3)").arg(tabela, colunas, parametros);
+    QSqlQuery &q = Prepara(sql);
+    int i = 0;
+    for (const Campo &c : campos)
+        q.bindValue(i++, ValorParaBanco(c.second));
+    Executa(q);
+}

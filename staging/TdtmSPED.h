@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+// The per-run SQLite staging database. The file is created at the first
+// statement of a run in <base>/DBSPED/<yyyyMMdd-hhmmss>.sped, its schema comes
+// from the five bundled scripts, and every write of the run goes into one
+// transaction that Fechar commits (also after a failed run, so the rows already
+// staged stay in the file).
+class TdtmSPED
+{
+public:
+    explicit TdtmSPED(QString pastaBase);
+    ~TdtmSPED();
+
+    TdtmSPED(const TdtmSPED &) = delete;
+    TdtmSPED &operator=(const TdtmSPED &) = delete;
+
+    // Opens the connection and creates the file if the run has none yet.
+    void Conectar();
+    bool Conectado() const;
+    // Commits what the run staged and releases the file; the next run gets a new one.
+    void Fechar();
+
+    QString ArquivoBanco() const { return m_arquivo; }
+    QString PastaBanco() const;
+
+    // A prepared statement for this text, prepared once per run and reused.
+    QSqlQuery &Prepara(const QString &sql);
+
+    // SELECT * FROM <table> (children of aIDPAI when it is above 0), positioned
+    // before the first row; read it with next(). Rows come in insertion order.
+    QSqlQuery &AbreQry(const QString &aNOMETABELA, qint64 aIDPAI = 0);
+
+    // Next free ID of a table: COALESCE(MAX(ID),0) + 1.
+    qint64 ProximoID(const QString &tabela);
+
+    // INSERT INTO tabela (col, ...) VALUES (:co, ...): the parameters are
+    // named after their columns with the last letter dropped.
+    using Campo = std::pair<QString, QVariant>;
+    void Insere(const QString &tabela, std::initializer_list<Campo> campos);
+    void Insere(const QString &tabela, const QList<Campo> &campos);
+
+    // COUNT(*) of a table, for the writer's block openers and the tests.
+    qint64 ContaLinhas(const QString &sql);
+
+    // Runs a statement and raises on failure; used for ad hoc updates.
+    void Executa(QSqlQuery &q);
+
+    QSqlDatabase banco() const;
+
+
+private:
+    void CriaSchema();
+    QString NovoNomeArquivo() const;
+
+    QString m_pastaBase;
+    QString m_conexao;
+    QString m_arquivo;
+    bool m_aberto = false;
+    QHash<QString, QSqlQuery *> m_preparadas;
+};

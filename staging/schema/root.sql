@@ -1,0 +1,4 @@
+@CriaDB
+@Alter2020
+@Cria2020
+@Alter2022

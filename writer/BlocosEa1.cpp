@@ -1,0 +1,108 @@
+// Blocks E, H and 1 (D, G and K never have data).
+#include "TEscritorSped.h"
+
+#include "TGeracaoSped.h"
+#include "TdtmSPED.h"
+
+void TEscritorSped::GravaBlocoE()
+{
+    m_c.Qtd_Lin_E = int(Conta("REG_E100"));
+    AbreBloco(QStringLiteral("E"), m_c.Qtd_Lin_E);
+    m_c.Qtd_Lin_E = 1;
+    {
+        TCursor c = Abre(QStringLiteral("REG_E100"));
+        while (c.Proximo())
+            GravaLinha("E100", m_c.Qtd_Lin_E, m_c.Qtd_Lin_E100, {c.D("DT_INI"), c.D("DT_FIN")});
+    }
+    {
+        TCursor c = Abre(QStringLiteral("REG_E110"));
+        while (c.Proximo())
+            GravaLinha("E110", m_c.Qtd_Lin_E, m_c.Qtd_Lin_E110,
+                       {c.V("VL_TOT_DEBITOS", 2), c.V("VL_AJ_DEBITOS", 2), c.V("VL_TOT_AJ_DEBITOS", 2),
+                        c.V("VL_ESTORNOS_CRED", 2), c.V("VL_TOT_CREDITOS", 2), c.V("VL_AJ_CREDITOS", 2),
+                        c.V("VL_TOT_AJ_CREDITOS", 2), c.V("VL_ESTORNOS_DEB", 2), c.V("VL_SLD_CREDOR_ANT", 2),
+                        c.V("VL_SLD_APURADO", 2), c.V("VL_TOT_DED", 2), c.V("VL_ICMS_RECOLHER", 2),
+                        c.V("VL_SLD_CREDOR_TRANSPORTAR", 2), c.V("DEB_ESP", 2)});
+    }
+    // The staged E116 rows are not written.
+    ++m_c.Qtd_Lin_E;
+    FechaBloco(QStringLiteral("E"), m_c.Qtd_Lin_E);
+}
+
+void TEscritorSped::GravaBlocoH()
+{
+    m_c.Qtd_Lin_H = int(Conta("REG_H005"));
+    AbreBloco(QStringLiteral("H"), m_c.Qtd_Lin_H);
+    m_c.Qtd_Lin_H = 1;
+    {
+        TCursor c = Abre(QStringLiteral("REG_H005"));
+        while (c.Proximo())
+            GravaLinha("H005", m_c.Qtd_Lin_H, m_c.Qtd_Lin_H005, {c.D("DT_INV"), c.V("VL_INV", 2), QStringLiteral("01")});
+    }
+    {
+        QSqlQuery &unidade = m_dtm.Prepara(QStringLiteral("SELECT UNID_INV FROM REG_0200\nWHERE COD_ITEM=:COD_ITE"));
+        TCursor c = Abre(QStringLiteral("REG_H010"));
+        while (c.Proximo()) {
+            const QString item = c.T("COD_ITEM");
+            unidade.bindValue(QStringLiteral(":COD_ITE"), item);
+            m_dtm.Executa(unidade);
+            const QString unid = unidade.next() ? unidade.value(0).toString() : QString();
+            unidade.finish();
+            GravaLinha("H010", m_c.Qtd_Lin_H, m_c.Qtd_Lin_H010,
+                       {item, unid, c.V("QTD", 3), c.V("VL_UNIT", 6), c.V("VL_ITEM", 2), c.T("IND_PROP"),
+                        c.T("COD_PART"), QString(), QStringLiteral("0"), c.V("VL_ITEM_IR", 2)});
+        }
+    }
+    ++m_c.Qtd_Lin_H;
+    FechaBloco(QStringLiteral("H"), m_c.Qtd_Lin_H);
+}
+
+void TEscritorSped::GravaBloco1()
+{
+    const int versao = m_run.VersaoLeiaute();
+    const bool com1600 = m_run.Opcoes().Cb1600 && versao <= 15;
+    const bool com1601 = versao > 15;
+
+    qint64 qtd = Conta("REG_1010");
+    if (com1600)
+        qtd += Conta("REG_1600");
+    if (com1601)
+        qtd += Conta("REG_1601");
+    m_c.Qtd_Lin_1 = int(qtd);
+    AbreBloco(QStringLiteral("1"), m_c.Qtd_Lin_1);
+    m_c.Qtd_Lin_1 = 1;
+
+    {
+        TCursor c = Abre(QStringLiteral("REG_1010"));
+        while (c.Proximo()) {
+            QStringList f{c.T("IND_EXP"), c.T("IND_CCRF"), c.T("IND_COMB"), c.T("IND_USINA"), c.T("IND_VA"),
+                          c.T("IND_EE"),  c.T("IND_CART"), c.T("IND_FORM"), c.T("IND_AER")};
+            if (versao >= 13)
+                f << c.T("IND_GIAF1") << c.T("IND_GIAF3") << c.T("IND_GIAF4");
+            if (versao >= 14)
+                f << c.T("IND_REST_RESSARC_COMPL_ICMS");
+            GravaLinha("1010", m_c.Qtd_Lin_1, m_c.Qtd_Lin_1010, f);
+        }
+    }
+    if (com1600) {
+        TCursor c = Abre(QStringLiteral("REG_1600"));
+        while (c.Proximo()) {
+            if (c.N("TOT_CREDITO") <= 0 && c.N("TOT_DEBITO") <= 0)
+                continue;
+            GravaLinha("1600", m_c.Qtd_Lin_1, m_c.Qtd_Lin_1600,
+                       {c.T("COD_PART"), c.V("TOT_CREDITO", 2), c.V("TOT_DEBITO", 2)});
+        }
+    }
+    if (com1601) {
+        TCursor c = Abre(QStringLiteral("REG_1601"));
+        while (c.Proximo()) {
+            if (c.N("TOT_VS") <= 0 && c.N("TOT_ISS") <= 0 && c.N("TOT_OUTROS") <= 0)
+                continue;
+            GravaLinha("1601", m_c.Qtd_Lin_1, m_c.Qtd_Lin_1601,
+                       {c.T("COD_PART_IP"), c.T("COD_PART_IT"), c.V("TOT_VS", 2), c.V("TOT_ISS", 2),
+                        c.V("TOT_OUTROS", 2)});
+        }
+    }
+    ++m_c.Qtd_Lin_1;
+    FechaBloco(QStringLiteral("1"), m_c.Qtd_Lin_1);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "TContadores.h"
+
+#include <QDate>
+#include <QHash>
+#include <map>
+#include <QSqlQuery>
+#include <QString>
+
+#include <initializer_list>
+
+class TArquivoSped;
+class TdtmSPED;
+class TGeracaoSped;
+
+// The writing phase: walks the staging tables in the order of the layout and
+// writes one line per row, with the block openers and closers and block 9.
+class TEscritorSped
+{
+public:
+    TEscritorSped(TGeracaoSped &run, TdtmSPED &dtmSPED, TArquivoSped &arquivo);
+
+    void Escreve(); // every block, 0 to 9
+
+    // Block framing and block 9.
+    void AbreBloco(const QString &aBloco, int aQtd);
+    void FechaBloco(const QString &aBloco, int aQtd);
+    void GravaReg9900(const QString &aReg, int aQtd);
+    void ZeraContadores() { m_c.Zera(); }
+
+    void GravaBloco0();
+    void GravaBlocoB();
+    void GravaBlocoC();
+    void GravaBlocoD() { GravaBlocoVazio(QStringLiteral("D"), m_c.Qtd_Lin_D); }
+    void GravaBlocoE();
+    void GravaBlocoG() { GravaBlocoVazio(QStringLiteral("G"), m_c.Qtd_Lin_G); }
+    void GravaBlocoH();
+    void GravaBlocoK() { GravaBlocoVazio(QStringLiteral("K"), m_c.Qtd_Lin_K); }
+    void GravaBloco1();
+    void GravaBloco9();
+
+    TContadores &Contadores() { return m_c; }
+
+    // A field value as it may stand between two bars: a "|" would shift the
+    // fields and a line break would split the line, so they are replaced.
+    static QString Campo(const QString &valor);
+
+private:
+    // One staging row being read, with its columns found by name once per table.
+    class TCursor
+    {
+    public:
+        TCursor(QSqlQuery &q, const QHash<QString, int> &colunas) : m_q(q), m_colunas(colunas) {}
+        bool Proximo() { return m_q.next(); }
+        qint64 ID() const;
+        QString T(const char *coluna) const;             // text
+        QString D(const char *coluna) const;             // date ddMMyyyy
+        QString V(const char *coluna, int decimais) const; // amount
+        QString NT(const char *coluna) const;            // number as text
+        double N(const char *coluna) const;
+
+    private:
+        QVariant Valor(const char *coluna) const;
+        QSqlQuery &m_q;
+        const QHash<QString, int> &m_colunas;
+    };
+
+    TCursor Abre(const QString &tabela, qint64 idPai = 0);
+    qint64 Conta(const char *tabela);
+
+    void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, std::initializer_list<QString> campos);
+    void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, const QStringList &campos);
+    void GravaBlocoVazio(const QString &bloco, int &qtdBloco);
+
+    void GravaC100(TCursor &c100);
+    void GravaC400(TCursor &c400);
+
+    TGeracaoSped &m_run;
+    TdtmSPED &m_dtm;
+    TArquivoSped &m_arquivo;
+    TContadores m_c;
+    std::map<QString, QHash<QString, int>> m_colunas; // node-based: references stay valid
+};
