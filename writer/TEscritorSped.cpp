@@ -130,12 +130,12 @@ void TEscritorSped::GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, std:
 
 void TEscritorSped::AbreBloco(const QString &aBloco, int aQtd)
 {
-    m_arquivo.GravaLinha(QStringLiteral("|%1001|%2|").arg(aBloco, aQtd > 0 ? u'0' : u'1'));
+    m_arquivo.GravaLinha(u'|' + aBloco + QStringLiteral("001|") + (aQtd > 0 ? u'0' : u'1') + u'|');
 }
 
 void TEscritorSped::FechaBloco(const QString &aBloco, int aQtd)
 {
-    m_arquivo.GravaLinha(QStringLiteral("|%1990|%2|").arg(aBloco).arg(aQtd));
+    m_arquivo.GravaLinha(u'|' + aBloco + QStringLiteral("990|") + QString::number(aQtd) + u'|');
 }
 
 void TEscritorSped::GravaReg9900(const QString &aReg, int aQtd)
@@ -144,7 +144,7 @@ void TEscritorSped::GravaReg9900(const QString &aReg, int aQtd)
     if (aQtd > 0) {
         ++m_c.Qtd_Lin_9;
         m_c.Qtd_Lin_9999 += aQtd;
-        m_arquivo.GravaLinha(QStringLiteral("|9900|%1|%2|").arg(aReg).arg(aQtd));
+        m_arquivo.GravaLinha(QStringLiteral("|9900|") + aReg + u'|' + QString::number(aQtd) + u'|');
     }
     m_run.MostraProgresso(QStringLiteral("G"));
 }
@@ -205,5 +205,5 @@ void TEscritorSped::GravaBloco9()
 
     m_run.Reg = QStringLiteral("9999");
     m_run.MostraProgresso(QStringLiteral("G"));
-    m_arquivo.GravaLinha(QStringLiteral("|9999|%1|").arg(m_c.Qtd_Lin_9999));
+    m_arquivo.GravaLinha(QStringLiteral("|9999|") + QString::number(m_c.Qtd_Lin_9999) + u'|');
 }

@@ -1,0 +1,222 @@
+#include "ErroSped.h"
+#include "TdtmSPED.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstStaging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void criaArquivoComCarimbo();
+    void schemaCompleto();
+    void colunasAlter2020();
+    void proximoID();
+    void abreQry();
+    void insereDatasEValores();
+    void mesmaConsultaPreparadaUmaVez();
+    void doisRunsNoMesmoSegundo();
+    void linhasFicamAposFecharSemConcluir();
+    void chaveDuplicadaLevantaErro();
+};
+
+namespace {
+
+QStringList Colunas(TdtmSPED &dtm, const QString &tabela)
+{
+    QSqlQuery q(dtm.banco());
+    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
+    QStringList r;
+    while (q.next())
+        r << q.value(1).toString();
+    return r;
+}
+
+} // namespace
+
+void TstStaging::criaArquivoComCarimbo()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path() + QStringLiteral("/base/nao/existe"));
+    QVERIFY(!dtm.Conectado());
+    dtm.Conectar();
+    const QFileInfo f(dtm.ArquivoBanco());
+    QVERIFY(f.exists());
+    QCOMPARE(f.absolutePath(), QDir(dir.path() + QStringLiteral("/base/nao/existe/DBSPED")).absolutePath());
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}\\.sped$")).match(f.fileName()).hasMatch(),
+             qPrintable(f.fileName()));
+}
+
+void TstStaging::schemaCompleto()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    dtm.Conectar();
+    QSqlQuery q(dtm.banco());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), SUM(name LIKE 'REG\\_%' ESCAPE '\\') FROM sqlite_master WHERE type='table'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 235);
+    QCOMPARE(q.value(1).toInt(), 233);
+
+    // Every register table starts with the identity columns.
+    QSqlQuery t(dtm.banco());
+    t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'REG%'"));
+    while (t.next()) {
+        const QStringList c = Colunas(dtm, t.value(0).toString());
+        QCOMPARE(c.mid(0, 5), (QStringList{"ID", "ID_PAI", "LINHA", "HASH", "REG"}));
+    }
+    QCOMPARE(Colunas(dtm, QStringLiteral("REG_C190")),
+             (QStringList{"ID", "ID_PAI", "LINHA", "HASH", "REG", "CST_ICMS", "CFOP", "ALIQ_ICMS", "VL_OPR",
+                          "VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_RED_BC", "VL_IPI", "COD_OBS"}));
+    QCOMPARE(Colunas(dtm, QStringLiteral("REG_C460")).at(13), QStringLiteral("NOME_ADQ"));
+    QVERIFY(Colunas(dtm, QStringLiteral("REG_0150")).contains(QStringLiteral("ENDERECO")));
+}
+
+void TstStaging::colunasAlter2020()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    dtm.Conectar();
+    QCOMPARE(Colunas(dtm, QStringLiteral("REG_1010")).last(), QStringLiteral("IND_REST_RESSARC_COMPL_ICMS"));
+    QCOMPARE(Colunas(dtm, QStringLiteral("REG_C500")).mid(Colunas(dtm, QStringLiteral("REG_C500")).size() - 6),
+             (QStringList{"CHV_DOCE", "FIN_DOCE", "CHV_DOCE_REF", "IND_DEST", "COD_MUN_DEST", "COD_CTA"}));
+    QVERIFY(Colunas(dtm, QStringLiteral("REG_G130")).endsWith(QStringLiteral("NUM_DA")));
+    QCOMPARE(Colunas(dtm, QStringLiteral("REG_G140")).mid(Colunas(dtm, QStringLiteral("REG_G140")).size() - 6),
+             (QStringList{"QTDE", "UNID", "VL_ICMS_OP_APLICADO", "VL_ICMS_ST_APLICADO", "VL_ICMS_FRT_APLICADO",
+                          "VL_ICMS_DIF_APLICADO"}));
+    QCOMPARE(Colunas(dtm, QStringLiteral("REG_1391")).mid(Colunas(dtm, QStringLiteral("REG_1391")).size() - 3),
+             (QStringList{"COD_ITEM", "TP_RESIDUO", "QTD_RESIDUO"}));
+}
+
+void TstStaging::proximoID()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    QCOMPARE(dtm.ProximoID(QStringLiteral("REG_C100")), 1);
+    for (int id : {1, 2, 7})
+        dtm.Insere(QStringLiteral("REG_C100"), {{"ID", id}, {"REG", "C100"}});
+    QCOMPARE(dtm.ProximoID(QStringLiteral("REG_C100")), 8);
+    // Tables are independent.
+    QCOMPARE(dtm.ProximoID(QStringLiteral("REG_C170")), 1);
+}
+
+void TstStaging::abreQry()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    dtm.Insere(QStringLiteral("REG_C190"), {{"ID", 3}, {"ID_PAI", 1}, {"REG", "C190"}, {"CFOP", "5102"}});
+    dtm.Insere(QStringLiteral("REG_C190"), {{"ID", 1}, {"ID_PAI", 2}, {"REG", "C190"}, {"CFOP", "5405"}});
+    dtm.Insere(QStringLiteral("REG_C190"), {{"ID", 2}, {"ID_PAI", 1}, {"REG", "C190"}, {"CFOP", "6102"}});
+
+    auto ler = [&](qint64 pai) {
+        QSqlQuery &q = dtm.AbreQry(QStringLiteral("reg_c190"), pai);
+        QStringList r;
+        while (q.next())
+            r << q.value(q.record().indexOf(QStringLiteral("CFOP"))).toString();
+        return r;
+    };
+    QCOMPARE(ler(0).size(), 3);
+    QCOMPARE(ler(1), (QStringList{"5102", "6102"})); // insertion order
+    QCOMPARE(ler(2), QStringList{"5405"});
+    QVERIFY(ler(99).isEmpty());
+}
+
+void TstStaging::insereDatasEValores()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    dtm.Insere(QStringLiteral("REG_C100"), {{"ID", 1},
+                                             {"REG", "C100"},
+                                             {"DT_DOC", QDate(2024, 2, 29)},
+                                             {"DT_E_S", QDate()},
+                                             {"VL_DOC", 1234.5678},
+                                             {"NUM_DOC", "000123"}});
+    QSqlQuery &q = dtm.AbreQry(QStringLiteral("REG_C100"));
+    QVERIFY(q.next());
+    const QSqlRecord r = q.record();
+    QCOMPARE(q.value(r.indexOf("DT_DOC")).toString(), QStringLiteral("2024-02-29"));
+    QVERIFY(q.value(r.indexOf("DT_E_S")).isNull());
+    QCOMPARE(q.value(r.indexOf("VL_DOC")).toDouble(), 1234.5678);
+    QCOMPARE(q.value(r.indexOf("NUM_DOC")).toString(), QStringLiteral("000123"));
+}
+
+void TstStaging::mesmaConsultaPreparadaUmaVez()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    QSqlQuery *a = &dtm.Prepara(QStringLiteral("SELECT COUNT(*) FROM REG_0150"));
+    QSqlQuery *b = &dtm.Prepara(QStringLiteral("SELECT COUNT(*) FROM REG_0150"));
+    QCOMPARE(a, b);
+}
+
+void TstStaging::doisRunsNoMesmoSegundo()
+{
+    QTemporaryDir dir;
+    QStringList arquivos;
+    for (int i = 0; i < 3; ++i) {
+        TdtmSPED dtm(dir.path());
+        dtm.Insere(QStringLiteral("REG_0000"), {{"ID", 1}, {"REG", "0000"}});
+        arquivos << dtm.ArquivoBanco();
+        dtm.Fechar();
+    }
+    QCOMPARE(QSet<QString>(arquivos.begin(), arquivos.end()).size(), 3);
+    for (const QString &a : arquivos) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conf");
+        db.setDatabaseName(a);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0000"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("conf");
+    }
+}
+
+void TstStaging::linhasFicamAposFecharSemConcluir()
+{
+    QTemporaryDir dir;
+    QString arquivo;
+    {
+        TdtmSPED dtm(dir.path());
+        dtm.Insere(QStringLiteral("REG_0150"), {{"ID", 1}, {"REG", "0150"}, {"NOME", "A"}});
+        dtm.Insere(QStringLiteral("REG_0150"), {{"ID", 2}, {"REG", "0150"}, {"NOME", "B"}});
+        arquivo = dtm.ArquivoBanco();
+        try {
+            dtm.Insere(QStringLiteral("REG_0150"), {{"ID", 2}, {"REG", "0150"}});
+        } catch (const ESpedErro &) {
+        }
+        // the run ends here without finishing: the data module goes away
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conf");
+    db.setDatabaseName(arquivo);
+    QVERIFY(db.open());
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0150"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("conf");
+}
+
+void TstStaging::chaveDuplicadaLevantaErro()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path());
+    dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 1}, {"REG", "0005"}});
+    QVERIFY_THROWS_EXCEPTION(ESpedErro, dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 1}, {"REG", "0005"}}));
+    QVERIFY_THROWS_EXCEPTION(ESpedErro, dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 2}, {"NAO_EXISTE", 1}}));
+}
+
+QTEST_GUILESS_MAIN(TstStaging)
+#include "tst_staging.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "IRetornoGeracao.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+// Records everything a run reports.
+class RetornoTeste : public IRetornoGeracao
+{
+public:
+    QStringList log;
+    QList<QPair<QString, QString>> erros;
+    QList<QPair<QString, QString>> progresso;
+    QList<QPair<TipoCaixa, QString>> mensagens;
+    QList<QPair<QString, bool>> botao;
+
+    void AdicionarLinhaLog(const QString &AMensagem) override { log << AMensagem; }
+    void AdicionarErro(const QString &aMensagem, const QString &aDica) override { erros.append({aMensagem, aDica}); }
+    void MostraProgresso(const QString &aTexto, const QString &aReg) override { progresso.append({aTexto, aReg}); }
+    void MostraMensagem(TipoCaixa aTipo, const QString &aTexto) override { mensagens.append({aTipo, aTexto}); }
+    void EstadoBotao(const QString &aCaption, bool aHabilitado) override { botao.append({aCaption, aHabilitado}); }
+
+    QStringList textosMensagens() const
+    {
+        QStringList r;
+        for (const auto &m : mensagens)
+            r << m.second;
+        return r;
+    }
+};
