@@ -1,0 +1,329 @@
+#include "Arquivos.h"
+#include "Bloco9.h"
+#include "ErpTeste.h"
+#include "ErroSped.h"
+#include "RetornoTeste.h"
+#include "TGeracaoSped.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Caixa = IRetornoGeracao::TipoCaixa;
+
+class TstGeracao : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void periodoSemDocumentosGeraArquivoCompleto();
+    void entradaNaListaTerminaComErro();
+    void segundaExecucaoGuardaAnterior();
+    void periodoRecusadoNaoGeraNada_data();
+    void periodoRecusadoNaoGeraNada();
+    void falhaPreservaArquivosELiberaBanco();
+    void pastaDeSaidaInvalida();
+    void pastaDeSaidaCriada();
+    void cancelamentoPreservaArquivos();
+    void versaoLeiaute_data();
+    void versaoLeiaute();
+    void mostraProgresso();
+    void adicionarErroDica();
+
+private:
+    TOpcoesGeracao Opcoes() const;
+    void DadosEmpresa(bool completos);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ErpTeste> m_erp;
+};
+
+void TstGeracao::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_erp = std::make_unique<ErpTeste>(m_dir->filePath("ERP.FDB"));
+}
+
+void TstGeracao::cleanup()
+{
+    m_erp.reset();
+    m_dir.reset();
+}
+
+TOpcoesGeracao TstGeracao::Opcoes() const
+{
+    TOpcoesGeracao op;
+    op.DataInicial = "01/01/2024";
+    op.DataFinal = "31/01/2024";
+    op.PastaSaida = m_dir->filePath("saida");
+    op.PastaBase = m_dir->filePath("base");
+    op.TelefoneSuporte = "(65) 3000-0000";
+    op.Erp = m_erp->Parametros();
+    return op;
+}
+
+void TstGeracao::DadosEmpresa(bool completos)
+{
+    m_erp->Insere("PARAMETR", QVariantMap{{"CODIGO", 1},
+                                          {"RAZAO_SOCIAL", QString::fromUtf8("  Comércio Açaí Ltda ")},
+                                          {"CGC", "12.345.678/0001-90"},
+                                          {"UF", "MT"},
+                                          {"INSCRICAO", "13.123.456-7"},
+                                          {"FONE", completos ? "(65) 3321-4567" : "3321-456"},
+                                          {"FANTASIA", "ACAI"},
+                                          {"CEP", "78000-000"},
+                                          {"ENDERECO", "RUA A"},
+                                          {"NUMERO", "10"},
+                                          {"BAIRRO", "CENTRO"},
+                                          {"E_MAIL", "loja@acai.com.br"}});
+    m_erp->Insere("PARAMETRO2", QVariantMap{{"CODIGO", 1},
+                                            {"NOME_CONTADOR", "JOSE CONTADOR"},
+                                            {"CPF_CONTADOR", "123.456.789-09"},
+                                            {"CRC_CONTADOR", "MT-001234/O"},
+                                            {"FONE_CONTADOR", "6533334444"},
+                                            {"EMAIL_CONTADOR", "jose@contab.com.br"},
+                                            {"COD_MUNICIPIO", 5103403}});
+}
+
+void TstGeracao::periodoSemDocumentosGeraArquivoCompleto()
+{
+    DadosEmpresa(true);
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    const TResultadoGeracao r = run.Executa();
+    QCOMPARE(r.mensagem, QString());
+    QVERIFY(r.gerado());
+    QCOMPARE(r.arquivo, QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT"));
+
+    QCOMPARE(retorno.log,
+             (QStringList{"- Inicio LOG_sped.txt", "- entrou GravaREG_0000", "- entrou GravaREG_0005",
+                          "- entrou GravaREG_0015", "- entrou GravaREG_0100", "- entrou GravaREG_C100_DIVERSOS",
+                          "- entrou GravaREG_C100_SAIDAS", "- entrou GravaREG_C100_COMPRA",
+                          "- entrou GravaREG_C100_TRANSFENTRA", "- entrou GravaREG_C400", "- entrou GravaREG_E100",
+                          "- entrou GravaREG_H005", "- entrou GravaREG_1601_NFE", "- entrou GravaREG_1601_NFSE",
+                          "- entrou GravaREG_1601_OUTROS", "- entrou GravaREG_1010"}));
+    QCOMPARE(retorno.erros.size(), 0);
+    QCOMPARE(retorno.mensagens.size(), 1);
+    QCOMPARE(retorno.mensagens.first().first, Caixa::Informacao);
+    QCOMPARE(retorno.mensagens.first().second, QStringLiteral("Arquivo gerado com SUCESSO"));
+    QCOMPARE(retorno.botao.value(0), qMakePair(QStringLiteral("Aguarde o Fim do Processo"), false));
+
+    const QStringList l = LinhasArquivo(r.arquivo);
+    QCOMPARE(l.value(0), QStringLiteral("|0000|018|0|01012024|31012024|Comercio Acai Ltda|12345678000190||MT|131234567|5103403|||A|1|"));
+    QCOMPARE(l.value(1), QStringLiteral("|0001|0|"));
+    QVERIFY(l.contains("|C001|1|"));
+    QVERIFY(l.contains("|D990|2|"));
+    QCOMPARE(ConfereBloco9(l), QString());
+    QVERIFY(QFileInfo::exists(r.bancoTrabalho));
+}
+
+void TstGeracao::entradaNaListaTerminaComErro()
+{
+    DadosEmpresa(false); // company phone with 7 digits
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    const TResultadoGeracao r = run.Executa();
+    QVERIFY(r.gerado());
+    QCOMPARE(r.qtdErros, 1);
+    QCOMPARE(retorno.erros.value(0).first, QStringLiteral("[ERRO 0001.08] Fone do Emitente Invalido"));
+    QCOMPARE(retorno.mensagens.last().first, Caixa::Erro);
+    QCOMPARE(retorno.mensagens.last().second, QStringLiteral("Arquivo gerado com ERRO"));
+    QVERIFY(QFileInfo::exists(r.arquivo));
+}
+
+void TstGeracao::segundaExecucaoGuardaAnterior()
+{
+    DadosEmpresa(true);
+    RetornoTeste retorno;
+    TGeracaoSped primeira(Opcoes(), retorno);
+    const TResultadoGeracao r1 = primeira.Executa();
+    const QByteArray conteudo1 = BytesArquivo(r1.arquivo);
+
+    TOpcoesGeracao op = Opcoes();
+    op.DataInicial = "01/02/2024";
+    op.DataFinal = "29/02/2024";
+    TGeracaoSped segunda(op, retorno);
+    const TResultadoGeracao r2 = segunda.Executa();
+    QVERIFY(r2.gerado());
+    QVERIFY(r1.bancoTrabalho != r2.bancoTrabalho);
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED_.TXT")), conteudo1);
+    QVERIFY(BytesArquivo(r2.arquivo).contains("|01022024|29022024|"));
+}
+
+void TstGeracao::periodoRecusadoNaoGeraNada_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("mensagem");
+    const QString antes = QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\nPermitido a partir de 01/06/2013");
+    const QString periodo = QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
+    QTest::newRow("before June 2013") << "01/05/2013" << "31/05/2013" << antes;
+    QTest::newRow("crossing a year") << "01/12/2023" << "31/01/2024" << periodo;
+    QTest::newRow("after the last version") << "01/01/2025" << "31/01/2025" << periodo;
+    QTest::newRow("unreadable") << "__/__/____" << "31/01/2024" << antes;
+}
+
+void TstGeracao::periodoRecusadoNaoGeraNada()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, mensagem);
+    DadosEmpresa(true);
+    QDir().mkpath(m_dir->filePath("saida"));
+    QFile f(m_dir->filePath("saida/SPED.TXT"));
+    f.open(QIODevice::WriteOnly);
+    f.write("anterior");
+    f.close();
+
+    TOpcoesGeracao op = Opcoes();
+    op.DataInicial = inicio;
+    op.DataFinal = fim;
+    op.DadosContador = {{"NOME_CONTADOR", "NAO SALVAR"}};
+    RetornoTeste retorno;
+    TGeracaoSped run(op, retorno);
+    const TResultadoGeracao r = run.Executa();
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::PeriodoRecusado));
+    QCOMPARE(retorno.textosMensagens(), QStringList{mensagem});
+    QCOMPARE(retorno.mensagens.first().first, Caixa::Erro);
+    QCOMPARE(retorno.log, (QStringList{"- Inicio LOG_sped.txt", "- entrou GravaREG_0000"}));
+    QVERIFY(retorno.botao.isEmpty());
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED.TXT")), QByteArray("anterior"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED_.TXT")));
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2").toString(), QStringLiteral("JOSE CONTADOR"));
+}
+
+void TstGeracao::falhaPreservaArquivosELiberaBanco()
+{
+    DadosEmpresa(true);
+    RetornoTeste retorno;
+    const TResultadoGeracao ok = TGeracaoSped(Opcoes(), retorno).Executa();
+    QVERIFY(ok.gerado());
+    const QByteArray anterior = BytesArquivo(ok.arquivo);
+
+    // The ERP loses a table the opening registers read: the run stops.
+    m_erp->Executa("DROP TABLE PARAMETRO2");
+    RetornoTeste retorno2;
+    TGeracaoSped run(Opcoes(), retorno2);
+    const TResultadoGeracao r = run.Executa();
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Falha));
+    QVERIFY(!r.mensagem.isEmpty());
+    QCOMPARE(retorno2.mensagens.last().first, Caixa::Erro);
+    QCOMPARE(retorno2.mensagens.last().second, r.mensagem);
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED.TXT")), anterior);
+    QCOMPARE(QDir(m_dir->filePath("saida")).entryList(QDir::Files), QStringList{"SPED.TXT"});
+}
+
+void TstGeracao::pastaDeSaidaInvalida()
+{
+    DadosEmpresa(true);
+    QFile f(m_dir->filePath("arquivo"));
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    TOpcoesGeracao op = Opcoes();
+    op.PastaSaida = m_dir->filePath("arquivo/SPED");
+    RetornoTeste retorno;
+    TGeracaoSped run(op, retorno);
+    const TResultadoGeracao r = run.Executa();
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Falha));
+    QCOMPARE(retorno.mensagens.size(), 2);
+    QCOMPARE(retorno.mensagens.first().first, Caixa::Aviso);
+    QCOMPARE(retorno.mensagens.first().second,
+             QStringLiteral("Falha ao tentar criar o caminho: \"%1/\"").arg(QDir(op.PastaSaida).absolutePath()));
+    QCOMPARE(retorno.mensagens.last().first, Caixa::Erro);
+    // The staging file was released with what the extraction staged.
+    QVERIFY(QFileInfo::exists(r.bancoTrabalho));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conf");
+        db.setDatabaseName(r.bancoTrabalho);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0100"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase("conf");
+}
+
+void TstGeracao::pastaDeSaidaCriada()
+{
+    DadosEmpresa(true);
+    TOpcoesGeracao op = Opcoes();
+    op.PastaSaida = m_dir->filePath("nova/pasta/SPED");
+    RetornoTeste retorno;
+    const TResultadoGeracao r = TGeracaoSped(op, retorno).Executa();
+    QVERIFY(r.gerado());
+    QCOMPARE(retorno.textosMensagens(), QStringList{"Arquivo gerado com SUCESSO"});
+}
+
+void TstGeracao::cancelamentoPreservaArquivos()
+{
+    DadosEmpresa(true);
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    run.Cancelar();
+    const TResultadoGeracao r = run.Executa();
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Cancelado));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+}
+
+void TstGeracao::versaoLeiaute_data()
+{
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("versao");
+    QTest::newRow("018") << "018" << 18;
+    QTest::newRow("007") << "007" << 7;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("zero") << "000" << -1;
+    QTest::newRow("text") << "abc" << -1;
+}
+
+void TstGeracao::versaoLeiaute()
+{
+    QFETCH(QString, codigo);
+    QFETCH(int, versao);
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    run.sCOD_VER = codigo;
+    if (versao < 0) {
+        try {
+            run.VersaoLeiaute();
+            QFAIL("no exception");
+        } catch (const ESpedErro &e) {
+            QCOMPARE(e.mensagem(), QString::fromUtf8("Versão do LEIAUTE invalida"));
+        }
+    } else {
+        QCOMPARE(run.VersaoLeiaute(), versao);
+    }
+}
+
+void TstGeracao::mostraProgresso()
+{
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    run.setIntervaloProgresso(0);
+    run.Reg = "C100";
+    run.MostraProgresso("L");
+    run.Reg = "C170";
+    run.MostraProgresso("G");
+    run.MostraProgresso("X");
+    QCOMPARE(retorno.progresso, (QList<QPair<QString, QString>>{{"Lendo Registro : ", "C100"},
+                                                               {"Gerando Registro : ", "C170"}}));
+}
+
+void TstGeracao::adicionarErroDica()
+{
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    run.AdicionarErro("[ERRO X.1] sem dica", "   ");
+    run.AdicionarErro("[ERRO X.2] com dica", "  corrigir  ");
+    QCOMPARE(retorno.erros, (QList<QPair<QString, QString>>{{"[ERRO X.1] sem dica", ""},
+                                                           {"[ERRO X.2] com dica", "  corrigir  "}}));
+    QCOMPARE(run.QtdErros(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstGeracao)
+#include "tst_geracao.moc"
