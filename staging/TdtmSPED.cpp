@@ -145,6 +145,9 @@ void TdtmSPED::Conectar()
     m_aberto = true;
     QSqlQuery q(banco());
     q.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
+    // One big transaction per run: keep its pages in memory instead of spilling them.
+    q.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+    q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!banco().transaction())
         throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(banco().lastError().text()));
     CriaSchema();
@@ -186,6 +189,7 @@ void TdtmSPED::Fechar()
     QString erro;
     {
         QSqlDatabase db = banco();
+        m_insercoes.clear();
         for (QSqlQuery *q : std::as_const(m_preparadas))
             delete q;
         m_preparadas.clear();
@@ -260,25 +264,39 @@ void TdtmSPED::Insere(const QString &tabela, std::initializer_list<Campo> campos
 
 void TdtmSPED::Insere(const QString &tabela, const QList<Campo> &campos)
 {
-    QString colunas;
-    QString parametros;
-    QSet<QString> usados;
+    // The statement of a table and column list is built and prepared once;
+    // later rows only look it up.
+    QString chave;
+    chave.reserve(tabela.size() + campos.size() * 12);
+    chave += tabela;
     for (const Campo &c : campos) {
-        if (!colunas.isEmpty()) {
-            colunas += u',';
-            parametros += u',';
-        }
-        colunas += c.first;
-        QString p = c.first.chopped(1);
-        if (p.isEmpty() || usados.contains(p))
-            p = c.first;
-        usados.insert(p);
-        parametros += u':' + p;
+        chave += u',';
+        chave += c.first;
     }
-    const QString sql = QStringLiteral("INSERT INTO %1\n(%2)\nVALUES\n(%3)").arg(tabela, colunas, parametros);
-    QSqlQuery &q = Prepara(sql);
+    auto it = m_insercoes.find(chave);
+    if (it == m_insercoes.end()) {
+        Insercao nova;
+        QString colunas;
+        QString parametros;
+        for (const Campo &c : campos) {
+            if (!colunas.isEmpty()) {
+                colunas += u',';
+                parametros += u',';
+            }
+            colunas += c.first;
+            QString p = u':' + c.first.chopped(1);
+            if (p.size() < 2 || nova.parametros.contains(p))
+                p = u':' + c.first;
+            nova.parametros << p;
+            parametros += p;
+        }
+        nova.q = &Prepara(QStringLiteral("INSERT INTO %1\n(%2)\nVALUES\n(%3)").arg(tabela, colunas, parametros));
+        it = m_insercoes.insert(chave, nova);
+    }
+    // Bound by name: binding by position makes Qt format a name per value.
+    QSqlQuery *q = it->q;
     int i = 0;
     for (const Campo &c : campos)
-        q.bindValue(i++, ValorParaBanco(c.second));
-    Executa(q);
+        q->bindValue(it->parametros.at(i++), ValorParaBanco(c.second));
+    Executa(*q);
 }

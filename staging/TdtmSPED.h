@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -66,4 +67,10 @@ private:
     QString m_arquivo;
     bool m_aberto = false;
     QHash<QString, QSqlQuery *> m_preparadas;
+    struct Insercao
+    {
+        QSqlQuery *q = nullptr; // owned by m_preparadas
+        QStringList parametros;
+    };
+    QHash<QString, Insercao> m_insercoes; // table and columns -> its INSERT
 };

@@ -1,0 +1,268 @@
+#include "Cli.h"
+
+#include "ErroSped.h"
+#include "Periodo.h"
+#include "TConfiguracao.h"
+#include "TGeracaoSped.h"
+#include "TdtmLUMA.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <cstdio>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kUso =
+    "Uso: gerador-sped --empresa ALIAS [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA] [--perfil A|B]\n"
+    "                  [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
+    "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log]\n"
+    "\n"
+    "Gera o SPED Fiscal (EFD ICMS/IPI) da empresa ALIAS do LUMA.CFG. Sem argumentos abre a janela.\n"
+    "\n"
+    "  --empresa ALIAS     empresa do arquivo de configuracao (coluna Alias)\n"
+    "  --inicio DATA       data inicial (padrao: primeiro dia do mes anterior)\n"
+    "  --fim DATA          data final (padrao: ultimo dia do mes da data inicial)\n"
+    "  --perfil A|B        perfil do arquivo fiscal (padrao: A)\n"
+    "  --substituto        remessa substituta (padrao: original)\n"
+    "  --industrial        atividade industrial (padrao: outros)\n"
+    "  --inventario        considerar o inventario fisico (sempre em fevereiro)\n"
+    "  --sem-inventario    nao incluir o inventario, nem em fevereiro\n"
+    "  --medicamentos      considerar os registros de medicamentos\n"
+    "  --sem-1600          nao gerar o registro 1600\n"
+    "  --base DIR          pasta do LUMA.CFG e do DBSPED\n"
+    "  --saida DIR         pasta do SPED.TXT e do SPED_.TXT\n"
+    "  --log               mostra o log da geracao na saida de erros\n"
+    "\n"
+    "Saida: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso invalido.\n"
+    "Usuario e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n";
+
+void Erro(const QString &texto)
+{
+    std::cerr << texto.toLocal8Bit().constData() << std::endl;
+}
+
+void Saida(const QString &texto)
+{
+    std::cout << texto.toLocal8Bit().constData() << '\n';
+}
+
+// Reads the password from the terminal without echo.
+QString PerguntaSenha()
+{
+    std::cerr << "Senha do Firebird: " << std::flush;
+    termios antes{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (terminal) {
+        termios sem = antes;
+        sem.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &sem);
+    }
+    std::string linha;
+    std::getline(std::cin, linha);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+    std::cerr << std::endl;
+    return QString::fromLocal8Bit(linha.c_str());
+}
+
+QString Senha()
+{
+    if (const auto s = TConfiguracao::SenhaAmbiente())
+        return *s;
+    if (TConfiguracao::CofreDisponivel()) {
+        const auto s = TConfiguracao::SenhaGuardada();
+        return s && !s->isEmpty() ? *s : TConfiguracao::SenhaPadrao();
+    }
+    // No credential store: ask when someone is at the terminal.
+    if (isatty(STDIN_FILENO))
+        return PerguntaSenha();
+    return TConfiguracao::SenhaPadrao();
+}
+
+class RetornoTerminal : public IRetornoGeracao
+{
+public:
+    explicit RetornoTerminal(bool log) : m_log(log), m_barra(isatty(STDERR_FILENO)) {}
+
+    QList<QPair<QString, QString>> erros;
+
+    void AdicionarLinhaLog(const QString &AMensagem) override
+    {
+        if (m_log) {
+            LimpaBarra();
+            Erro(AMensagem);
+        }
+    }
+    void AdicionarErro(const QString &aMensagem, const QString &aDica) override { erros.append({aMensagem, aDica}); }
+    void MostraProgresso(const QString &aTexto, const QString &aReg) override
+    {
+        if (!m_barra)
+            return;
+        const QString t = aTexto + aReg;
+        std::cerr << '\r' << t.leftJustified(m_largura).toLocal8Bit().constData() << std::flush;
+        m_largura = qMax(m_largura, int(t.size()));
+        m_ativa = true;
+    }
+    void MostraMensagem(TipoCaixa, const QString &aTexto) override
+    {
+        LimpaBarra();
+        Erro(aTexto);
+    }
+    void EstadoBotao(const QString &, bool) override {}
+
+    void LimpaBarra()
+    {
+        if (m_ativa) {
+            std::cerr << '\r' << QString(m_largura, u' ').toLatin1().constData() << '\r' << std::flush;
+            m_ativa = false;
+        }
+    }
+
+private:
+    bool m_log;
+    bool m_barra;
+    bool m_ativa = false;
+    int m_largura = 0;
+};
+
+} // namespace
+
+int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
+{
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption empresa(QStringLiteral("empresa"), QString(), QStringLiteral("ALIAS"));
+    const QCommandLineOption inicio(QStringLiteral("inicio"), QString(), QStringLiteral("DATA"));
+    const QCommandLineOption fim(QStringLiteral("fim"), QString(), QStringLiteral("DATA"));
+    const QCommandLineOption perfil(QStringLiteral("perfil"), QString(), QStringLiteral("A|B"));
+    const QCommandLineOption substituto(QStringLiteral("substituto"));
+    const QCommandLineOption industrial(QStringLiteral("industrial"));
+    const QCommandLineOption inventario(QStringLiteral("inventario"));
+    const QCommandLineOption semInventario(QStringLiteral("sem-inventario"));
+    const QCommandLineOption medicamentos(QStringLiteral("medicamentos"));
+    const QCommandLineOption sem1600(QStringLiteral("sem-1600"));
+    const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption saida(QStringLiteral("saida"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption log(QStringLiteral("log"));
+    const QCommandLineOption ajuda({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
+    p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
+                  sem1600, base, saida, log, ajuda});
+
+    auto usoInvalido = [](const QString &motivo) {
+        Erro(motivo);
+        std::cerr << kUso;
+        return UsoInvalido;
+    };
+    if (!p.parse(argumentos))
+        return usoInvalido(p.errorText());
+    if (p.isSet(ajuda)) {
+        std::cout << kUso;
+        return Ok;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return usoInvalido(QStringLiteral("Argumento inesperado: ") + p.positionalArguments().join(u' '));
+    if (!p.isSet(empresa) || p.value(empresa).trimmed().isEmpty())
+        return usoInvalido(QStringLiteral("Informe a empresa com --empresa ALIAS"));
+    if (p.isSet(inventario) && p.isSet(semInventario))
+        return usoInvalido(QStringLiteral("Use --inventario ou --sem-inventario, nao os dois"));
+    const QString valorPerfil = p.value(perfil).trimmed().toUpper();
+    if (p.isSet(perfil) && valorPerfil != u"A" && valorPerfil != u"B")
+        return usoInvalido(QStringLiteral("Perfil invalido: ") + p.value(perfil));
+    for (const auto *opcao : {&inicio, &fim})
+        if (p.isSet(*opcao) && p.value(*opcao).trimmed().isEmpty())
+            return usoInvalido(QStringLiteral("Data vazia em --") + opcao->names().first());
+
+    // The period, checked as the window checks it.
+    const QString textoInicio = p.isSet(inicio) ? p.value(inicio).trimmed() : Periodo::Formata(Periodo::InicioProposto(hoje));
+    const QDate dataInicio = Periodo::Le(textoInicio);
+    if (!Periodo::InicioValido(dataInicio)) {
+        Erro(QStringLiteral("DATA INVALIDA"));
+        return SemArquivo;
+    }
+    const QString textoFim = p.isSet(fim) ? p.value(fim).trimmed() : Periodo::Formata(Periodo::FimDoMes(dataInicio));
+    const QDate dataFim = Periodo::Le(textoFim);
+    if (!Periodo::FimValido(dataFim)) {
+        Erro(QStringLiteral("DATA INVALIDA"));
+        return SemArquivo;
+    }
+
+    TConfiguracao cfg;
+    const QString pastaBase = p.isSet(base) ? QDir(p.value(base)).absolutePath() : cfg.PastaBase();
+    const QString usuario = cfg.Usuario();
+    const QString senha = Senha();
+
+    TEmpresa escolhida;
+    try {
+        TdtmLUMA luma;
+        const QList<TEmpresa> empresas = luma.LeEmpresas(pastaBase, usuario, senha);
+        const QString alias = p.value(empresa).trimmed();
+        bool achou = false;
+        for (const TEmpresa &e : empresas)
+            if (e.Alias.trimmed() == alias) {
+                escolhida = e;
+                achou = true;
+                break;
+            }
+        if (!achou)
+            for (const TEmpresa &e : empresas)
+                if (e.Alias.trimmed().compare(alias, Qt::CaseInsensitive) == 0) {
+                    escolhida = e;
+                    achou = true;
+                    break;
+                }
+        if (!achou) {
+            Erro(QStringLiteral("Empresa não encontrada no LUMA.CFG: ") + alias);
+            return SemArquivo;
+        }
+    } catch (const ESpedErro &e) {
+        Erro(e.mensagem().startsWith(QStringLiteral("001-")) ? e.mensagem()
+                                                             : QStringLiteral("Houve um erro ao Conectar 1 :\r\n") + e.mensagem());
+        return SemArquivo;
+    }
+
+    TOpcoesGeracao op;
+    op.DataInicial = textoInicio;
+    op.DataFinal = textoFim;
+    op.Perfil = valorPerfil == u"B" ? u'B' : u'A';
+    op.Substituto = p.isSet(substituto);
+    op.Industrial = p.isSet(industrial);
+    op.Inventario = !p.isSet(semInventario) && (p.isSet(inventario) || dataFim.month() == 2);
+    op.Medicamentos = p.isSet(medicamentos);
+    op.Cb1600 = !p.isSet(sem1600);
+    op.PastaBase = pastaBase;
+    op.PastaSaida = p.isSet(saida) ? QDir(p.value(saida)).absolutePath() : cfg.PastaSaida();
+    op.TelefoneSuporte = cfg.TelefoneSuporte();
+    op.Erp = TdtmLUMA::ParametrosEmpresa(escolhida, usuario, senha);
+
+    // Connect exactly as the company dialog does before anything runs.
+    try {
+        TdtmLUMA teste;
+        teste.ConectaEmpresa(op.Erp);
+    } catch (const ESpedErro &e) {
+        Erro(QStringLiteral("Houve um erro ao Conectar 2 :\r\n") + e.mensagem());
+        return SemArquivo;
+    }
+
+    RetornoTerminal retorno(p.isSet(log));
+    TGeracaoSped run(op, retorno);
+    const TResultadoGeracao r = run.Executa();
+    retorno.LimpaBarra();
+
+    for (const auto &[mensagem, dica] : std::as_const(retorno.erros)) {
+        Saida(mensagem);
+        if (!dica.isEmpty())
+            Saida(QStringLiteral("    ") + dica);
+    }
+    if (!r.gerado()) {
+        std::cout << std::flush;
+        return SemArquivo;
+    }
+    Saida(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
+    Saida(r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO"));
+    std::cout << std::flush;
+    return r.qtdErros == 0 ? Ok : ComErros;
+}

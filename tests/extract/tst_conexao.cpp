@@ -1,0 +1,203 @@
+#include "ErpTeste.h"
+#include "ErroSped.h"
+#include "TdtmLUMA.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The configuration store and the company connection, on the embedded engine
+// and through the Firebird server the test script starts on 127.0.0.1:3099.
+class TstConexao : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void separaCaminho_data();
+    void separaCaminho();
+    void semArquivoDeConfiguracao();
+    void listaEmpresasComAcentos();
+    void listaVazia();
+    void conectaEmpresaLocal();
+    void caminhoInexistente();
+    void repeteConfiguracaoPeloServidor();
+    void conectaEmpresaPeloServidor();
+    void senhaErradaPeloServidor();
+
+private:
+    static bool ServidorDisponivel();
+};
+
+bool TstConexao::ServidorDisponivel()
+{
+    return qEnvironmentVariableIsSet("SPED_TESTE_SERVIDOR");
+}
+
+void TstConexao::separaCaminho_data()
+{
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("banco");
+    QTest::newRow("ip and drive path") << "192.168.0.10:C:\\ERP\\BASE.FDB" << "192.168.0.10" << "C:\\ERP\\BASE.FDB";
+    QTest::newRow("host and unix path") << "servidor:/dados/base.fdb" << "servidor" << "/dados/base.fdb";
+    QTest::newRow("drive path") << "C:\\ERP\\BASE.FDB" << "" << "C:\\ERP\\BASE.FDB";
+    QTest::newRow("host too short") << "db:C:\\BASE.FDB" << "" << "db:C:\\BASE.FDB";
+    QTest::newRow("no colon") << "BASE.FDB" << "" << "BASE.FDB";
+    QTest::newRow("first colon") << "srv:C:\\BASE.FDB" << "srv" << "C:\\BASE.FDB";
+    QTest::newRow("blanks count only for the test") << " abc :/x.fdb" << " abc " << "/x.fdb";
+    QTest::newRow("short host with blanks") << " a :/x.fdb" << "" << " a :/x.fdb";
+    QTest::newRow("leading colon") << ":/x.fdb" << "" << ":/x.fdb";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TstConexao::separaCaminho()
+{
+    QFETCH(QString, caminho);
+    QFETCH(QString, servidor);
+    QFETCH(QString, banco);
+    const TParametrosConexao p = TdtmLUMA::ParametrosEmpresa({"A", "N", caminho, "3050"}, "SYSDBA", "x");
+    QCOMPARE(p.Servidor, servidor);
+    QCOMPARE(p.Banco, banco);
+    QCOMPARE(p.Porta, QStringLiteral("3050"));
+    QCOMPARE(p.Usuario, QStringLiteral("SYSDBA"));
+}
+
+void TstConexao::semArquivoDeConfiguracao()
+{
+    QTemporaryDir dir;
+    TdtmLUMA luma;
+    try {
+        luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
+        QFAIL("no exception");
+    } catch (const ESpedErro &e) {
+        QCOMPARE(e.mensagem(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração"));
+    }
+}
+
+void TstConexao::listaEmpresasComAcentos()
+{
+    QTemporaryDir dir;
+    const QString nome = QString::fromUtf8("Comércio São João Nº 1ª Ltda");
+    ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", nome, "/dados/loja1.fdb", "3050"},
+                                            {"LOJA2", "Outra", "srv:/dados/loja2.fdb", ""}});
+    TdtmLUMA luma;
+    const QList<TEmpresa> e = luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
+    QCOMPARE(e.size(), 2);
+    QCOMPARE(e.at(0).Alias, QStringLiteral("LOJA1"));
+    QCOMPARE(e.at(0).Nome, nome);
+    QCOMPARE(e.at(0).Caminho, QStringLiteral("/dados/loja1.fdb"));
+    QCOMPARE(e.at(0).Porta, QStringLiteral("3050"));
+    QCOMPARE(e.at(1).Porta, QString());
+}
+
+void TstConexao::listaVazia()
+{
+    QTemporaryDir dir;
+    ErpTeste::CriaConfiguracao(dir.path(), {});
+    TdtmLUMA luma;
+    QVERIFY(luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha()).isEmpty());
+    // An empty CAMINHO is a local connection to nothing: it fails.
+    QVERIFY_THROWS_EXCEPTION(ESpedErro, luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({}, "SYSDBA", "masterkey")));
+}
+
+void TstConexao::conectaEmpresaLocal()
+{
+    QTemporaryDir dir;
+    ErpTeste erp(dir.filePath("ERP.FDB"));
+    erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", QString::fromUtf8("Açougue Ñandú º ª")}});
+    TdtmLUMA luma;
+    luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", erp.Arquivo(), ""}, "SYSDBA", "masterkey"));
+    QVERIFY(luma.EmpresaConectada());
+    QSqlQuery &q = luma.Consulta("SELECT RAZAO_SOCIAL FROM PARAMETR WHERE CODIGO = :C");
+    q.bindValue(":C", 1);
+    luma.Executa(q);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString::fromUtf8("Açougue Ñandú º ª"));
+    q.finish();
+    QCOMPARE(&luma.Consulta("SELECT RAZAO_SOCIAL FROM PARAMETR WHERE CODIGO = :C"), &q);
+}
+
+void TstConexao::caminhoInexistente()
+{
+    QTemporaryDir dir;
+    TdtmLUMA luma;
+    try {
+        luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", dir.filePath("NAO.FDB"), ""}, "SYSDBA", "masterkey"));
+        QFAIL("no exception");
+    } catch (const ESpedErro &e) {
+        QVERIFY(!e.mensagem().isEmpty());
+    }
+    QVERIFY(!luma.EmpresaConectada());
+}
+
+void TstConexao::repeteConfiguracaoPeloServidor()
+{
+    if (!ServidorDisponivel())
+        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
+    QTemporaryDir dir;
+    const QString cfg = ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", QString::fromUtf8("Loja Três"), "x", ""}});
+    // The server holds the file, so the embedded engine cannot open it: the
+    // store is read through 127.0.0.1 instead, without any message.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "servidor");
+        db.setHostName("127.0.0.1");
+        db.setPort(TdtmLUMA::kPortaConfiguracao);
+        db.setDatabaseName(cfg);
+        db.setUserName(ErpTeste::Usuario());
+        db.setPassword(ErpTeste::Senha());
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        {
+            QSqlDatabase direto = QSqlDatabase::addDatabase("QIBASE", "direto");
+            direto.setDatabaseName(cfg);
+            direto.setUserName(ErpTeste::Usuario());
+            direto.setPassword(ErpTeste::Senha());
+            QVERIFY(!direto.open()); // the situation the retry is for
+        }
+        QSqlDatabase::removeDatabase("direto");
+
+        TdtmLUMA luma;
+        const QList<TEmpresa> e = luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
+        QCOMPARE(e.size(), 1);
+        QCOMPARE(e.at(0).Nome, QString::fromUtf8("Loja Três"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("servidor");
+}
+
+void TstConexao::conectaEmpresaPeloServidor()
+{
+    if (!ServidorDisponivel())
+        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
+    QTemporaryDir dir;
+    ErpTeste erp(dir.filePath("ERP.FDB"));
+    erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", QString::fromUtf8("Padaria Pão")}});
+    erp.Desconecta();
+    TdtmLUMA luma;
+    luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", "127.0.0.1:" + erp.Arquivo(), "3099"}, "SYSDBA", "masterkey"));
+    QSqlQuery &q = luma.Consulta("SELECT RAZAO_SOCIAL FROM PARAMETR");
+    luma.Executa(q);
+    const bool n = q.next();
+    QVERIFY2(n, qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toString(), QString::fromUtf8("Padaria Pão"));
+}
+
+void TstConexao::senhaErradaPeloServidor()
+{
+    if (!ServidorDisponivel())
+        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
+    QTemporaryDir dir;
+    ErpTeste erp(dir.filePath("ERP.FDB"));
+    erp.Desconecta();
+    TdtmLUMA luma;
+    try {
+        luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", "127.0.0.1:" + erp.Arquivo(), "3099"}, "SYSDBA", "errada"));
+        QFAIL("no exception");
+    } catch (const ESpedErro &e) {
+        QVERIFY2(e.mensagem().contains("password", Qt::CaseInsensitive), qPrintable(e.mensagem()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstConexao)
+#include "tst_conexao.moc"
