@@ -131,7 +131,7 @@ private:
 
 } // namespace
 
-int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
+int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro)
 {
     QCommandLineParser p;
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -152,46 +152,81 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
     p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
                   sem1600, base, saida, log, ajuda});
 
-    auto usoInvalido = [](const QString &motivo) {
-        Erro(motivo);
-        std::cerr << kUso;
+    if (!p.parse(argumentos)) {
+        erro = p.errorText();
         return UsoInvalido;
-    };
-    if (!p.parse(argumentos))
-        return usoInvalido(p.errorText());
+    }
     if (p.isSet(ajuda)) {
-        std::cout << kUso;
+        pedido.ajuda = true;
         return Ok;
     }
-    if (!p.positionalArguments().isEmpty())
-        return usoInvalido(QStringLiteral("Argumento inesperado: ") + p.positionalArguments().join(u' '));
-    if (!p.isSet(empresa) || p.value(empresa).trimmed().isEmpty())
-        return usoInvalido(QStringLiteral("Informe a empresa com --empresa ALIAS"));
-    if (p.isSet(inventario) && p.isSet(semInventario))
-        return usoInvalido(QStringLiteral("Use --inventario ou --sem-inventario, nao os dois"));
     const QString valorPerfil = p.value(perfil).trimmed().toUpper();
-    if (p.isSet(perfil) && valorPerfil != u"A" && valorPerfil != u"B")
-        return usoInvalido(QStringLiteral("Perfil invalido: ") + p.value(perfil));
-    for (const auto *opcao : {&inicio, &fim})
-        if (p.isSet(*opcao) && p.value(*opcao).trimmed().isEmpty())
-            return usoInvalido(QStringLiteral("Data vazia em --") + opcao->names().first());
+    if (!p.positionalArguments().isEmpty())
+        erro = QStringLiteral("Argumento inesperado: ") + p.positionalArguments().join(u' ');
+    else if (!p.isSet(empresa) || p.value(empresa).trimmed().isEmpty())
+        erro = QStringLiteral("Informe a empresa com --empresa ALIAS");
+    else if (p.isSet(inventario) && p.isSet(semInventario))
+        erro = QStringLiteral("Use --inventario ou --sem-inventario, nao os dois");
+    else if (p.isSet(perfil) && valorPerfil != u"A" && valorPerfil != u"B")
+        erro = QStringLiteral("Perfil invalido: ") + p.value(perfil);
+    else if ((p.isSet(inicio) && p.value(inicio).trimmed().isEmpty()) || (p.isSet(fim) && p.value(fim).trimmed().isEmpty()))
+        erro = QStringLiteral("Data vazia");
+    else if ((p.isSet(base) && p.value(base).isEmpty()) || (p.isSet(saida) && p.value(saida).isEmpty()))
+        erro = QStringLiteral("Pasta vazia");
+    if (!erro.isEmpty())
+        return UsoInvalido;
 
     // The period, checked as the window checks it.
     const QString textoInicio = p.isSet(inicio) ? p.value(inicio).trimmed() : Periodo::Formata(Periodo::InicioProposto(hoje));
     const QDate dataInicio = Periodo::Le(textoInicio);
     if (!Periodo::InicioValido(dataInicio)) {
-        Erro(QStringLiteral("DATA INVALIDA"));
+        erro = QStringLiteral("DATA INVALIDA");
         return SemArquivo;
     }
     const QString textoFim = p.isSet(fim) ? p.value(fim).trimmed() : Periodo::Formata(Periodo::FimDoMes(dataInicio));
     const QDate dataFim = Periodo::Le(textoFim);
     if (!Periodo::FimValido(dataFim)) {
-        Erro(QStringLiteral("DATA INVALIDA"));
+        erro = QStringLiteral("DATA INVALIDA");
         return SemArquivo;
     }
 
+    pedido.alias = p.value(empresa).trimmed();
+    pedido.pastaBase = p.isSet(base) ? QDir(p.value(base)).absolutePath() : QString();
+    pedido.pastaSaida = p.isSet(saida) ? QDir(p.value(saida)).absolutePath() : QString();
+    pedido.log = p.isSet(log);
+    TOpcoesGeracao &op = pedido.opcoes;
+    op.DataInicial = textoInicio;
+    op.DataFinal = textoFim;
+    op.Perfil = valorPerfil == u"B" ? u'B' : u'A';
+    op.Substituto = p.isSet(substituto);
+    op.Industrial = p.isSet(industrial);
+    op.Inventario = !p.isSet(semInventario) && (p.isSet(inventario) || dataFim.month() == 2);
+    op.Medicamentos = p.isSet(medicamentos);
+    op.Cb1600 = !p.isSet(sem1600);
+    return Ok;
+}
+
+int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
+{
+    Pedido pedido;
+    QString erro;
+    const int interpretado = Interpreta(argumentos, hoje, pedido, erro);
+    if (interpretado == UsoInvalido) {
+        Erro(erro);
+        std::cerr << kUso;
+        return interpretado;
+    }
+    if (interpretado != Ok) {
+        Erro(erro);
+        return interpretado;
+    }
+    if (pedido.ajuda) {
+        std::cout << kUso;
+        return Ok;
+    }
+
     TConfiguracao cfg;
-    const QString pastaBase = p.isSet(base) ? QDir(p.value(base)).absolutePath() : cfg.PastaBase();
+    const QString pastaBase = pedido.pastaBase.isEmpty() ? cfg.PastaBase() : pedido.pastaBase;
     const QString usuario = cfg.Usuario();
     const QString senha = Senha();
 
@@ -199,7 +234,7 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
     try {
         TdtmLUMA luma;
         const QList<TEmpresa> empresas = luma.LeEmpresas(pastaBase, usuario, senha);
-        const QString alias = p.value(empresa).trimmed();
+        const QString &alias = pedido.alias;
         bool achou = false;
         for (const TEmpresa &e : empresas)
             if (e.Alias.trimmed() == alias) {
@@ -224,17 +259,9 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
         return SemArquivo;
     }
 
-    TOpcoesGeracao op;
-    op.DataInicial = textoInicio;
-    op.DataFinal = textoFim;
-    op.Perfil = valorPerfil == u"B" ? u'B' : u'A';
-    op.Substituto = p.isSet(substituto);
-    op.Industrial = p.isSet(industrial);
-    op.Inventario = !p.isSet(semInventario) && (p.isSet(inventario) || dataFim.month() == 2);
-    op.Medicamentos = p.isSet(medicamentos);
-    op.Cb1600 = !p.isSet(sem1600);
+    TOpcoesGeracao op = pedido.opcoes;
     op.PastaBase = pastaBase;
-    op.PastaSaida = p.isSet(saida) ? QDir(p.value(saida)).absolutePath() : cfg.PastaSaida();
+    op.PastaSaida = pedido.pastaSaida.isEmpty() ? cfg.PastaSaida() : pedido.pastaSaida;
     op.TelefoneSuporte = cfg.TelefoneSuporte();
     op.Erp = TdtmLUMA::ParametrosEmpresa(escolhida, usuario, senha);
 
@@ -247,7 +274,7 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
         return SemArquivo;
     }
 
-    RetornoTerminal retorno(p.isSet(log));
+    RetornoTerminal retorno(pedido.log);
     TGeracaoSped run(op, retorno);
     const TResultadoGeracao r = run.Executa();
     retorno.LimpaBarra();

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include "TOpcoesGeracao.h"
+
 // The command line: one generation for one company of the configuration
 // store, without any window.
 namespace Cli {
@@ -13,6 +15,19 @@ enum Saida {
     SemArquivo = 2,  // no file written
     UsoInvalido = 64 // bad usage
 };
+
+// What the arguments ask for. Interpreta returns Ok, or UsoInvalido /
+// SemArquivo with the reason in `erro`.
+struct Pedido
+{
+    QString alias;
+    QString pastaBase; // empty: the configured one
+    QString pastaSaida; // empty: the configured one
+    bool log = false;
+    bool ajuda = false;
+    TOpcoesGeracao opcoes; // period and choices; folders and connection filled later
+};
+int Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro);
 
 // Runs the command line; `hoje` is the date the default period is taken from.
 int Executa(const QStringList &argumentos, const QDate &hoje = QDate::currentDate());
