@@ -45,7 +45,7 @@ void Erro(const QString &texto)
     std::cerr << texto.toLocal8Bit().constData() << std::endl;
 }
 
-void Saida(const QString &texto)
+void Imprime(const QString &texto)
 {
     std::cout << texto.toLocal8Bit().constData() << '\n';
 }
@@ -148,7 +148,7 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption saida(QStringLiteral("saida"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption log(QStringLiteral("log"));
-    const QCommandLineOption ajuda({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
+    const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
     p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
                   sem1600, base, saida, log, ajuda});
 
@@ -280,16 +280,16 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
     retorno.LimpaBarra();
 
     for (const auto &[mensagem, dica] : std::as_const(retorno.erros)) {
-        Saida(mensagem);
+        Imprime(mensagem);
         if (!dica.isEmpty())
-            Saida(QStringLiteral("    ") + dica);
+            Imprime(QStringLiteral("    ") + dica);
     }
     if (!r.gerado()) {
         std::cout << std::flush;
         return SemArquivo;
     }
-    Saida(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
-    Saida(r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO"));
+    Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
+    Imprime(r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO"));
     std::cout << std::flush;
     return r.qtdErros == 0 ? Ok : ComErros;
 }

@@ -61,6 +61,20 @@ QString TGeracaoSped::CodigoVersao(const QDate &inicio, const QDate &fim)
     return QString();
 }
 
+const QHash<QString, QString> &TGeracaoSped::Param1()
+{
+    if (!m_param1)
+        m_param1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
+    return *m_param1;
+}
+
+const QHash<QString, QString> &TGeracaoSped::Param2()
+{
+    if (!m_param2)
+        m_param2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    return *m_param2;
+}
+
 bool TGeracaoSped::GravaREG_0000()
 {
     Entrou(QStringLiteral("GravaREG_0000"), QStringLiteral("0000"));
@@ -90,8 +104,8 @@ bool TGeracaoSped::GravaREG_0000()
     SalvaContador();
     m_retorno.EstadoBotao(QStringLiteral("Aguarde o Fim do Processo"), false);
 
-    const auto p1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
-    const auto p2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    const auto &p1 = Param1();
+    const auto &p2 = Param2();
     const QString codMun = p2.value(QStringLiteral("COD_MUNICIPIO"));
     if (codMun.trimmed().toDouble() < 1)
         AdicionarErro(QStringLiteral("[ERRO 000.11] Não foi encontrado o código do municipio do emitente"),
@@ -142,7 +156,7 @@ void TGeracaoSped::SalvaContador()
 void TGeracaoSped::GravaREG_0005()
 {
     Entrou(QStringLiteral("GravaREG_0005"), QStringLiteral("0005"));
-    const auto p1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
+    const auto &p1 = Param1();
     const QString fone = TStr::SoNumero(p1.value(QStringLiteral("FONE")), 11);
     const QString fax = TStr::SoNumero(p1.value(QStringLiteral("FAX")), 11);
     if (fone.size() < 10)
@@ -168,8 +182,8 @@ void TGeracaoSped::GravaREG_0005()
 void TGeracaoSped::GravaREG_0015()
 {
     Entrou(QStringLiteral("GravaREG_0015"), QStringLiteral("0015"));
-    const auto p1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
-    const auto p2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    const auto &p1 = Param1();
+    const auto &p2 = Param2();
     dtmSPED().Insere(QStringLiteral("REG_0015"),
                      {{QStringLiteral("ID"), 1},
                       {QStringLiteral("REG"), QStringLiteral("0015")},
@@ -180,7 +194,7 @@ void TGeracaoSped::GravaREG_0015()
 void TGeracaoSped::GravaREG_0100()
 {
     Entrou(QStringLiteral("GravaREG_0100"), QStringLiteral("0100"));
-    const auto p2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
+    const auto &p2 = Param2();
     const QString fone = TStr::SoNumero(p2.value(QStringLiteral("FONE_CONTADOR")), 11);
     const QString fax = TStr::SoNumero(p2.value(QStringLiteral("FAX_CONTADOR")), 11);
     const QString email = TStr::LimpaTexto(p2.value(QStringLiteral("EMAIL_CONTADOR")), 60);

@@ -4,12 +4,14 @@
 #include "TOpcoesGeracao.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class TdtmSPED;
 class TdtmLUMA;
@@ -103,6 +105,14 @@ private:
     void Escreve(TResultadoGeracao &r);
     void Entrou(const QString &rotina, const QString &reg);
     void SalvaContador();
+
+    // The company (PARAMETR) and accountant (PARAMETRO2) rows, read once per
+    // run: every column as text, "" for null.
+    const QHash<QString, QString> &Param1();
+    const QHash<QString, QString> &Param2();
+    QString UfEmpresa() { return Param1().value(QStringLiteral("UF")).trimmed(); }
+    std::optional<QHash<QString, QString>> m_param1;
+    std::optional<QHash<QString, QString>> m_param2;
 
     TOpcoesGeracao m_opcoes;
     IRetornoGeracao &m_retorno;
