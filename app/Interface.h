@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QApplication;
+class QWidget;
+
+// The program's title: message boxes carry it in their title bar.
+QString TituloAplicacao();
+
+// Every message box of the windows goes through CaixaMensagem. By default it
+// shows a modal QMessageBox; DefineCaixaMensagem replaces it (tests record the
+// text and answer at once, the screenshot mode answers by itself). An empty
+// function brings the real boxes back.
+using TFnCaixa = std::function<QMessageBox::StandardButton(QWidget *pai, QMessageBox::Icon icone,
+                                                           const QString &texto,
+                                                           QMessageBox::StandardButtons botoes)>;
+void DefineCaixaMensagem(TFnCaixa fn);
+QMessageBox::StandardButton CaixaMensagem(QWidget *pai, QMessageBox::Icon icone, const QString &texto,
+                                          QMessageBox::StandardButtons botoes = QMessageBox::Ok);
+
+// Password of the Firebird connections: ISC_PASSWORD, else the credential
+// store (no entry there: the default password), else asked from the user.
+// nullopt when the user cancelled the question.
+std::optional<QString> SenhaConexoes(QWidget *pai = nullptr);
+
+// Runs the windows: the main window, which opens the company dialog when it is
+// first shown, until the program ends. Returns the event loop's exit code.
+int ExecutaInterface(QApplication &app);

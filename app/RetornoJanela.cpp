@@ -1,0 +1,42 @@
+#include "RetornoJanela.h"
+
+#include <QThread>
+
+RetornoJanela::RetornoJanela(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("RetornoJanela"));
+}
+
+RetornoJanela::~RetornoJanela() = default;
+
+void RetornoJanela::AdicionarLinhaLog(const QString &AMensagem)
+{
+    emit LinhaLog(AMensagem);
+}
+
+void RetornoJanela::AdicionarErro(const QString &aMensagem, const QString &aDica)
+{
+    emit Erro(aMensagem, aDica);
+}
+
+void RetornoJanela::MostraProgresso(const QString &aTexto, const QString &aReg)
+{
+    emit Progresso(aTexto, aReg);
+}
+
+void RetornoJanela::EstadoBotao(const QString &aCaption, bool aHabilitado)
+{
+    emit Botao(aCaption, aHabilitado);
+}
+
+void RetornoJanela::MostraMensagem(TipoCaixa aTipo, const QString &aTexto)
+{
+    if (m_silencioso.load())
+        return;
+    // A blocking queued call from the window's own thread would wait for itself.
+    if (QThread::currentThread() == thread())
+        emit MensagemLocal(int(aTipo), aTexto);
+    else
+        emit Mensagem(int(aTipo), aTexto);
+}

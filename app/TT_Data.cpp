@@ -1,0 +1,190 @@
+#include "TT_Data.h"
+
+#include "ErroSped.h"
+#include "Interface.h"
+#include "TConfiguracao.h"
+#include "TT_Configuracao.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TT_Data::TT_Data(TdtmLUMA &dtmLUMA, const QString &pastaBase, const QString &usuario, const QString &senha,
+                 QWidget *parent)
+    : QDialog(parent), m_dtmLUMA(dtmLUMA), m_pastaBase(pastaBase), m_usuario(usuario), m_senha(senha)
+{
+    setObjectName(QStringLiteral("TT_Data"));
+    setWindowTitle(QStringLiteral("Luma Sped Fiscal"));
+    // A title bar without buttons: the dialog is left through its own buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    pnlTitulo = new QLabel(QStringLiteral("SELECIONE A EMPRESA"), this);
+    pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
+    pnlTitulo->setAlignment(Qt::AlignCenter);
+    pnlTitulo->setFrameShape(QFrame::Panel);
+    pnlTitulo->setFrameShadow(QFrame::Raised);
+    QFont f = pnlTitulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    pnlTitulo->setFont(f);
+    pnlTitulo->setMinimumHeight(40);
+
+    qrySQLite = new QStandardItemModel(0, 2, this);
+    qrySQLite->setObjectName(QStringLiteral("qrySQLite"));
+    qrySQLite->setHorizontalHeaderLabels({QStringLiteral("Alias"), QStringLiteral("Nome")});
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(qrySQLite);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->setColumnWidth(0, 95);
+    DBGrid1->setColumnWidth(1, 393);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int largura = 95 + 393 + DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth();
+    DBGrid1->setFixedSize(largura, 260);
+
+    btnSair = new QPushButton(QStringLiteral("Sair"), this);
+    btnSair->setObjectName(QStringLiteral("btnSair"));
+    btnSair->setAutoDefault(false);
+    btnEntrar = new QPushButton(QStringLiteral("Entrar no Sistema"), this);
+    btnEntrar->setObjectName(QStringLiteral("btnEntrar"));
+    btnEntrar->setDefault(true);
+    btnConfiguracao = new QPushButton(QStringLiteral("Configurações..."), this);
+    btnConfiguracao->setObjectName(QStringLiteral("btnConfiguracao"));
+    btnConfiguracao->setAutoDefault(false);
+    btnConfiguracao->setToolTip(QStringLiteral("Usuário, senha, pastas e telefone do suporte"));
+    for (QPushButton *b : {btnSair, btnEntrar})
+        b->setMinimumWidth(140);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(btnSair);
+    botoes->addStretch();
+    botoes->addWidget(btnConfiguracao);
+    botoes->addStretch();
+    botoes->addWidget(btnEntrar);
+
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(pnlTitulo);
+    l->addWidget(DBGrid1);
+    l->addLayout(botoes);
+    l->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnSair, &QPushButton::clicked, this, &TT_Data::Sair);
+    connect(btnEntrar, &QPushButton::clicked, this, &TT_Data::EntrarNoSistema);
+    connect(btnConfiguracao, &QPushButton::clicked, this, &TT_Data::AbreConfiguracao);
+}
+
+TT_Data::~TT_Data() = default;
+
+void TT_Data::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QScreen *tela = screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(tela->availableGeometry().center());
+        move(r.topLeft());
+    }
+    if (!m_carregou) {
+        m_carregou = true;
+        // Read the list once the dialog runs its own loop, so that a failure
+        // can close it.
+        QTimer::singleShot(0, this, [this] { Carrega(); });
+    }
+}
+
+bool TT_Data::Carrega()
+{
+    m_carregou = true;
+    qrySQLite->removeRows(0, qrySQLite->rowCount());
+    m_empresas.clear();
+    try {
+        m_empresas = m_dtmLUMA.LeEmpresas(m_pastaBase, m_usuario, m_senha);
+    } catch (const ESpedErro &e) {
+        bAcessoOk = false;
+        if (QFileInfo::exists(TdtmLUMA::ArquivoConfiguracao(m_pastaBase)))
+            CaixaMensagem(this, QMessageBox::Critical,
+                          QStringLiteral("Houve um erro ao Conectar 1 :") + QStringLiteral("\r\n") + e.mensagem());
+        else
+            CaixaMensagem(this, QMessageBox::Critical, e.mensagem()); // "001-..."
+        Termina();
+        return false;
+    }
+    for (const TEmpresa &e : std::as_const(m_empresas)) {
+        auto *alias = new QStandardItem(e.Alias);
+        auto *nome = new QStandardItem(e.Nome);
+        alias->setEditable(false);
+        nome->setEditable(false);
+        qrySQLite->appendRow({alias, nome});
+    }
+    if (!m_empresas.isEmpty())
+        DBGrid1->setCurrentIndex(qrySQLite->index(0, 0));
+    DBGrid1->setFocus();
+    bAcessoOk = true;
+    return true;
+}
+
+void TT_Data::EntrarNoSistema()
+{
+    const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
+    // An empty list gives an empty location: the connection fails below.
+    const TEmpresa empresa = linha >= 0 && linha < m_empresas.size() ? m_empresas.at(linha) : TEmpresa();
+    m_parametros = TdtmLUMA::ParametrosEmpresa(empresa, m_usuario, m_senha);
+    try {
+        m_dtmLUMA.ConectaEmpresa(m_parametros);
+    } catch (const ESpedErro &e) {
+        bAcessoOk = false;
+        CaixaMensagem(this, QMessageBox::Critical,
+                      QStringLiteral("Houve um erro ao Conectar 2 :") + QStringLiteral("\r\n") + e.mensagem());
+        Termina();
+        return;
+    }
+    bAcessoOk = true;
+    QDialog::done(QDialog::Accepted);
+}
+
+void TT_Data::Sair()
+{
+    bAcessoOk = false;
+    Termina();
+}
+
+void TT_Data::reject()
+{
+    Sair();
+}
+
+void TT_Data::Termina()
+{
+    bAcessoOk = false;
+    QDialog::done(QDialog::Rejected);
+}
+
+void TT_Data::AbreConfiguracao()
+{
+    TT_Configuracao dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const TConfiguracao cfg;
+    m_pastaBase = cfg.PastaBase();
+    m_usuario = cfg.Usuario();
+    if (!TConfiguracao::SenhaAmbiente() && !dlg.SenhaDigitada().isEmpty())
+        m_senha = dlg.SenhaDigitada();
+    Carrega();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TOpcoesGeracao.h"
+#include "TdtmLUMA.h"
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// The company dialog: lists the companies of LUMA.CFG and, on
+// "Entrar no Sistema", connects the given TdtmLUMA to the chosen company.
+class TT_Data : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TT_Data(TdtmLUMA &dtmLUMA, const QString &pastaBase, const QString &usuario, const QString &senha,
+            QWidget *parent = nullptr);
+    ~TT_Data() override;
+
+    // True once the configuration store was read; false again after "Sair"
+    // or a failed connection.
+    bool bAcessoOk = false;
+
+    // Reads the company list (done by itself when the dialog is first shown).
+    // On failure shows the error box and closes the dialog; returns false.
+    bool Carrega();
+
+    // Connects to the company under the list's cursor and closes the dialog.
+    void EntrarNoSistema();
+    void Sair();
+
+    // What the connection used: the main window's runs connect the same way.
+    const TParametrosConexao &ParametrosConexao() const { return m_parametros; }
+    QString PastaBase() const { return m_pastaBase; }
+    const QList<TEmpresa> &Empresas() const { return m_empresas; }
+
+    // The settings dialog; when it was saved the list is read again with the
+    // new folder, user and password.
+    void AbreConfiguracao();
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Termina(); // closes the dialog without access
+
+    TdtmLUMA &m_dtmLUMA;
+    QString m_pastaBase;
+    QString m_usuario;
+    QString m_senha;
+    QList<TEmpresa> m_empresas;
+    TParametrosConexao m_parametros;
+    bool m_carregou = false;
+
+    QLabel *pnlTitulo = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    QStandardItemModel *qrySQLite = nullptr;
+    QPushButton *btnSair = nullptr;
+    QPushButton *btnEntrar = nullptr;
+    QPushButton *btnConfiguracao = nullptr;
+};

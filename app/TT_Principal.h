@@ -1,0 +1,193 @@
+#pragma once
+
+#include "TGeracaoSped.h"
+#include "TOpcoesGeracao.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMutex>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDataWidgetMapper;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QThread;
+class QTreeWidget;
+class RetornoJanela;
+class TdtmLUMA;
+
+// The main window: period, options, accountant's data, the button that starts
+// a generation run, the error list and the progress labels. The run itself
+// goes on in a worker thread and reports back through RetornoJanela.
+class TT_Principal : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TT_Principal(QWidget *parent = nullptr);
+    ~TT_Principal() override;
+
+    // Set before the window is first shown. Without them the values come
+    // from TConfiguracao when they are needed.
+    void setPastaBase(const QString &pasta);
+    void setPastaSaida(const QString &pasta);
+    void setTelefoneSuporte(const QString &telefone);
+    void setCredenciais(const QString &usuario, const QString &senha);
+    // The day the proposed period is computed from (invalid: today).
+    void setDataHoje(const QDate &hoje);
+
+    QString PastaBase() const;
+    QString PastaSaida() const;
+    QString TelefoneSuporte() const;
+
+    // Whether the company dialog ended with a connection.
+    bool bAcessoOk = false;
+    // Fiscal-printer flag; cleared when the window starts.
+    bool TemEcf = false;
+    // The register last reported by the run.
+    QString Reg;
+
+    bool Iniciada() const { return m_iniciada; }
+    bool EmExecucao() const { return m_thread != nullptr; }
+    const TResultadoGeracao &UltimoResultado() const { return m_resultado; }
+    // The run's options as the controls hold them now.
+    TOpcoesGeracao Opcoes();
+    TdtmLUMA &dtmLUMA() { return *m_dtmLUMA; }
+
+public slots:
+    // The run's displays (called through RetornoJanela, queued).
+    void AdicionarLinhaLog(const QString &AMensagem);
+    void AdicionarErro(const QString &aMensagem, const QString &aDica);
+    void MostraProgresso(const QString &aTexto, const QString &aReg);
+    void MostraMensagem(int aTipo, const QString &aTexto);
+    void EstadoBotao(const QString &aCaption, bool aHabilitado);
+
+    void btnGerarSpedClick();
+    // The date checks; the window runs them itself when the focus leaves or
+    // enters the fields.
+    void MaskEdit1Exit();
+    void MaskEdit2Enter();
+    void MaskEdit2Exit();
+    void ComboBox1CloseUp();
+    void ZeraContadores();
+
+signals:
+    // The company is connected and its parameters are shown.
+    void iniciada();
+    // A run ended and the window shows its outcome.
+    void execucaoTerminada();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *event) override;
+
+private:
+    void MontaTela();
+    QWidget *MontaCabecalho();
+    QGroupBox *MontaPeriodo();
+    QGroupBox *MontaOpcao(const QString &titulo, QRadioButton *&a, const QString &nomeA, const QString &textoA,
+                          QRadioButton *&b, const QString &nomeB, const QString &textoB);
+    QGroupBox *MontaPerfil();
+    QGroupBox *MontaBloco1();
+    QGroupBox *MontaMedicamentos();
+    QGroupBox *MontaGerar();
+    QGroupBox *MontaErros();
+    QGroupBox *MontaContador();
+
+    void Inicia();
+    void AbreParametros();
+    void MostraEmpresa();
+    void MostraCodigoMunicipio();
+    void PropoePeriodo();
+    void PosicionaCodigoMunicipio();
+    void FimExecucao();
+    void Cancela();
+    QList<QPair<QString, QVariant>> DadosContadorEditados();
+    int ColunaParam2(const QString &coluna) const;
+    void FocaSemEventos(QWidget *w);
+    bool DataInicialValida() const;
+    bool DataFinalValida() const;
+    void AplicaRegraFevereiro();
+    void RecusaData(QLineEdit *campo);
+
+    std::unique_ptr<TdtmLUMA> m_dtmLUMA;
+    RetornoJanela *m_retorno = nullptr;
+
+    QString m_pastaBase;
+    QString m_pastaSaida;
+    QString m_telefone;
+    bool m_telefoneDefinido = false;
+    QString m_usuario;
+    QString m_senha;
+    QDate m_hoje;
+    TParametrosConexao m_erp;
+
+    bool m_mostrou = false;
+    bool m_iniciada = false;
+    bool m_fechando = false;
+    bool m_fecharAoTerminar = false;
+    int m_ignorarFoco = 0;
+    QString m_captionOcioso;
+
+    // The run in progress.
+    QThread *m_thread = nullptr;
+    QMutex m_mutexGeracao;
+    TGeracaoSped *m_geracao = nullptr; // guarded by m_mutexGeracao
+    bool m_cancelarPedido = false;     // guarded by m_mutexGeracao
+    TResultadoGeracao m_resultado;
+
+    // Parameter queries: one row each, columns by name.
+    QStandardItemModel *qryParam1 = nullptr;
+    QStandardItemModel *qryParam2 = nullptr;
+    QDataWidgetMapper *dtsParam2 = nullptr;
+    QHash<QString, QVariant> m_param2Lido; // qryParam2 as read, to tell the edits apart
+
+    // Controls.
+    QLineEdit *txtNomeEmpresa = nullptr;
+    QPushButton *bbtn_sair = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QLineEdit *MaskEdit1 = nullptr;
+    QLineEdit *MaskEdit2 = nullptr;
+    QRadioButton *btnPerfilA = nullptr;
+    QRadioButton *btnPerfilB = nullptr;
+    QRadioButton *btnPerfilC = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *btnAtividadeIndustrial = nullptr;
+    QRadioButton *btnAtividadeOutros = nullptr;
+    QRadioButton *btnConsiderarInventario = nullptr;
+    QRadioButton *btnNaoIncluirInventario = nullptr;
+    QCheckBox *Cb1100 = nullptr;
+    QCheckBox *Cb1200 = nullptr;
+    QCheckBox *Cb1300 = nullptr;
+    QCheckBox *Cb1400 = nullptr;
+    QCheckBox *Cb1500 = nullptr;
+    QCheckBox *Cb1600 = nullptr;
+    QCheckBox *Cb1700 = nullptr;
+    QCheckBox *Cb1800 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    QRadioButton *RadioButton6 = nullptr;
+    QPushButton *btnGerarSped = nullptr;
+    QLabel *Lbtxt = nullptr;
+    QLabel *LbReg = nullptr;
+    QTreeWidget *tvwListaErro = nullptr;
+    QPlainTextEdit *mLog = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QWidget *pnlCodigoMunicipio = nullptr;
+    QLabel *lblCOD_MUNICIPIO = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QPlainTextEdit *txtMemo = nullptr;
+};

@@ -1,0 +1,891 @@
+// The company dialog, the main window and the settings dialog, on a real
+// ERP database (embedded Firebird) and a real LUMA.CFG.
+#include "ErpTeste.h"
+#include "Interface.h"
+#include "RetornoJanela.h"
+#include "TConfiguracao.h"
+#include "TT_Configuracao.h"
+#include "TT_Data.h"
+#include "TT_Principal.h"
+#include "TdtmLUMA.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+struct Caixa
+{
+    QMessageBox::Icon icone;
+    QString texto;
+    QMessageBox::StandardButtons botoes;
+};
+
+const QString kSemConfiguracao = QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração");
+const QString kConfirma = QString::fromUtf8("Confirma Saída do Sistema ?");
+
+} // namespace
+
+class TstJanelas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialogoListaEmpresas();
+    void dialogoSemAcesso_data();
+    void dialogoSemAcesso();
+    void janelaInicial();
+    void periodoProposto_data();
+    void periodoProposto();
+    void dataInicial_data();
+    void dataInicial();
+    void dataFinal_data();
+    void dataFinal();
+    void entrarDataFinalPropoeFimDoMes_data();
+    void entrarDataFinalPropoeFimDoMes();
+    void municipio_data();
+    void municipio();
+    void municipioAoFecharLista();
+    void enterNoPerfil_data();
+    void enterNoPerfil();
+    void fechar_data();
+    void fechar();
+    void execucaoPeloBotao();
+    void periodoRecusadoDescartaEdicoes();
+    void fecharDuranteExecucao_data();
+    void fecharDuranteExecucao();
+    void mensagemBloqueiaOTrabalho();
+    void configuracao();
+
+private:
+    void CriaErp(const QString &caminhoEmpresa = QString());
+    std::unique_ptr<TT_Principal> AbreJanela(const QDate &hoje = QDate(2024, 2, 15));
+    template<class T>
+    static T *Filho(QWidget *w, const char *nome)
+    {
+        T *c = w->findChild<T *>(QLatin1String(nome));
+        if (!c)
+            qFatal("control %s not found", nome);
+        return c;
+    }
+    QStringList Textos() const;
+
+    QTemporaryDir m_config;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ErpTeste> m_erp;
+    QList<Caixa> m_caixas;
+    QMessageBox::StandardButton m_resposta = QMessageBox::No;
+};
+
+void TstJanelas::initTestCase()
+{
+    // Settings go to a folder of the test; no credential store is reached.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("ISC_PASSWORD");
+    qunsetenv("ISC_USER");
+    DefineCaixaMensagem([this](QWidget *, QMessageBox::Icon icone, const QString &texto,
+                               QMessageBox::StandardButtons botoes) {
+        m_caixas.append({icone, texto, botoes});
+        return botoes.testFlag(QMessageBox::Yes) ? m_resposta : QMessageBox::Ok;
+    });
+}
+
+void TstJanelas::init()
+{
+    m_caixas.clear();
+    m_resposta = QMessageBox::No;
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstJanelas::cleanup()
+{
+    m_erp.reset();
+    m_dir.reset();
+}
+
+QStringList TstJanelas::Textos() const
+{
+    QStringList r;
+    for (const Caixa &c : m_caixas)
+        r << c.texto;
+    return r;
+}
+
+void TstJanelas::CriaErp(const QString &caminhoEmpresa)
+{
+    m_erp = std::make_unique<ErpTeste>(m_dir->filePath("ERP.FDB"));
+    m_erp->Insere("PARAMETR", QVariantMap{{"CODIGO", 1},
+                                          {"RAZAO_SOCIAL", "  Loja Teste Ltda  "},
+                                          {"CGC", "12.345.678/0001-90"},
+                                          {"UF", "MT"},
+                                          {"INSCRICAO", "13.123.456-7"},
+                                          {"FONE", "3321-456"}, // too short: one error-list entry
+                                          {"FANTASIA", "LOJA TESTE"},
+                                          {"CEP", "78000-000"},
+                                          {"ENDERECO", "RUA A"},
+                                          {"NUMERO", "10"},
+                                          {"BAIRRO", "CENTRO"},
+                                          {"E_MAIL", "loja@teste.com.br"}});
+    m_erp->Insere("PARAMETRO2", QVariantMap{{"CODIGO", 1},
+                                            {"NOME_CONTADOR", "JOSE CONTADOR"},
+                                            {"CPF_CONTADOR", "123.456.789-09"},
+                                            {"CRC_CONTADOR", "MT-001234/O"},
+                                            {"FONE_CONTADOR", "6533334444"},
+                                            {"EMAIL_CONTADOR", "jose@contab.com.br"},
+                                            {"COD_MUNICIPIO", 5100250}});
+    ErpTeste::CriaConfiguracao(
+        m_dir->path(), {{"LOJA1", "Loja Teste Ltda", caminhoEmpresa.isEmpty() ? m_erp->Arquivo() : caminhoEmpresa, ""},
+                        {"LOJA2", "Filial", m_dir->filePath("OUTRA.FDB"), "3050"}});
+}
+
+// The main window, through the company dialog (first company).
+std::unique_ptr<TT_Principal> TstJanelas::AbreJanela(const QDate &hoje)
+{
+    auto w = std::make_unique<TT_Principal>();
+    w->setPastaBase(m_dir->path());
+    w->setPastaSaida(m_dir->filePath("saida"));
+    w->setTelefoneSuporte("(65) 3000-0000");
+    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
+    w->setDataHoje(hoje);
+    auto *entra = new QTimer(w.get());
+    connect(entra, &QTimer::timeout, entra, [entra] {
+        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+        if (dlg && dlg->bAcessoOk) {
+            entra->stop();
+            dlg->findChild<QPushButton *>("btnEntrar")->click();
+        }
+    });
+    entra->start(5);
+    w->show();
+    if (!QTest::qWaitFor([&] { return w->Iniciada() || !w->isVisible(); }, 30000))
+        return nullptr;
+    entra->stop();
+    if (w->isVisible()) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return nullptr;
+    }
+    return w;
+}
+
+// ---------------------------------------------------------------- company dialog
+
+void TstJanelas::dialogoListaEmpresas()
+{
+    CriaErp();
+    TdtmLUMA dtm;
+    TT_Data dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Luma Sped Fiscal"));
+    QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(dlg.findChild<QLabel *>("pnlTitulo")->text() == QStringLiteral("SELECIONE A EMPRESA"));
+    QCOMPARE(Filho<QPushButton>(&dlg, "btnSair")->text(), QStringLiteral("Sair"));
+    QCOMPARE(Filho<QPushButton>(&dlg, "btnEntrar")->text(), QStringLiteral("Entrar no Sistema"));
+
+    dlg.show();
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.bAcessoOk, 20000);
+    auto *grade = Filho<QTableView>(&dlg, "DBGrid1");
+    QAbstractItemModel *m = grade->model();
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alias"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("LOJA1"));
+    QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("Filial"));
+    QCOMPARE(grade->columnWidth(0), 95);
+    QCOMPARE(grade->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grade->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(dlg.Empresas().value(1).Porta, QStringLiteral("3050"));
+
+    dlg.findChild<QPushButton *>("btnEntrar")->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(dlg.bAcessoOk);
+    QVERIFY(dtm.EmpresaConectada());
+    QCOMPARE(dlg.ParametrosConexao().Banco, m_erp->Arquivo());
+    QVERIFY(m_caixas.isEmpty());
+}
+
+void TstJanelas::dialogoSemAcesso_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("caixa"); // the start of the error box; empty: none
+    QTest::newRow("LUMA.CFG missing") << "sem-cfg" << kSemConfiguracao;
+    QTest::newRow("LUMA.CFG unreadable") << "cfg-invalido" << QStringLiteral("Houve um erro ao Conectar 1 :\r\n");
+    QTest::newRow("wrong database path") << "caminho" << QStringLiteral("Houve um erro ao Conectar 2 :\r\n");
+    QTest::newRow("Sair") << "sair" << QString();
+}
+
+// Every way out of the dialog without a company closes the window at once.
+void TstJanelas::dialogoSemAcesso()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, caixa);
+    if (caso == "caminho") {
+        CriaErp(m_dir->filePath("NAO/EXISTE.FDB"));
+    } else if (caso == "sair") {
+        CriaErp();
+    } else if (caso == "cfg-invalido") {
+        QFile f(m_dir->filePath("LUMA.CFG"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("isto nao e um banco");
+    }
+
+    auto w = std::make_unique<TT_Principal>();
+    w->setPastaBase(m_dir->path());
+    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
+    bool viuDialogo = false;
+    auto *acao = new QTimer(w.get());
+    connect(acao, &QTimer::timeout, acao, [&, acao] {
+        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        viuDialogo = true;
+        if (caso == "sair" && dlg->bAcessoOk) {
+            acao->stop();
+            dlg->findChild<QPushButton *>("btnSair")->click();
+        } else if (caso == "caminho" && dlg->bAcessoOk) {
+            acao->stop();
+            dlg->findChild<QPushButton *>("btnEntrar")->click();
+        }
+    });
+    acao->start(5);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+    if (caso == "sair" || caso == "caminho")
+        QVERIFY(viuDialogo);
+    QVERIFY(!w->bAcessoOk);
+    QVERIFY(!w->Iniciada());
+    if (caixa.isEmpty()) {
+        QVERIFY2(m_caixas.isEmpty(), qPrintable(Textos().join('|')));
+    } else {
+        QCOMPARE(m_caixas.size(), 1);
+        QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
+        QVERIFY2(m_caixas.first().texto.startsWith(caixa), qPrintable(m_caixas.first().texto));
+        if (caixa == kSemConfiguracao)
+            QCOMPARE(m_caixas.first().texto, kSemConfiguracao);
+        else
+            QVERIFY(m_caixas.first().texto.size() > caixa.size()); // the driver's message follows
+    }
+    QVERIFY(!w->dtmLUMA().EmpresaConectada());
+}
+
+// ---------------------------------------------------------------- main window
+
+void TstJanelas::janelaInicial()
+{
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    QVERIFY(w->bAcessoOk);
+    QCOMPARE(w->windowTitle(), QString::fromUtf8("LUMA Informática"));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
+    auto *sair = Filho<QPushButton>(w.get(), "bbtn_sair");
+    QCOMPARE(sair->text(), QStringLiteral("F1-&Fechar"));
+    QCOMPARE(sair->toolTip(), QStringLiteral("Fechar Sped"));
+    QVERIFY(Filho<QLabel>(w.get(), "lblBanner")->text().startsWith(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018"));
+
+    QVERIFY(Filho<QRadioButton>(w.get(), "btnPerfilA")->isChecked());
+    QVERIFY(!Filho<QRadioButton>(w.get(), "btnPerfilC")->isEnabled());
+    QVERIFY(Filho<QRadioButton>(w.get(), "RadioButton1")->isChecked());
+    QCOMPARE(Filho<QRadioButton>(w.get(), "RadioButton2")->text(), QStringLiteral("Substituto"));
+    QVERIFY(Filho<QRadioButton>(w.get(), "btnAtividadeOutros")->isChecked());
+    QVERIFY(Filho<QRadioButton>(w.get(), "btnNaoIncluirInventario")->isChecked());
+    QVERIFY(Filho<QRadioButton>(w.get(), "RadioButton6")->isChecked());
+    QCOMPARE(Filho<QRadioButton>(w.get(), "RadioButton5")->text(), QStringLiteral("Considerar Registro"));
+
+    const QList<QPair<const char *, QString>> caixas{
+        {"Cb1100", QString::fromUtf8("Reg. 1100 Exprotação")},
+        {"Cb1200", QString::fromUtf8("Reg. 1200Créditos ICMS")},
+        {"Cb1300", QString::fromUtf8("Reg. 1300 Mov. diaria de comb.")},
+        {"Cb1400", QString::fromUtf8("Reg. 1400 Valores Agregados")},
+        {"Cb1500", QString::fromUtf8("Reg. 1500 Energia elétrica inter estadual")},
+        {"Cb1600", QString::fromUtf8("Reg. 1600 Total das operações com cartão de CRÉDITO / DÉBITO")},
+        {"Cb1700", QString::fromUtf8("Reg. 1700 Documentos fiscais utilizados")},
+        {"Cb1800", QString::fromUtf8("Reg. 1800 Demonstrativo de crédito do icms sbre transporte aéreo")},
+    };
+    for (const auto &[nome, dica] : caixas) {
+        auto *cb = Filho<QCheckBox>(w.get(), nome);
+        const bool e1600 = QByteArray(nome) == "Cb1600";
+        QCOMPARE(cb->text(), QStringLiteral("Reg. ") + QString::fromLatin1(nome + 2));
+        QCOMPARE(cb->toolTip(), dica);
+        QCOMPARE(cb->isEnabled(), e1600);
+        QCOMPARE(cb->isChecked(), e1600);
+    }
+
+    auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
+    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
+    QVERIFY(botao->isEnabled());
+    QCOMPARE(Filho<QLabel>(w.get(), "Lbtxt")->text(), QStringLiteral("Processando Registro:"));
+    QCOMPARE(Filho<QLabel>(w.get(), "LbReg")->text(), QString());
+    QVERIFY(!Filho<QPlainTextEdit>(w.get(), "mLog")->isVisible());
+    QVERIFY(Filho<QPlainTextEdit>(w.get(), "mLog")->isReadOnly());
+    QVERIFY(!Filho<QPlainTextEdit>(w.get(), "txtMemo")->isVisible());
+    QCOMPARE(Filho<QTreeWidget>(w.get(), "tvwListaErro")->topLevelItemCount(), 0);
+
+    // The accountant's row, the municipality list and its code.
+    QCOMPARE(Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR")->text(), QStringLiteral("JOSE CONTADOR"));
+    QCOMPARE(Filho<QLineEdit>(w.get(), "edtEMAIL_CONTADOR")->text(), QStringLiteral("jose@contab.com.br"));
+    QCOMPARE(Filho<QLineEdit>(w.get(), "edtCNPJ_CONTADOR")->text(), QString());
+    QCOMPARE(Filho<QLabel>(w.get(), "lblCOD_MUNICIPIO")->text(), QStringLiteral("5100250"));
+    QCOMPARE(Filho<QLabel>(w.get(), "lblListaCodigos")->text(), QString::fromUtf8("Lista de Códigos : "));
+    auto *lista = Filho<QComboBox>(w.get(), "ComboBox1");
+    QVERIFY(!lista->isEditable());
+    QCOMPARE(lista->count(), 3);
+    QCOMPARE(lista->itemText(0), QString::fromUtf8("Cuiabá/MT"));
+    QCOMPARE(lista->itemText(1), QString::fromUtf8("  5103403  Cuiabá  "));
+    QCOMPARE(lista->itemText(2), QString::fromUtf8("  5108402  Várzea Grande "));
+
+    // Upper case as the user types.
+    auto *bairro = Filho<QLineEdit>(w.get(), "edtBAIRRO_CONTADOR");
+    bairro->setFocus();
+    QTest::keyClicks(bairro, "centro sul");
+    QCOMPARE(bairro->text(), QStringLiteral("CENTRO SUL"));
+    auto *cpf = Filho<QLineEdit>(w.get(), "edtCRC_CONTADOR");
+    cpf->clear();
+    QTest::keyClicks(cpf, "mt-1/o");
+    QCOMPARE(cpf->text(), QStringLiteral("mt-1/o"));
+    QVERIFY(m_caixas.isEmpty());
+}
+
+void TstJanelas::periodoProposto_data()
+{
+    QTest::addColumn<QDate>("hoje");
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<bool>("inventario"); // "Considerar" after leaving the final date
+    QTest::newRow("January") << QDate(2024, 1, 15) << "01/12/2023" << "31/12/2023" << false;
+    QTest::newRow("March, leap year") << QDate(2024, 3, 10) << "01/02/2024" << "29/02/2024" << true;
+    QTest::newRow("31 March") << QDate(2023, 3, 31) << "01/02/2023" << "28/02/2023" << true;
+    QTest::newRow("December") << QDate(2024, 12, 1) << "01/11/2024" << "30/11/2024" << false;
+}
+
+void TstJanelas::periodoProposto()
+{
+    QFETCH(QDate, hoje);
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(bool, inventario);
+    CriaErp();
+    auto w = AbreJanela(hoje);
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    auto *m2 = Filho<QLineEdit>(w.get(), "MaskEdit2");
+    QCOMPARE(m1->text(), inicio);
+    QCOMPARE(m2->text(), fim);
+    QCOMPARE(m1->inputMask(), QStringLiteral("99/99/9999;_"));
+    QCOMPARE(m1->displayText().size(), 10);
+    QTRY_VERIFY(m1->hasFocus());
+
+    // Through the two fields with the keyboard.
+    QTest::keyClick(m1, Qt::Key_Tab);
+    QTRY_VERIFY(m2->hasFocus());
+    QCOMPARE(m2->text(), fim);
+    QTest::keyClick(m2, Qt::Key_Tab);
+    QTRY_VERIFY(!m2->hasFocus());
+    QTRY_COMPARE(Filho<QRadioButton>(w.get(), "btnConsiderarInventario")->isChecked(), inventario);
+    QVERIFY(m_caixas.isEmpty());
+}
+
+void TstJanelas::dataInicial_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("aceita");
+    QTest::newRow("01/01/2009 refused") << "01/01/2009" << false;
+    QTest::newRow("02/01/2009 accepted") << "02/01/2009" << true;
+    QTest::newRow("31/12/2008 refused") << "31/12/2008" << false;
+    QTest::newRow("unreadable") << "31/02/2024" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("01/06/2024 accepted") << "01/06/2024" << true;
+}
+
+void TstJanelas::dataInicial()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, aceita);
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    auto *m2 = Filho<QLineEdit>(w.get(), "MaskEdit2");
+    QTRY_VERIFY(m1->hasFocus());
+    m1->setText(texto);
+    // Leaving by a click elsewhere: an accepted date still moves on to the final date.
+    Filho<QRadioButton>(w.get(), "btnPerfilB")->setFocus(Qt::MouseFocusReason);
+    if (aceita) {
+        QTRY_VERIFY(m2->hasFocus());
+        QVERIFY(m_caixas.isEmpty());
+    } else {
+        QTRY_COMPARE(m_caixas.size(), 1);
+        QTRY_VERIFY(m1->hasFocus());
+        QCOMPARE(m_caixas.first().texto, QStringLiteral("DATA INVALIDA"));
+        QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+        QCOMPARE(m_caixas.first().botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+    QCOMPARE(m1->text(), texto.isEmpty() ? QStringLiteral("//") : texto);
+}
+
+void TstJanelas::dataFinal_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("aceita");
+    QTest::addColumn<bool>("inventario");
+    QTest::newRow("01/01/2009 accepted") << "01/01/2009" << true << false;
+    QTest::newRow("31/12/2008 refused") << "31/12/2008" << false << false;
+    QTest::newRow("February") << "29/02/2024" << true << true;
+    QTest::newRow("February, refused") << "28/02/2008" << false << true;
+    QTest::newRow("unreadable") << "30/02/2024" << false << false;
+    QTest::newRow("March") << "31/03/2024" << true << false;
+}
+
+void TstJanelas::dataFinal()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, aceita);
+    QFETCH(bool, inventario);
+    CriaErp();
+    auto w = AbreJanela(QDate(2024, 5, 20)); // proposes April
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    auto *m2 = Filho<QLineEdit>(w.get(), "MaskEdit2");
+    QTRY_VERIFY(m1->hasFocus());
+    QTest::keyClick(m1, Qt::Key_Tab);
+    QTRY_VERIFY(m2->hasFocus());
+    m2->setText(texto);
+    QTest::keyClick(m2, Qt::Key_Tab);
+    if (aceita) {
+        QTRY_VERIFY(!m2->hasFocus());
+        QVERIFY(m_caixas.isEmpty());
+    } else {
+        QTRY_COMPARE(m_caixas.size(), 1);
+        QCOMPARE(m_caixas.first().texto, QStringLiteral("DATA INVALIDA"));
+        QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+        QTRY_VERIFY(m2->hasFocus());
+    }
+    QCOMPARE(Filho<QRadioButton>(w.get(), "btnConsiderarInventario")->isChecked(), inventario);
+    QCOMPARE(m2->text(), texto);
+
+    // Another month never takes "Considerar" back.
+    if (inventario && aceita) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(m2->hasFocus());
+        m2->setText("31/03/2024");
+        QTest::keyClick(m2, Qt::Key_Tab);
+        QTRY_VERIFY(!m2->hasFocus());
+        QVERIFY(Filho<QRadioButton>(w.get(), "btnConsiderarInventario")->isChecked());
+    }
+}
+
+void TstJanelas::entrarDataFinalPropoeFimDoMes_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fimAntes");
+    QTest::addColumn<QString>("fimDepois");
+    QTest::newRow("February 2024") << "15/02/2024" << "10/10/2024" << "29/02/2024";
+    QTest::newRow("November") << "03/11/2023" << "" << "30/11/2023";
+    QTest::newRow("same month") << "01/12/2023" << "01/01/2023" << "31/12/2023";
+}
+
+void TstJanelas::entrarDataFinalPropoeFimDoMes()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fimAntes);
+    QFETCH(QString, fimDepois);
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    auto *m2 = Filho<QLineEdit>(w.get(), "MaskEdit2");
+    QTRY_VERIFY(m1->hasFocus());
+    m1->setText(inicio);
+    m2->setText(fimAntes);
+    QTest::keyClick(m1, Qt::Key_Tab);
+    QTRY_VERIFY(m2->hasFocus());
+    QCOMPARE(m2->text(), fimDepois);
+    QVERIFY(m_caixas.isEmpty());
+}
+
+void TstJanelas::municipio_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("codigo");
+    QTest::newRow("heading: nothing saved") << 0 << 5100250;
+    QTest::newRow("Cuiaba") << 1 << 5103403;
+    QTest::newRow("Varzea Grande") << 2 << 5108402;
+}
+
+void TstJanelas::municipio()
+{
+    QFETCH(int, item);
+    QFETCH(int, codigo);
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    // An accountant edit in progress is neither saved nor lost by the list.
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, "novo nome");
+
+    auto *lista = Filho<QComboBox>(w.get(), "ComboBox1");
+    lista->setCurrentIndex(item);
+    w->ComboBox1CloseUp();
+    QCOMPARE(m_erp->Valor("SELECT COD_MUNICIPIO FROM PARAMETRO2 WHERE CODIGO = 1").toInt(), codigo);
+    QCOMPARE(Filho<QLabel>(w.get(), "lblCOD_MUNICIPIO")->text(), QString::number(codigo));
+    QCOMPARE(nome->text(), QStringLiteral("NOVO NOME"));
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
+             QStringLiteral("JOSE CONTADOR"));
+    QVERIFY(m_caixas.isEmpty());
+}
+
+// The real way: the drop-down list opens and closes on an item.
+void TstJanelas::municipioAoFecharLista()
+{
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *lista = Filho<QComboBox>(w.get(), "ComboBox1");
+    lista->showPopup();
+    QTRY_VERIFY(lista->view()->isVisible());
+    lista->view()->setCurrentIndex(lista->model()->index(2, 0));
+    QTest::keyClick(lista->view(), Qt::Key_Return);
+    QTRY_COMPARE(m_erp->Valor("SELECT COD_MUNICIPIO FROM PARAMETRO2 WHERE CODIGO = 1").toInt(), 5108402);
+    QTRY_COMPARE(Filho<QLabel>(w.get(), "lblCOD_MUNICIPIO")->text(), QStringLiteral("5108402"));
+}
+
+void TstJanelas::enterNoPerfil_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("vaiParaOriginal");
+    QTest::newRow("A, Enter") << "btnPerfilA" << int(Qt::Key_Return) << true;
+    QTest::newRow("B, keypad Enter") << "btnPerfilB" << int(Qt::Key_Enter) << true;
+    QTest::newRow("A, other key") << "btnPerfilA" << int(Qt::Key_X) << false;
+}
+
+void TstJanelas::enterNoPerfil()
+{
+    QFETCH(QString, radio);
+    QFETCH(int, tecla);
+    QFETCH(bool, vaiParaOriginal);
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *r = w->findChild<QRadioButton *>(radio);
+    QVERIFY(r);
+    r->setFocus(Qt::MouseFocusReason); // the initial date is fine: it moves on to the final date
+    QTRY_VERIFY(Filho<QLineEdit>(w.get(), "MaskEdit2")->hasFocus());
+    r->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(r->hasFocus());
+    QTest::keyClick(r, Qt::Key(tecla));
+    if (vaiParaOriginal)
+        QTRY_VERIFY(Filho<QRadioButton>(w.get(), "RadioButton1")->hasFocus());
+    else
+        QVERIFY(r->hasFocus());
+}
+
+void TstJanelas::fechar_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<bool>("sim");
+    QTest::newRow("F1, No") << "f1" << false;
+    QTest::newRow("F1, Yes") << "f1" << true;
+    QTest::newRow("button, No") << "botao" << false;
+    QTest::newRow("button, Yes") << "botao" << true;
+    QTest::newRow("Alt+F, Yes") << "alt" << true;
+    QTest::newRow("title bar, No") << "titulo" << false;
+}
+
+void TstJanelas::fechar()
+{
+    QFETCH(QString, como);
+    QFETCH(bool, sim);
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    Filho<QRadioButton>(w.get(), "btnPerfilB")->setChecked(true);
+    QTRY_VERIFY(m1->hasFocus());
+    const QString inicio = m1->text();
+
+    m_resposta = sim ? QMessageBox::Yes : QMessageBox::No;
+    if (como == "f1")
+        QTest::keyClick(m1, Qt::Key_F1);
+    else if (como == "botao")
+        Filho<QPushButton>(w.get(), "bbtn_sair")->click();
+    else if (como == "alt")
+        QTest::keyClick(m1, Qt::Key_F, Qt::AltModifier); // the button clicks itself a moment later
+    else
+        w->close();
+
+    QTRY_COMPARE(m_caixas.size(), 1);
+    QCOMPARE(m_caixas.first().texto, kConfirma);
+    QCOMPARE(m_caixas.first().icone, QMessageBox::Question);
+    QCOMPARE(m_caixas.first().botoes, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(w->isVisible(), !sim);
+    if (!sim) {
+        QCOMPARE(m1->text(), inicio);
+        QVERIFY(Filho<QRadioButton>(w.get(), "btnPerfilB")->isChecked());
+        QCOMPARE(nome->text(), QStringLiteral("JOSE CONTADOR"));
+    }
+}
+
+// ---------------------------------------------------------------- runs
+
+void TstJanelas::execucaoPeloBotao()
+{
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    auto *m2 = Filho<QLineEdit>(w.get(), "MaskEdit2");
+    auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
+    auto *arvore = Filho<QTreeWidget>(w.get(), "tvwListaErro");
+    auto *log = Filho<QPlainTextEdit>(w.get(), "mLog");
+    m1->setText("01/01/2024");
+    m2->setText("31/01/2024");
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, "maria da silva");
+    auto *email = Filho<QLineEdit>(w.get(), "edtEMAIL_CONTADOR");
+    email->setFocus();
+    email->selectAll();
+    QTest::keyClicks(email, "maria@contab.com.br");
+    // Left over from an earlier run: emptied by the click.
+    w->AdicionarErro("[ERRO velho]", "dica velha");
+    w->AdicionarLinhaLog("linha velha");
+
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    QSignalSpy estados(w->findChild<RetornoJanela *>("RetornoJanela"), &RetornoJanela::Botao);
+    botao->click();
+    QVERIFY(!botao->isEnabled()); // no second run from here on
+    QVERIFY(w->EmExecucao());
+    QVERIFY(!log->toPlainText().contains("linha velha"));
+    QVERIFY(fim.wait(120000));
+
+    QVERIFY2(w->UltimoResultado().gerado(), qPrintable(w->UltimoResultado().mensagem));
+    const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
+    QVERIFY(QFileInfo::exists(arquivo));
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readLine().startsWith("|0000|018|0|01012024|31012024|Loja Teste Ltda|12345678000190|"));
+
+    // Button: waiting while the run goes on, then ready for another run.
+    QCOMPARE(estados.size(), 1);
+    QCOMPARE(estados.first().value(0).toString(), QStringLiteral("Aguarde o Fim do Processo"));
+    QCOMPARE(estados.first().value(1).toBool(), false);
+    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
+    QVERIFY(botao->isEnabled());
+
+    // The error list: message nodes, the hint as the only child, collapsed.
+    QCOMPARE(arvore->topLevelItemCount(), w->UltimoResultado().qtdErros);
+    QVERIFY(arvore->topLevelItemCount() >= 1);
+    QTreeWidgetItem *fone = nullptr;
+    for (int i = 0; i < arvore->topLevelItemCount(); ++i)
+        if (arvore->topLevelItem(i)->text(0) == "[ERRO 0001.08] Fone do Emitente Invalido")
+            fone = arvore->topLevelItem(i);
+    QVERIFY(fone);
+    QCOMPARE(fone->childCount(), 1);
+    QCOMPARE(fone->child(0)->text(0), QStringLiteral("Entre em contato com o suporte"));
+    QCOMPARE(fone->child(0)->childCount(), 0);
+    QVERIFY(!fone->isExpanded());
+    QCOMPARE(Textos(), QStringList{"Arquivo gerado com ERRO"});
+    QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
+
+    // The log and the progress labels.
+    const QStringList linhas = log->toPlainText().split('\n');
+    QCOMPARE(linhas.value(0), QStringLiteral("- Inicio LOG_sped.txt"));
+    QVERIFY(linhas.contains("- entrou GravaREG_0000"));
+    QVERIFY(linhas.contains("- entrou GravaREG_1010"));
+    QVERIFY(!Filho<QLabel>(w.get(), "LbReg")->text().isEmpty());
+
+    // The accountant edits were saved by the run and are shown as stored.
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
+             QStringLiteral("MARIA DA SILVA"));
+    QCOMPARE(m_erp->Valor("SELECT EMAIL_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
+             QStringLiteral("maria@contab.com.br"));
+    QCOMPARE(m_erp->Valor("SELECT CPF_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
+             QStringLiteral("123.456.789-09"));
+    QCOMPARE(nome->text(), QStringLiteral("MARIA DA SILVA"));
+    QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
+
+    // A second run with a refused period keeps the "after a run" caption.
+    m_caixas.clear();
+    m1->setText("01/01/2012");
+    m2->setText("31/01/2012");
+    botao->click();
+    QVERIFY(fim.wait(60000));
+    QCOMPARE(int(w->UltimoResultado().situacao), int(TResultadoGeracao::Situacao::PeriodoRecusado));
+    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
+    QVERIFY(botao->isEnabled());
+    QCOMPARE(m_caixas.size(), 1);
+    QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
+    // The list and the log keep what this run reported.
+    QCOMPARE(arvore->topLevelItemCount(), 0);
+    QCOMPARE(log->toPlainText().split('\n').value(0), QStringLiteral("- Inicio LOG_sped.txt"));
+}
+
+void TstJanelas::periodoRecusadoDescartaEdicoes()
+{
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/05/2013");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/05/2013");
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, "nao salvar");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
+    botao->click();
+    QVERIFY(fim.wait(60000));
+    QCOMPARE(Textos(), QStringList{QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\n"
+                                                     "Permitido a partir de 01/06/2013")});
+    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
+    QVERIFY(botao->isEnabled());
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
+             QStringLiteral("JOSE CONTADOR"));
+    QCOMPARE(nome->text(), QStringLiteral("JOSE CONTADOR"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+}
+
+void TstJanelas::fecharDuranteExecucao_data()
+{
+    QTest::addColumn<bool>("sim");
+    QTest::newRow("No: the run goes on") << false;
+    QTest::newRow("Yes: cancelled, then closed") << true;
+}
+
+void TstJanelas::fecharDuranteExecucao()
+{
+    QFETCH(bool, sim);
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    QVERIFY(w->EmExecucao());
+    m_resposta = sim ? QMessageBox::Yes : QMessageBox::No;
+    w->close();
+    QCOMPARE(m_caixas.value(0).texto, kConfirma);
+    if (!sim) {
+        QVERIFY(w->isVisible());
+        QVERIFY(fim.wait(120000));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->UltimoResultado().gerado());
+        QCOMPARE(Filho<QPushButton>(w.get(), "btnGerarSped")->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 120000);
+        QVERIFY(!w->EmExecucao());
+        QCOMPARE(m_caixas.size(), 1); // the run's own boxes were dropped, no second confirmation
+        // The connection can still be released and the file reopened by another run.
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED_.TXT")));
+    }
+}
+
+// A box asked for by the worker holds the worker until it was answered.
+void TstJanelas::mensagemBloqueiaOTrabalho()
+{
+    QWidget janela;
+    RetornoJanela retorno;
+    QStringList ordem;
+    QMutex trava;
+    struct Receptor : QObject
+    {
+        QStringList *ordem;
+        QMutex *trava;
+        void AdicionarLinhaLog(const QString &t) { QMutexLocker l(trava); *ordem << "log " + t; }
+        void AdicionarErro(const QString &, const QString &) {}
+        void MostraProgresso(const QString &, const QString &) {}
+        void EstadoBotao(const QString &, bool) {}
+        void MostraMensagem(int, const QString &t)
+        {
+            QMutexLocker l(trava);
+            *ordem << "caixa " + t;
+        }
+    } receptor;
+    receptor.ordem = &ordem;
+    receptor.trava = &trava;
+    retorno.Liga(&receptor);
+
+    QThread *t = QThread::create([&] {
+        retorno.AdicionarLinhaLog("1");
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, "A");
+        {
+            QMutexLocker l(&trava);
+            ordem << "depois";
+        }
+        retorno.Silencia();
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, "B");
+        retorno.AdicionarLinhaLog("2");
+    });
+    t->start();
+    QTRY_VERIFY(t->isFinished());
+    QTRY_COMPARE(ordem.size(), 4);
+    delete t;
+    QCOMPARE(ordem, (QStringList{"log 1", "caixa A", "depois", "log 2"}));
+
+    // From the window's own thread the box is shown directly.
+    retorno.Silencia(false);
+    retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, "C");
+    QCOMPARE(ordem.last(), QStringLiteral("caixa C"));
+}
+
+void TstJanelas::configuracao()
+{
+    TConfiguracao().setPastaBase(QString());
+    TConfiguracao().setPastaSaida(QString());
+    TT_Configuracao dlg;
+    auto *senha = Filho<QLineEdit>(&dlg, "txtSenha");
+    QCOMPARE(senha->echoMode(), QLineEdit::Password);
+    // No credential store here: the password must come from ISC_PASSWORD.
+    QVERIFY(!senha->isEnabled());
+    QVERIFY(Filho<QLabel>(&dlg, "lblSenha")->text().contains("ISC_PASSWORD"));
+    QCOMPARE(Filho<QLineEdit>(&dlg, "txtUsuario")->text(), QStringLiteral("SYSDBA"));
+
+    Filho<QLineEdit>(&dlg, "txtUsuario")->setText("OPERADOR");
+    Filho<QLineEdit>(&dlg, "txtPastaSaida")->setText(m_dir->filePath("sped"));
+    Filho<QLineEdit>(&dlg, "txtTelefone")->setText("(65) 3000-1234");
+    Filho<QPushButton>(&dlg, "btnGravar")->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.SenhaDigitada(), QString());
+
+    const TConfiguracao cfg;
+    QCOMPARE(cfg.UsuarioGravado(), QStringLiteral("OPERADOR"));
+    QCOMPARE(cfg.PastaSaida(), m_dir->filePath("sped"));
+    QCOMPARE(cfg.TelefoneSuporte(), QStringLiteral("(65) 3000-1234"));
+    // The base folder was left as shown: it keeps following its default.
+    QCOMPARE(cfg.PastaBase(), TConfiguracao::PathExecutavel());
+    TConfiguracao().setUsuario(QString());
+    TConfiguracao().setPastaSaida(QString());
+    TConfiguracao().setTelefoneSuporte(QString());
+}
+
+QTEST_MAIN(TstJanelas)
+#include "tst_janelas.moc"
