@@ -55,12 +55,24 @@ void TGeracaoSped::MostraProgresso(const QString &aTipo)
         texto = QStringLiteral("Gerando Registro : ");
     else
         return;
-    // A big month writes a million lines: report a few times a second at most.
+    // A big month writes a million lines: report a few times a second at most,
+    // and keep the last one back so the display ends on the register reached.
     if (m_intervaloProgresso > 0 && m_relogioProgresso.isValid()
-        && m_relogioProgresso.elapsed() < m_intervaloProgresso)
+        && m_relogioProgresso.elapsed() < m_intervaloProgresso) {
+        m_progressoPendente = {texto, Reg};
         return;
+    }
     m_relogioProgresso.start();
+    m_progressoPendente.reset();
     m_retorno.MostraProgresso(texto, Reg);
+}
+
+void TGeracaoSped::DescarregaProgresso()
+{
+    if (m_progressoPendente) {
+        m_retorno.MostraProgresso(m_progressoPendente->first, m_progressoPendente->second);
+        m_progressoPendente.reset();
+    }
 }
 
 void TGeracaoSped::Entrou(const QString &rotina, const QString &reg)
@@ -131,8 +143,10 @@ TResultadoGeracao TGeracaoSped::Executa()
     bool periodoAceito = false;
     try {
         periodoAceito = Extrai();
+        DescarregaProgresso();
         if (periodoAceito)
             Escreve(r);
+        DescarregaProgresso();
     } catch (const ESpedCancelado &e) {
         r.situacao = TResultadoGeracao::Situacao::Cancelado;
         r.mensagem = e.mensagem();

@@ -96,6 +96,12 @@ public:
     void GravaREG_1601_OUTROS();
     void GravaREG_1010();
 
+    // Registration services, called as documents name participants, items
+    // and units: each registers its object once per run.
+    void Grava0150(const QString &codigoParticipante);
+    QString Grava0200(qint64 produto); // the item code, also for a missing product
+    QString Grava0190(const QString &unidade); // the unit code
+
     // Period rules: the layout code of a period, empty when no version fits.
     static QString CodigoVersao(const QDate &inicio, const QDate &fim);
     static QDate LeData(const QString &texto);
@@ -122,4 +128,6 @@ private:
     std::atomic<bool> m_cancelar{false};
     int m_intervaloProgresso = 100;
     QElapsedTimer m_relogioProgresso;
+    std::optional<QPair<QString, QString>> m_progressoPendente;
+    void DescarregaProgresso();
 };

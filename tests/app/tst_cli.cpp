@@ -1,0 +1,260 @@
+#include "Arquivos.h"
+#include "Bloco9.h"
+#include "Cli.h"
+#include "ErpTeste.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <iostream>
+#include <sstream>
+
+// The command line, in process (exit codes and output form) and once as the
+// real program.
+class TstCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void interpreta_data();
+    void interpreta();
+    void usoInvalido_data();
+    void usoInvalido();
+    void semConfiguracao();
+    void empresaInexistente();
+    void falhaDeConexao();
+    void geraSemErros();
+    void geraComErros();
+    void periodoRecusado();
+    void periodoPadrao();
+    void programaReal();
+
+private:
+    struct Saida
+    {
+        int codigo = -1;
+        QString out;
+        QString err;
+    };
+    Saida Roda(const QStringList &args, const QDate &hoje = QDate(2024, 2, 10));
+    void Empresa(bool fonesValidos, const QString &caminho = QString());
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ErpTeste> m_erp;
+};
+
+void TstCli::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true); // settings away from the user's
+    qputenv("ISC_USER", "SYSDBA");
+    qputenv("ISC_PASSWORD", "masterkey");
+}
+
+void TstCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_erp = std::make_unique<ErpTeste>(m_dir->filePath("ERP.FDB"));
+}
+
+void TstCli::cleanup()
+{
+    m_erp.reset();
+    m_dir.reset();
+}
+
+TstCli::Saida TstCli::Roda(const QStringList &args, const QDate &hoje)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    auto *antesOut = std::cout.rdbuf(out.rdbuf());
+    auto *antesErr = std::cerr.rdbuf(err.rdbuf());
+    Saida s;
+    s.codigo = Cli::Executa(QStringList{"gerador-sped"} + args, hoje);
+    std::cout.rdbuf(antesOut);
+    std::cerr.rdbuf(antesErr);
+    s.out = QString::fromStdString(out.str());
+    s.err = QString::fromStdString(err.str());
+    return s;
+}
+
+void TstCli::Empresa(bool fonesValidos, const QString &caminho)
+{
+    m_erp->Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", "LOJA TESTE"}, {"CGC", "12345678000190"},
+                                          {"UF", "MT"}, {"FONE", fonesValidos ? "6533214567" : "33214"},
+                                          {"E_MAIL", "a@b.com.br"}});
+    m_erp->Insere("PARAMETRO2", QVariantMap{{"CODIGO", 1}, {"NOME_CONTADOR", "CONTADOR"},
+                                            {"FONE_CONTADOR", "6533334444"}, {"EMAIL_CONTADOR", "c@d.com.br"},
+                                            {"COD_MUNICIPIO", fonesValidos ? 5103403 : 0}});
+    ErpTeste::CriaConfiguracao(m_dir->path(), {{"LOJA", "Loja Teste", caminho.isEmpty() ? m_erp->Arquivo() : caminho, ""},
+                                               {"OUTRA", "Outra", "/nao/existe.fdb", ""}});
+}
+
+void TstCli::interpreta_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("escolhas"); // perfil, substituto, industrial, inventario, medicamentos, 1600
+    const QDate hoje(2024, 4, 20);
+    Q_UNUSED(hoje);
+    QTest::newRow("defaults") << QStringList{"--empresa", "X"} << "01/03/2024" << "31/03/2024" << "A0000 1";
+    QTest::newRow("all flags") << QStringList{"--empresa", "X", "--perfil", "b", "--substituto", "--industrial",
+                                              "--inventario", "--medicamentos", "--sem-1600"}
+                               << "01/03/2024" << "31/03/2024" << "B1111 0";
+    QTest::newRow("start only: end of its month") << QStringList{"--empresa", "X", "--inicio", "05/02/2024"}
+                                                  << "05/02/2024" << "29/02/2024" << "A0010 1";
+    QTest::newRow("February without inventory") << QStringList{"--empresa", "X", "--inicio", "01/02/2024", "--sem-inventario"}
+                                                << "01/02/2024" << "29/02/2024" << "A0000 1";
+    QTest::newRow("explicit end") << QStringList{"--empresa", "X", "--inicio", "01/01/2024", "--fim", "15/01/2024"}
+                                  << "01/01/2024" << "15/01/2024" << "A0000 1";
+}
+
+void TstCli::interpreta()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, escolhas);
+    Cli::Pedido p;
+    QString erro;
+    QCOMPARE(Cli::Interpreta(QStringList{"gerador-sped"} + args, QDate(2024, 4, 20), p, erro), int(Cli::Ok));
+    QCOMPARE(p.alias, QStringLiteral("X"));
+    QCOMPARE(p.opcoes.DataInicial, inicio);
+    QCOMPARE(p.opcoes.DataFinal, fim);
+    const auto b = [](bool v) { return v ? u'1' : u'0'; };
+    const QString obtido = QString(p.opcoes.Perfil) + b(p.opcoes.Substituto) + b(p.opcoes.Industrial)
+                           + b(p.opcoes.Inventario) + b(p.opcoes.Medicamentos) + u' ' + b(p.opcoes.Cb1600);
+    QCOMPARE(obtido, escolhas);
+}
+
+void TstCli::usoInvalido_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("no company") << QStringList{"--log"} << 64 << "--empresa";
+    QTest::newRow("unknown option") << QStringList{"--empresa", "X", "--nada"} << 64 << "nada";
+    QTest::newRow("bad profile") << QStringList{"--empresa", "X", "--perfil", "C"} << 64 << "Perfil";
+    QTest::newRow("both inventory flags") << QStringList{"--empresa", "X", "--inventario", "--sem-inventario"} << 64 << "inventario";
+    QTest::newRow("stray argument") << QStringList{"--empresa", "X", "janeiro"} << 64 << "janeiro";
+    QTest::newRow("start not after 01/01/2009") << QStringList{"--empresa", "X", "--inicio", "01/01/2009"} << 2 << "DATA INVALIDA";
+    QTest::newRow("unreadable start") << QStringList{"--empresa", "X", "--inicio", "31/02/2024"} << 2 << "DATA INVALIDA";
+    QTest::newRow("end before 2009") << QStringList{"--empresa", "X", "--inicio", "02/01/2009", "--fim", "31/12/2008"} << 2 << "DATA INVALIDA";
+}
+
+void TstCli::usoInvalido()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, codigo);
+    QFETCH(QString, erro);
+    const Saida s = Roda(args);
+    QCOMPARE(s.codigo, codigo);
+    QVERIFY2(s.err.contains(erro), qPrintable(s.err));
+    QCOMPARE(s.out, QString());
+    if (codigo == 64)
+        QVERIFY(s.err.contains("Uso: gerador-sped --empresa ALIAS"));
+}
+
+void TstCli::semConfiguracao()
+{
+    const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
+    QCOMPARE(s.codigo, 2);
+    QCOMPARE(s.err.trimmed(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração"));
+}
+
+void TstCli::empresaInexistente()
+{
+    Empresa(true);
+    const Saida s = Roda({"--empresa", "NENHUMA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
+    QCOMPARE(s.codigo, 2);
+    QVERIFY(s.err.contains("NENHUMA"));
+}
+
+void TstCli::falhaDeConexao()
+{
+    Empresa(true);
+    const Saida s = Roda({"--empresa", "OUTRA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
+    QCOMPARE(s.codigo, 2);
+    QVERIFY2(s.err.startsWith("Houve um erro ao Conectar 2 :\r\n"), qPrintable(s.err));
+    QVERIFY(s.err.size() > 40); // the driver's message follows
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+}
+
+void TstCli::geraSemErros()
+{
+    Empresa(true);
+    const Saida s = Roda({"--empresa", "loja", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                          m_dir->filePath("saida")});
+    QCOMPARE(s.codigo, 0);
+    const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
+    QCOMPARE(s.out, QStringLiteral("Arquivo: %1\nArquivo gerado com SUCESSO\n").arg(arquivo));
+    QVERIFY(s.err.contains("Arquivo gerado com SUCESSO"));
+    QCOMPARE(ConfereBloco9(LinhasArquivo(arquivo)), QString());
+    QVERIFY(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}).size() == 1);
+}
+
+void TstCli::geraComErros()
+{
+    Empresa(false);
+    const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                          m_dir->filePath("saida"), "--log"});
+    QCOMPARE(s.codigo, 1);
+    const QStringList linhas = s.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(linhas.value(0), QString::fromUtf8("[ERRO 000.11] Não foi encontrado o código do municipio do emitente"));
+    QCOMPARE(linhas.value(1), QStringLiteral("    Entrar em contato com a Luma Informatica "));
+    QCOMPARE(linhas.value(2), QStringLiteral("[ERRO 0001.08] Fone do Emitente Invalido"));
+    QCOMPARE(linhas.value(3), QStringLiteral("    Entre em contato com o suporte"));
+    QVERIFY(linhas.value(linhas.size() - 2).startsWith("Arquivo: "));
+    QCOMPARE(linhas.last(), QStringLiteral("Arquivo gerado com ERRO"));
+    QVERIFY(s.err.contains("- Inicio LOG_sped.txt\n- entrou GravaREG_0000\n"));
+}
+
+void TstCli::periodoRecusado()
+{
+    Empresa(true);
+    const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2025", "--base", m_dir->path(), "--saida",
+                          m_dir->filePath("saida")});
+    QCOMPARE(s.codigo, 2);
+    QCOMPARE(s.err.trimmed(), QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL"));
+    QCOMPARE(s.out, QString());
+}
+
+void TstCli::periodoPadrao()
+{
+    Empresa(true);
+    const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")},
+                         QDate(2024, 3, 15));
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(LinhasArquivo(m_dir->filePath("saida/SPED.TXT")).value(0).startsWith("|0000|018|0|01022024|29022024|"));
+}
+
+void TstCli::programaReal()
+{
+    Empresa(true);
+    m_erp->Desconecta(); // the embedded engine gives a file to one process at a time
+    const QString programa = QStringLiteral(SPED_PROGRAMA);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM"); // no display needed on the command line
+    p.setProcessEnvironment(env);
+    p.start(programa, {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).endsWith("Arquivo gerado com SUCESSO\n"));
+
+    p.start(programa, {"--perfil"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 64);
+}
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
