@@ -35,6 +35,7 @@ private slots:
     void periodoRecusado();
     void periodoPadrao();
     void programaReal();
+    void senhaErradaPeloServidor();
 
 private:
     struct Saida
@@ -196,7 +197,15 @@ void TstCli::geraSemErros()
     const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
     QCOMPARE(s.out, QStringLiteral("Arquivo: %1\nArquivo gerado com SUCESSO\n").arg(arquivo));
     QVERIFY(s.err.contains("Arquivo gerado com SUCESSO"));
-    QCOMPARE(ConfereBloco9(LinhasArquivo(arquivo)), QString());
+    // A period without documents: block 0 from the company, empty blocks
+    // opened and closed, E100/E110, 1010 and block 9.
+    const QStringList l = LinhasArquivo(arquivo);
+    QCOMPARE(ConfereBloco9(l), QString());
+    for (const char *linha : {"|0001|0|", "|B001|1|", "|B990|2|", "|C001|1|", "|C990|2|", "|D001|1|", "|E001|0|",
+                              "|E100|01012024|31012024|", "|E990|4|", "|G001|1|", "|H001|1|", "|H990|2|", "|K001|1|",
+                              "|1001|0|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1990|3|", "|9001|0|"})
+        QVERIFY2(l.contains(QLatin1String(linha)), linha);
+    QVERIFY(l.value(0).startsWith("|0000|018|0|01012024|31012024|LOJA TESTE|12345678000190||MT|"));
     QVERIFY(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}).size() == 1);
 }
 
@@ -254,6 +263,22 @@ void TstCli::programaReal()
     p.start(programa, {"--perfil"});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 64);
+}
+
+void TstCli::senhaErradaPeloServidor()
+{
+    if (!qEnvironmentVariableIsSet("SPED_TESTE_SERVIDOR"))
+        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
+    Empresa(true, "127.0.0.1:" + m_erp->Arquivo());
+    ErpTeste::CriaConfiguracao(m_dir->filePath("tcp"), {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
+    m_erp->Desconecta();
+    qputenv("ISC_PASSWORD", "errada");
+    const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->filePath("tcp"), "--saida", m_dir->filePath("saida")});
+    qputenv("ISC_PASSWORD", "masterkey");
+    QCOMPARE(s.codigo, 2);
+    QVERIFY2(s.err.startsWith("Houve um erro ao Conectar 2 :\r\n"), qPrintable(s.err));
+    QVERIFY2(s.err.contains("password", Qt::CaseInsensitive), qPrintable(s.err));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
 }
 
 QTEST_GUILESS_MAIN(TstCli)
