@@ -1,13 +1,10 @@
-// The company dialog, the main window and the settings dialog, on a real
-// ERP database (embedded Firebird) and a real LUMA.CFG.
-#include "ErpTeste.h"
-#include "Interface.h"
+// The main window, on a real ERP database (embedded Firebird) and a real
+// LUMA.CFG: its controls, the period checks, the municipality list, closing,
+// and runs started from the button.
+#include "JanelasTeste.h"
 #include "RetornoJanela.h"
-#include "TConfiguracao.h"
-#include "TT_Configuracao.h"
 #include "TT_Data.h"
 #include "TT_Principal.h"
-#include "TdtmLUMA.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,9 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,30 +24,19 @@
 
 namespace {
 
-struct Caixa
-{
-    QMessageBox::Icon icone;
-    QString texto;
-    QMessageBox::StandardButtons botoes;
-};
-
-const QString kSemConfiguracao = QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração");
 const QString kConfirma = QString::fromUtf8("Confirma Saída do Sistema ?");
 
 } // namespace
 
-class TstJanelas : public QObject
+class TstPrincipal : public QObject, public JanelasTeste
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { Prepara(); }
+    void init() { NovoCaso(); }
+    void cleanup() { FimCaso(); }
 
-    void dialogoListaEmpresas();
-    void dialogoSemAcesso_data();
-    void dialogoSemAcesso();
     void janelaInicial();
     void periodoProposto_data();
     void periodoProposto();
@@ -75,93 +58,13 @@ private slots:
     void fecharDuranteExecucao_data();
     void fecharDuranteExecucao();
     void mensagemBloqueiaOTrabalho();
-    void configuracao();
 
 private:
-    void CriaErp(const QString &caminhoEmpresa = QString());
     std::unique_ptr<TT_Principal> AbreJanela(const QDate &hoje = QDate(2024, 2, 15));
-    template<class T>
-    static T *Filho(QWidget *w, const char *nome)
-    {
-        T *c = w->findChild<T *>(QLatin1String(nome));
-        if (!c)
-            qFatal("control %s not found", nome);
-        return c;
-    }
-    QStringList Textos() const;
-
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ErpTeste> m_erp;
-    QList<Caixa> m_caixas;
-    QMessageBox::StandardButton m_resposta = QMessageBox::No;
 };
 
-void TstJanelas::initTestCase()
-{
-    // Settings go to a folder of the test; no credential store is reached.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("ISC_PASSWORD");
-    qunsetenv("ISC_USER");
-    DefineCaixaMensagem([this](QWidget *, QMessageBox::Icon icone, const QString &texto,
-                               QMessageBox::StandardButtons botoes) {
-        m_caixas.append({icone, texto, botoes});
-        return botoes.testFlag(QMessageBox::Yes) ? m_resposta : QMessageBox::Ok;
-    });
-}
-
-void TstJanelas::init()
-{
-    m_caixas.clear();
-    m_resposta = QMessageBox::No;
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-}
-
-void TstJanelas::cleanup()
-{
-    m_erp.reset();
-    m_dir.reset();
-}
-
-QStringList TstJanelas::Textos() const
-{
-    QStringList r;
-    for (const Caixa &c : m_caixas)
-        r << c.texto;
-    return r;
-}
-
-void TstJanelas::CriaErp(const QString &caminhoEmpresa)
-{
-    m_erp = std::make_unique<ErpTeste>(m_dir->filePath("ERP.FDB"));
-    m_erp->Insere("PARAMETR", QVariantMap{{"CODIGO", 1},
-                                          {"RAZAO_SOCIAL", "  Loja Teste Ltda  "},
-                                          {"CGC", "12.345.678/0001-90"},
-                                          {"UF", "MT"},
-                                          {"INSCRICAO", "13.123.456-7"},
-                                          {"FONE", "3321-456"}, // too short: one error-list entry
-                                          {"FANTASIA", "LOJA TESTE"},
-                                          {"CEP", "78000-000"},
-                                          {"ENDERECO", "RUA A"},
-                                          {"NUMERO", "10"},
-                                          {"BAIRRO", "CENTRO"},
-                                          {"E_MAIL", "loja@teste.com.br"}});
-    m_erp->Insere("PARAMETRO2", QVariantMap{{"CODIGO", 1},
-                                            {"NOME_CONTADOR", "JOSE CONTADOR"},
-                                            {"CPF_CONTADOR", "123.456.789-09"},
-                                            {"CRC_CONTADOR", "MT-001234/O"},
-                                            {"FONE_CONTADOR", "6533334444"},
-                                            {"EMAIL_CONTADOR", "jose@contab.com.br"},
-                                            {"COD_MUNICIPIO", 5100250}});
-    ErpTeste::CriaConfiguracao(
-        m_dir->path(), {{"LOJA1", "Loja Teste Ltda", caminhoEmpresa.isEmpty() ? m_erp->Arquivo() : caminhoEmpresa, ""},
-                        {"LOJA2", "Filial", m_dir->filePath("OUTRA.FDB"), "3050"}});
-}
-
 // The main window, through the company dialog (first company).
-std::unique_ptr<TT_Principal> TstJanelas::AbreJanela(const QDate &hoje)
+std::unique_ptr<TT_Principal> TstPrincipal::AbreJanela(const QDate &hoje)
 {
     auto w = std::make_unique<TT_Principal>();
     w->setPastaBase(m_dir->path());
@@ -190,108 +93,9 @@ std::unique_ptr<TT_Principal> TstJanelas::AbreJanela(const QDate &hoje)
     return w;
 }
 
-// ---------------------------------------------------------------- company dialog
-
-void TstJanelas::dialogoListaEmpresas()
-{
-    CriaErp();
-    TdtmLUMA dtm;
-    TT_Data dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("Luma Sped Fiscal"));
-    QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
-    QVERIFY(dlg.findChild<QLabel *>("pnlTitulo")->text() == QStringLiteral("SELECIONE A EMPRESA"));
-    QCOMPARE(Filho<QPushButton>(&dlg, "btnSair")->text(), QStringLiteral("Sair"));
-    QCOMPARE(Filho<QPushButton>(&dlg, "btnEntrar")->text(), QStringLiteral("Entrar no Sistema"));
-
-    dlg.show();
-    QTRY_VERIFY_WITH_TIMEOUT(dlg.bAcessoOk, 20000);
-    auto *grade = Filho<QTableView>(&dlg, "DBGrid1");
-    QAbstractItemModel *m = grade->model();
-    QCOMPARE(m->rowCount(), 2);
-    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alias"));
-    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
-    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("LOJA1"));
-    QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("Filial"));
-    QCOMPARE(grade->columnWidth(0), 95);
-    QCOMPARE(grade->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(grade->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(dlg.Empresas().value(1).Porta, QStringLiteral("3050"));
-
-    dlg.findChild<QPushButton *>("btnEntrar")->click();
-    QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QVERIFY(dlg.bAcessoOk);
-    QVERIFY(dtm.EmpresaConectada());
-    QCOMPARE(dlg.ParametrosConexao().Banco, m_erp->Arquivo());
-    QVERIFY(m_caixas.isEmpty());
-}
-
-void TstJanelas::dialogoSemAcesso_data()
-{
-    QTest::addColumn<QString>("caso");
-    QTest::addColumn<QString>("caixa"); // the start of the error box; empty: none
-    QTest::newRow("LUMA.CFG missing") << "sem-cfg" << kSemConfiguracao;
-    QTest::newRow("LUMA.CFG unreadable") << "cfg-invalido" << QStringLiteral("Houve um erro ao Conectar 1 :\r\n");
-    QTest::newRow("wrong database path") << "caminho" << QStringLiteral("Houve um erro ao Conectar 2 :\r\n");
-    QTest::newRow("Sair") << "sair" << QString();
-}
-
-// Every way out of the dialog without a company closes the window at once.
-void TstJanelas::dialogoSemAcesso()
-{
-    QFETCH(QString, caso);
-    QFETCH(QString, caixa);
-    if (caso == "caminho") {
-        CriaErp(m_dir->filePath("NAO/EXISTE.FDB"));
-    } else if (caso == "sair") {
-        CriaErp();
-    } else if (caso == "cfg-invalido") {
-        QFile f(m_dir->filePath("LUMA.CFG"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("isto nao e um banco");
-    }
-
-    auto w = std::make_unique<TT_Principal>();
-    w->setPastaBase(m_dir->path());
-    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
-    bool viuDialogo = false;
-    auto *acao = new QTimer(w.get());
-    connect(acao, &QTimer::timeout, acao, [&, acao] {
-        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        viuDialogo = true;
-        if (caso == "sair" && dlg->bAcessoOk) {
-            acao->stop();
-            dlg->findChild<QPushButton *>("btnSair")->click();
-        } else if (caso == "caminho" && dlg->bAcessoOk) {
-            acao->stop();
-            dlg->findChild<QPushButton *>("btnEntrar")->click();
-        }
-    });
-    acao->start(5);
-    w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
-    if (caso == "sair" || caso == "caminho")
-        QVERIFY(viuDialogo);
-    QVERIFY(!w->bAcessoOk);
-    QVERIFY(!w->Iniciada());
-    if (caixa.isEmpty()) {
-        QVERIFY2(m_caixas.isEmpty(), qPrintable(Textos().join('|')));
-    } else {
-        QCOMPARE(m_caixas.size(), 1);
-        QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
-        QVERIFY2(m_caixas.first().texto.startsWith(caixa), qPrintable(m_caixas.first().texto));
-        if (caixa == kSemConfiguracao)
-            QCOMPARE(m_caixas.first().texto, kSemConfiguracao);
-        else
-            QVERIFY(m_caixas.first().texto.size() > caixa.size()); // the driver's message follows
-    }
-    QVERIFY(!w->dtmLUMA().EmpresaConectada());
-}
-
 // ---------------------------------------------------------------- main window
 
-void TstJanelas::janelaInicial()
+void TstPrincipal::janelaInicial()
 {
     CriaErp();
     auto w = AbreJanela();
@@ -369,7 +173,7 @@ void TstJanelas::janelaInicial()
     QVERIFY(m_caixas.isEmpty());
 }
 
-void TstJanelas::periodoProposto_data()
+void TstPrincipal::periodoProposto_data()
 {
     QTest::addColumn<QDate>("hoje");
     QTest::addColumn<QString>("inicio");
@@ -381,7 +185,7 @@ void TstJanelas::periodoProposto_data()
     QTest::newRow("December") << QDate(2024, 12, 1) << "01/11/2024" << "30/11/2024" << false;
 }
 
-void TstJanelas::periodoProposto()
+void TstPrincipal::periodoProposto()
 {
     QFETCH(QDate, hoje);
     QFETCH(QString, inicio);
@@ -408,7 +212,7 @@ void TstJanelas::periodoProposto()
     QVERIFY(m_caixas.isEmpty());
 }
 
-void TstJanelas::dataInicial_data()
+void TstPrincipal::dataInicial_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<bool>("aceita");
@@ -420,7 +224,7 @@ void TstJanelas::dataInicial_data()
     QTest::newRow("01/06/2024 accepted") << "01/06/2024" << true;
 }
 
-void TstJanelas::dataInicial()
+void TstPrincipal::dataInicial()
 {
     QFETCH(QString, texto);
     QFETCH(bool, aceita);
@@ -446,7 +250,7 @@ void TstJanelas::dataInicial()
     QCOMPARE(m1->text(), texto.isEmpty() ? QStringLiteral("//") : texto);
 }
 
-void TstJanelas::dataFinal_data()
+void TstPrincipal::dataFinal_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<bool>("aceita");
@@ -459,7 +263,7 @@ void TstJanelas::dataFinal_data()
     QTest::newRow("March") << "31/03/2024" << true << false;
 }
 
-void TstJanelas::dataFinal()
+void TstPrincipal::dataFinal()
 {
     QFETCH(QString, texto);
     QFETCH(bool, aceita);
@@ -497,7 +301,7 @@ void TstJanelas::dataFinal()
     }
 }
 
-void TstJanelas::entrarDataFinalPropoeFimDoMes_data()
+void TstPrincipal::entrarDataFinalPropoeFimDoMes_data()
 {
     QTest::addColumn<QString>("inicio");
     QTest::addColumn<QString>("fimAntes");
@@ -507,7 +311,7 @@ void TstJanelas::entrarDataFinalPropoeFimDoMes_data()
     QTest::newRow("same month") << "01/12/2023" << "01/01/2023" << "31/12/2023";
 }
 
-void TstJanelas::entrarDataFinalPropoeFimDoMes()
+void TstPrincipal::entrarDataFinalPropoeFimDoMes()
 {
     QFETCH(QString, inicio);
     QFETCH(QString, fimAntes);
@@ -526,7 +330,7 @@ void TstJanelas::entrarDataFinalPropoeFimDoMes()
     QVERIFY(m_caixas.isEmpty());
 }
 
-void TstJanelas::municipio_data()
+void TstPrincipal::municipio_data()
 {
     QTest::addColumn<int>("item");
     QTest::addColumn<int>("codigo");
@@ -535,7 +339,7 @@ void TstJanelas::municipio_data()
     QTest::newRow("Varzea Grande") << 2 << 5108402;
 }
 
-void TstJanelas::municipio()
+void TstPrincipal::municipio()
 {
     QFETCH(int, item);
     QFETCH(int, codigo);
@@ -560,7 +364,7 @@ void TstJanelas::municipio()
 }
 
 // The real way: the drop-down list opens and closes on an item.
-void TstJanelas::municipioAoFecharLista()
+void TstPrincipal::municipioAoFecharLista()
 {
     CriaErp();
     auto w = AbreJanela();
@@ -574,7 +378,7 @@ void TstJanelas::municipioAoFecharLista()
     QTRY_COMPARE(Filho<QLabel>(w.get(), "lblCOD_MUNICIPIO")->text(), QStringLiteral("5108402"));
 }
 
-void TstJanelas::enterNoPerfil_data()
+void TstPrincipal::enterNoPerfil_data()
 {
     QTest::addColumn<QString>("radio");
     QTest::addColumn<int>("tecla");
@@ -584,7 +388,7 @@ void TstJanelas::enterNoPerfil_data()
     QTest::newRow("A, other key") << "btnPerfilA" << int(Qt::Key_X) << false;
 }
 
-void TstJanelas::enterNoPerfil()
+void TstPrincipal::enterNoPerfil()
 {
     QFETCH(QString, radio);
     QFETCH(int, tecla);
@@ -605,7 +409,7 @@ void TstJanelas::enterNoPerfil()
         QVERIFY(r->hasFocus());
 }
 
-void TstJanelas::fechar_data()
+void TstPrincipal::fechar_data()
 {
     QTest::addColumn<QString>("como");
     QTest::addColumn<bool>("sim");
@@ -617,7 +421,7 @@ void TstJanelas::fechar_data()
     QTest::newRow("title bar, No") << "titulo" << false;
 }
 
-void TstJanelas::fechar()
+void TstPrincipal::fechar()
 {
     QFETCH(QString, como);
     QFETCH(bool, sim);
@@ -654,7 +458,7 @@ void TstJanelas::fechar()
 
 // ---------------------------------------------------------------- runs
 
-void TstJanelas::execucaoPeloBotao()
+void TstPrincipal::execucaoPeloBotao()
 {
     CriaErp();
     auto w = AbreJanela();
@@ -748,7 +552,7 @@ void TstJanelas::execucaoPeloBotao()
     QCOMPARE(log->toPlainText().split('\n').value(0), QStringLiteral("- Inicio LOG_sped.txt"));
 }
 
-void TstJanelas::periodoRecusadoDescartaEdicoes()
+void TstPrincipal::periodoRecusadoDescartaEdicoes()
 {
     CriaErp();
     auto w = AbreJanela();
@@ -773,14 +577,14 @@ void TstJanelas::periodoRecusadoDescartaEdicoes()
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
 }
 
-void TstJanelas::fecharDuranteExecucao_data()
+void TstPrincipal::fecharDuranteExecucao_data()
 {
     QTest::addColumn<bool>("sim");
     QTest::newRow("No: the run goes on") << false;
     QTest::newRow("Yes: cancelled, then closed") << true;
 }
 
-void TstJanelas::fecharDuranteExecucao()
+void TstPrincipal::fecharDuranteExecucao()
 {
     QFETCH(bool, sim);
     CriaErp();
@@ -810,7 +614,7 @@ void TstJanelas::fecharDuranteExecucao()
 }
 
 // A box asked for by the worker holds the worker until it was answered.
-void TstJanelas::mensagemBloqueiaOTrabalho()
+void TstPrincipal::mensagemBloqueiaOTrabalho()
 {
     QWidget janela;
     RetornoJanela retorno;
@@ -857,35 +661,5 @@ void TstJanelas::mensagemBloqueiaOTrabalho()
     QCOMPARE(ordem.last(), QStringLiteral("caixa C"));
 }
 
-void TstJanelas::configuracao()
-{
-    TConfiguracao().setPastaBase(QString());
-    TConfiguracao().setPastaSaida(QString());
-    TT_Configuracao dlg;
-    auto *senha = Filho<QLineEdit>(&dlg, "txtSenha");
-    QCOMPARE(senha->echoMode(), QLineEdit::Password);
-    // No credential store here: the password must come from ISC_PASSWORD.
-    QVERIFY(!senha->isEnabled());
-    QVERIFY(Filho<QLabel>(&dlg, "lblSenha")->text().contains("ISC_PASSWORD"));
-    QCOMPARE(Filho<QLineEdit>(&dlg, "txtUsuario")->text(), QStringLiteral("SYSDBA"));
-
-    Filho<QLineEdit>(&dlg, "txtUsuario")->setText("OPERADOR");
-    Filho<QLineEdit>(&dlg, "txtPastaSaida")->setText(m_dir->filePath("sped"));
-    Filho<QLineEdit>(&dlg, "txtTelefone")->setText("(65) 3000-1234");
-    Filho<QPushButton>(&dlg, "btnGravar")->click();
-    QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(dlg.SenhaDigitada(), QString());
-
-    const TConfiguracao cfg;
-    QCOMPARE(cfg.UsuarioGravado(), QStringLiteral("OPERADOR"));
-    QCOMPARE(cfg.PastaSaida(), m_dir->filePath("sped"));
-    QCOMPARE(cfg.TelefoneSuporte(), QStringLiteral("(65) 3000-1234"));
-    // The base folder was left as shown: it keeps following its default.
-    QCOMPARE(cfg.PastaBase(), TConfiguracao::PathExecutavel());
-    TConfiguracao().setUsuario(QString());
-    TConfiguracao().setPastaSaida(QString());
-    TConfiguracao().setTelefoneSuporte(QString());
-}
-
-QTEST_MAIN(TstJanelas)
-#include "tst_janelas.moc"
+QTEST_MAIN(TstPrincipal)
+#include "tst_principal.moc"

@@ -1,0 +1,209 @@
+// The main window's run: the options, the worker thread, its end, and the
+// displays the run reports to.
+#include "TT_Principal.h"
+
+#include "ErroSped.h"
+#include "Interface.h"
+#include "ParametrosErp.h"
+#include "RetornoJanela.h"
+
+#include <QCheckBox>
+#include <QDataWidgetMapper>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kBotaoDepois = QStringLiteral("clicar aqui para iniciar o Sped");
+
+} // namespace
+
+// ---------------------------------------------------------------- the run
+
+QList<QPair<QString, QVariant>> TT_Principal::DadosContadorEditados()
+{
+    dtsParam2->submit();
+    QList<QPair<QString, QVariant>> r;
+    if (qryParam2->rowCount() == 0)
+        return r;
+    for (const QString &coluna : ParametrosErp::ColunasContador()) {
+        const int c = ColunaParam2(coluna);
+        if (c < 0)
+            continue;
+        const QString atual = qryParam2->index(0, c).data(Qt::EditRole).toString();
+        if (atual != m_param2Lido.value(coluna).toString())
+            r.append({coluna, atual});
+    }
+    return r;
+}
+
+TOpcoesGeracao TT_Principal::Opcoes()
+{
+    TOpcoesGeracao o;
+    o.DataInicial = MaskEdit1->text();
+    o.DataFinal = MaskEdit2->text();
+    o.Perfil = btnPerfilB->isChecked() ? u'B' : u'A';
+    o.Substituto = RadioButton2->isChecked();
+    o.Industrial = btnAtividadeIndustrial->isChecked();
+    o.Inventario = btnConsiderarInventario->isChecked();
+    o.Medicamentos = RadioButton5->isChecked();
+    o.Cb1100 = Cb1100->isChecked();
+    o.Cb1200 = Cb1200->isChecked();
+    o.Cb1300 = Cb1300->isChecked();
+    o.Cb1400 = Cb1400->isChecked();
+    o.Cb1500 = Cb1500->isChecked();
+    o.Cb1600 = Cb1600->isChecked();
+    o.Cb1700 = Cb1700->isChecked();
+    o.Cb1800 = Cb1800->isChecked();
+    o.PastaSaida = PastaSaida();
+    o.PastaBase = PastaBase();
+    o.TelefoneSuporte = TelefoneSuporte();
+    o.Erp = m_erp;
+    o.DadosContador = DadosContadorEditados();
+    return o;
+}
+
+void TT_Principal::btnGerarSpedClick()
+{
+    if (m_thread || !m_iniciada)
+        return;
+    m_captionOcioso = btnGerarSped->text();
+    btnGerarSped->setEnabled(false);
+
+    mLog->clear();
+    tvwListaErro->clear();
+    ZeraContadores();
+    PageControl1->setCurrentIndex(0);
+    TabSheet1->setEnabled(true);
+
+    const TOpcoesGeracao opcoes = Opcoes();
+    {
+        QMutexLocker trava(&m_mutexGeracao);
+        m_cancelarPedido = false;
+        m_geracao = nullptr;
+    }
+    m_resultado = TResultadoGeracao();
+    m_retorno->Silencia(false);
+
+    // The run, its connections and its staging database all live in the worker.
+    m_thread = QThread::create([this, opcoes] {
+        TResultadoGeracao r;
+        try {
+            TGeracaoSped geracao(opcoes, *m_retorno);
+            struct Registro
+            {
+                TT_Principal *j;
+                ~Registro()
+                {
+                    QMutexLocker trava(&j->m_mutexGeracao);
+                    j->m_geracao = nullptr;
+                }
+            } registro{this};
+            {
+                QMutexLocker trava(&m_mutexGeracao);
+                m_geracao = &geracao;
+                if (m_cancelarPedido)
+                    geracao.Cancelar();
+            }
+            r = geracao.Executa();
+        } catch (const ESpedErro &e) {
+            r.situacao = TResultadoGeracao::Situacao::Falha;
+            r.mensagem = e.mensagem();
+        } catch (const std::exception &e) {
+            r.situacao = TResultadoGeracao::Situacao::Falha;
+            r.mensagem = QString::fromLocal8Bit(e.what());
+        }
+        QMutexLocker trava(&m_mutexGeracao);
+        m_resultado = r;
+    });
+    m_thread->setObjectName(QStringLiteral("GeracaoSped"));
+    connect(m_thread, &QThread::finished, this, &TT_Principal::FimExecucao, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void TT_Principal::Cancela()
+{
+    QMutexLocker trava(&m_mutexGeracao);
+    m_cancelarPedido = true;
+    if (m_geracao)
+        m_geracao->Cancelar();
+}
+
+void TT_Principal::FimExecucao()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+
+    if (m_fecharAoTerminar) {
+        m_fechando = true;
+        close();
+        return;
+    }
+
+    // A refused period leaves the button as it was before the click.
+    const bool recusado = m_resultado.situacao == TResultadoGeracao::Situacao::PeriodoRecusado;
+    EstadoBotao(recusado ? m_captionOcioso : kBotaoDepois, true);
+    AbreParametros();
+    ZeraContadores();
+    MostraEmpresa();
+    emit execucaoTerminada();
+}
+
+// ---------------------------------------------------------------- displays
+
+void TT_Principal::AdicionarLinhaLog(const QString &AMensagem)
+{
+    mLog->appendPlainText(AMensagem);
+}
+
+void TT_Principal::AdicionarErro(const QString &aMensagem, const QString &aDica)
+{
+    auto *no = new QTreeWidgetItem(tvwListaErro, {aMensagem});
+    no->setToolTip(0, aMensagem);
+    if (!aDica.trimmed().isEmpty()) {
+        auto *filho = new QTreeWidgetItem(no, {aDica});
+        filho->setToolTip(0, aDica);
+    }
+    no->setExpanded(false);
+}
+
+void TT_Principal::MostraProgresso(const QString &aTexto, const QString &aReg)
+{
+    Reg = aReg;
+    Lbtxt->setText(aTexto);
+    LbReg->setText(aReg);
+}
+
+void TT_Principal::MostraMensagem(int aTipo, const QString &aTexto)
+{
+    QMessageBox::Icon icone = QMessageBox::Information;
+    switch (IRetornoGeracao::TipoCaixa(aTipo)) {
+    case IRetornoGeracao::TipoCaixa::Informacao:
+        icone = QMessageBox::Information;
+        break;
+    case IRetornoGeracao::TipoCaixa::Aviso:
+        icone = QMessageBox::Warning;
+        break;
+    case IRetornoGeracao::TipoCaixa::Erro:
+        icone = QMessageBox::Critical;
+        break;
+    }
+    CaixaMensagem(this, icone, aTexto);
+}
+
+void TT_Principal::EstadoBotao(const QString &aCaption, bool aHabilitado)
+{
+    btnGerarSped->setText(aCaption);
+    btnGerarSped->setEnabled(aHabilitado);
+}

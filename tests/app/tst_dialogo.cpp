@@ -1,0 +1,171 @@
+// The company dialog and the settings dialog, on a real ERP database
+// (embedded Firebird) and a real LUMA.CFG.
+#include "JanelasTeste.h"
+#include "TConfiguracao.h"
+#include "TT_Configuracao.h"
+#include "TT_Data.h"
+#include "TT_Principal.h"
+#include "TdtmLUMA.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kSemConfiguracao = QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração");
+
+} // namespace
+
+class TstDialogo : public QObject, public JanelasTeste
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Prepara(); }
+    void init() { NovoCaso(); }
+    void cleanup() { FimCaso(); }
+
+    void dialogoListaEmpresas();
+    void dialogoSemAcesso_data();
+    void dialogoSemAcesso();
+    void configuracao();
+};
+
+// ---------------------------------------------------------------- company dialog
+
+void TstDialogo::dialogoListaEmpresas()
+{
+    CriaErp();
+    TdtmLUMA dtm;
+    TT_Data dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Luma Sped Fiscal"));
+    QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(dlg.findChild<QLabel *>("pnlTitulo")->text() == QStringLiteral("SELECIONE A EMPRESA"));
+    QCOMPARE(Filho<QPushButton>(&dlg, "btnSair")->text(), QStringLiteral("Sair"));
+    QCOMPARE(Filho<QPushButton>(&dlg, "btnEntrar")->text(), QStringLiteral("Entrar no Sistema"));
+
+    dlg.show();
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.bAcessoOk, 20000);
+    auto *grade = Filho<QTableView>(&dlg, "DBGrid1");
+    QAbstractItemModel *m = grade->model();
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alias"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("LOJA1"));
+    QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("Filial"));
+    QCOMPARE(grade->columnWidth(0), 95);
+    QCOMPARE(grade->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grade->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(dlg.Empresas().value(1).Porta, QStringLiteral("3050"));
+
+    dlg.findChild<QPushButton *>("btnEntrar")->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(dlg.bAcessoOk);
+    QVERIFY(dtm.EmpresaConectada());
+    QCOMPARE(dlg.ParametrosConexao().Banco, m_erp->Arquivo());
+    QVERIFY(m_caixas.isEmpty());
+}
+
+void TstDialogo::dialogoSemAcesso_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("caixa"); // the start of the error box; empty: none
+    QTest::newRow("LUMA.CFG missing") << "sem-cfg" << kSemConfiguracao;
+    QTest::newRow("LUMA.CFG unreadable") << "cfg-invalido" << QStringLiteral("Houve um erro ao Conectar 1 :\r\n");
+    QTest::newRow("wrong database path") << "caminho" << QStringLiteral("Houve um erro ao Conectar 2 :\r\n");
+    QTest::newRow("Sair") << "sair" << QString();
+}
+
+// Every way out of the dialog without a company closes the window at once.
+void TstDialogo::dialogoSemAcesso()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, caixa);
+    if (caso == "caminho") {
+        CriaErp(m_dir->filePath("NAO/EXISTE.FDB"));
+    } else if (caso == "sair") {
+        CriaErp();
+    } else if (caso == "cfg-invalido") {
+        QFile f(m_dir->filePath("LUMA.CFG"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("isto nao e um banco");
+    }
+
+    auto w = std::make_unique<TT_Principal>();
+    w->setPastaBase(m_dir->path());
+    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
+    bool viuDialogo = false;
+    auto *acao = new QTimer(w.get());
+    connect(acao, &QTimer::timeout, acao, [&, acao] {
+        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        viuDialogo = true;
+        if (caso == "sair" && dlg->bAcessoOk) {
+            acao->stop();
+            dlg->findChild<QPushButton *>("btnSair")->click();
+        } else if (caso == "caminho" && dlg->bAcessoOk) {
+            acao->stop();
+            dlg->findChild<QPushButton *>("btnEntrar")->click();
+        }
+    });
+    acao->start(5);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+    if (caso == "sair" || caso == "caminho")
+        QVERIFY(viuDialogo);
+    QVERIFY(!w->bAcessoOk);
+    QVERIFY(!w->Iniciada());
+    if (caixa.isEmpty()) {
+        QVERIFY2(m_caixas.isEmpty(), qPrintable(Textos().join('|')));
+    } else {
+        QCOMPARE(m_caixas.size(), 1);
+        QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
+        QVERIFY2(m_caixas.first().texto.startsWith(caixa), qPrintable(m_caixas.first().texto));
+        if (caixa == kSemConfiguracao)
+            QCOMPARE(m_caixas.first().texto, kSemConfiguracao);
+        else
+            QVERIFY(m_caixas.first().texto.size() > caixa.size()); // the driver's message follows
+    }
+    QVERIFY(!w->dtmLUMA().EmpresaConectada());
+}
+
+// ---------------------------------------------------------------- settings dialog
+
+void TstDialogo::configuracao()
+{
+    TConfiguracao().setPastaBase(QString());
+    TConfiguracao().setPastaSaida(QString());
+    TT_Configuracao dlg;
+    auto *senha = Filho<QLineEdit>(&dlg, "txtSenha");
+    QCOMPARE(senha->echoMode(), QLineEdit::Password);
+    // No credential store here: the password must come from ISC_PASSWORD.
+    QVERIFY(!senha->isEnabled());
+    QVERIFY(Filho<QLabel>(&dlg, "lblSenha")->text().contains("ISC_PASSWORD"));
+    QCOMPARE(Filho<QLineEdit>(&dlg, "txtUsuario")->text(), QStringLiteral("SYSDBA"));
+
+    Filho<QLineEdit>(&dlg, "txtUsuario")->setText("OPERADOR");
+    Filho<QLineEdit>(&dlg, "txtPastaSaida")->setText(m_dir->filePath("sped"));
+    Filho<QLineEdit>(&dlg, "txtTelefone")->setText("(65) 3000-1234");
+    Filho<QPushButton>(&dlg, "btnGravar")->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.SenhaDigitada(), QString());
+
+    const TConfiguracao cfg;
+    QCOMPARE(cfg.UsuarioGravado(), QStringLiteral("OPERADOR"));
+    QCOMPARE(cfg.PastaSaida(), m_dir->filePath("sped"));
+    QCOMPARE(cfg.TelefoneSuporte(), QStringLiteral("(65) 3000-1234"));
+    // The base folder was left as shown: it keeps following its default.
+    QCOMPARE(cfg.PastaBase(), TConfiguracao::PathExecutavel());
+    TConfiguracao().setUsuario(QString());
+    TConfiguracao().setPastaSaida(QString());
+    TConfiguracao().setTelefoneSuporte(QString());
+}
+
+QTEST_MAIN(TstDialogo)
+#include "tst_dialogo.moc"
