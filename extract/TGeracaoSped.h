@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSqlQuery>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -102,6 +103,13 @@ public:
     QString Grava0200(qint64 produto); // the item code, also for a missing product
     QString Grava0190(const QString &unidade); // the unit code
 
+    // Steps of the outgoing documents, per document.
+    void GravaREG_C101(int nnf, const QString &modelo, const QString &serie);
+    void GravaREG_C185(int nnf, const QString &modelo, const QString &serie);
+    void GravaREG_C190(int nnf, const QString &modelo, const QString &serie);
+    // Card installments of a sale added to its administrator's 1600 row.
+    void GravaREG_1600(int venda);
+
     // Period rules: the layout code of a period, empty when no version fits.
     static QString CodigoVersao(const QDate &inicio, const QDate &fim);
     static QDate LeData(const QString &texto);
@@ -111,6 +119,8 @@ private:
     void Escreve(TResultadoGeracao &r);
     void Entrou(const QString &rotina, const QString &reg);
     void SalvaContador();
+    // :DTINI / :DTFIM as the first day at 00:00:00 and the last at 23:59:59.
+    void PeriodoComoDataHora(QSqlQuery &q);
 
     // The company (PARAMETR) and accountant (PARAMETRO2) rows, read once per
     // run: every column as text, "" for null.

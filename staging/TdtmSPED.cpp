@@ -77,6 +77,9 @@ QVariant ValorParaBanco(const QVariant &v)
         const QDate d = v.toDateTime().date();
         return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
     }
+    case QMetaType::QString:
+        // An empty text is stored as such, not as a missing value.
+        return v.toString().isNull() ? QVariant(QStringLiteral("")) : v;
     default:
         return v;
     }
