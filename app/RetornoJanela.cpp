@@ -6,13 +6,32 @@ RetornoJanela::RetornoJanela(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("RetornoJanela"));
+    connect(this, &RetornoJanela::LogPendente, this, &RetornoJanela::DescarregaLog, Qt::QueuedConnection);
 }
 
 RetornoJanela::~RetornoJanela() = default;
 
 void RetornoJanela::AdicionarLinhaLog(const QString &AMensagem)
 {
-    emit LinhaLog(AMensagem);
+    bool primeira = false;
+    {
+        QMutexLocker trava(&m_trava);
+        primeira = m_logPendente.isEmpty();
+        m_logPendente.append(AMensagem);
+    }
+    if (primeira)
+        emit LogPendente();
+}
+
+void RetornoJanela::DescarregaLog()
+{
+    QStringList linhas;
+    {
+        QMutexLocker trava(&m_trava);
+        linhas.swap(m_logPendente);
+    }
+    if (!linhas.isEmpty())
+        emit LinhaLog(linhas.join(u'\n'));
 }
 
 void RetornoJanela::AdicionarErro(const QString &aMensagem, const QString &aDica)

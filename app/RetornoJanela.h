@@ -2,7 +2,9 @@
 
 #include "IRetornoGeracao.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 #include <atomic>
@@ -25,7 +27,8 @@ public:
     template<class Janela>
     void Liga(Janela *janela)
     {
-        connect(this, &RetornoJanela::LinhaLog, janela, &Janela::AdicionarLinhaLog, Qt::QueuedConnection);
+        // Log lines are gathered and handed over in batches, in this thread.
+        connect(this, &RetornoJanela::LinhaLog, janela, &Janela::AdicionarLinhaLog, Qt::DirectConnection);
         connect(this, &RetornoJanela::Erro, janela, &Janela::AdicionarErro, Qt::QueuedConnection);
         connect(this, &RetornoJanela::Progresso, janela, &Janela::MostraProgresso, Qt::QueuedConnection);
         connect(this, &RetornoJanela::Botao, janela, &Janela::EstadoBotao, Qt::QueuedConnection);
@@ -45,7 +48,8 @@ public:
     void EstadoBotao(const QString &aCaption, bool aHabilitado) override;
 
 signals:
-    void LinhaLog(const QString &texto);
+    void LinhaLog(const QString &texto); // one or more lines, "\n" between them
+    void LogPendente();
     void Erro(const QString &mensagem, const QString &dica);
     void Progresso(const QString &texto, const QString &reg);
     void Botao(const QString &caption, bool habilitado);
@@ -53,5 +57,11 @@ signals:
     void MensagemLocal(int tipo, const QString &texto); // from the window's own thread
 
 private:
+    // A big run logs several lines per document: they wait here and reach the
+    // window a batch at a time instead of one event per line.
+    void DescarregaLog();
+    QMutex m_trava;
+    QStringList m_logPendente;
+
     std::atomic<bool> m_silencioso{false};
 };

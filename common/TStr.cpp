@@ -55,15 +55,58 @@ QString TStr::FormataValor(double aValor, int aNrDecimal)
         aNrDecimal = 0;
     if (!std::isfinite(aValor))
         aValor = 0.0;
+    if (aValor == 0.0) // the most common amount of all
+        return aNrDecimal > 0 ? QStringLiteral("0,") + QString(aNrDecimal, u'0') : QStringLiteral("0");
 
-    // First step: the value with 15 significant digits, d.dddddddddddddde±x.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(aValor));
+    // Fast path for the common amounts: when the scaled value is below 1e9 the
+    // rounding to 15 significant digits moves it by less than 5e-7, so away
+    // from a half it cannot change the result of rounding it to an integer.
+    static const double kPotencias[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (aNrDecimal <= 8) {
+        const double escalado = std::fabs(aValor) * kPotencias[aNrDecimal];
+        if (escalado < 1e9) {
+            const double fracao = escalado - std::floor(escalado);
+            if (std::fabs(fracao - 0.5) > 1e-6) {
+                const long long inteiro = std::llround(escalado);
+                QString r = QString::number(inteiro);
+                if (aNrDecimal > 0) {
+                    if (r.size() <= aNrDecimal)
+                        r.prepend(QString(aNrDecimal + 1 - r.size(), u'0'));
+                    r.insert(r.size() - aNrDecimal, u',');
+                }
+                if (aValor < 0 && inteiro != 0)
+                    r.prepend(u'-');
+                return r;
+            }
+        }
+    }
+
+    // First step: the value with 15 significant digits, halves away from zero.
+    // The exact decimal expansion (glibc prints it exactly) is cut by hand, so
+    // that an exact tie is not rounded to even.
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.40e", std::fabs(aValor));
     QByteArray digitos;
     for (const char *p = buf; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digitos.append(*p);
-    const int expoente = std::atoi(std::strchr(buf, 'e') + 1);
+    int expoente = std::atoi(std::strchr(buf, 'e') + 1);
+    const bool sobe15 = digitos.at(15) >= '5';
+    digitos.truncate(15);
+    if (sobe15) {
+        int i = 14;
+        while (i >= 0 && digitos.at(i) == '9') {
+            digitos[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            digitos[i] = char(digitos.at(i) + 1);
+        } else {
+            digitos.prepend('1');
+            digitos.truncate(15);
+            ++expoente;
+        }
+    }
 
     // digitos[i] is worth 10^(expoente - i). Keep the digits down to 10^-aNrDecimal
     // and round the rest half away from zero.

@@ -13,13 +13,17 @@
 
 namespace {
 
+// Positions of the columns in each kind's SELECT list (-1: not selected).
+struct Colunas
+{
+    int nome, cgc, cpf, inscricao, endereco, numero, complemento, bairro, codMun, uf;
+};
+
 struct TipoParticipante
 {
     QChar letra;
     const char *sql;
-    const char *colunaNome;
-    bool temCpf;
-    bool temComplemento;
+    Colunas col;
     const char *naoEncontrado;
     const char *nome;
     const char *cpfCnpj;
@@ -39,7 +43,7 @@ const TipoParticipante kTipos[] = {
      "FROM ACADCLIE CL\n"
      "LEFT JOIN CIDADE CI ON CI.CODIGO=CL.CIDADE_ASMAT\n"
      "WHERE CL.CODIGO=:CODIG",
-     "NOME", true, true,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
      "[ERRO 0150.000C] Cliente Não Encontrado (Cód= ",
      "[ERRO 0150.03] NOME do Cliente Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ do Cliente Inválido (Cód= ",
@@ -55,7 +59,7 @@ const TipoParticipante kTipos[] = {
      "FROM ACADFILIAL E\n"
      "LEFT JOIN CIDADE CI ON CI.CODIGO=E.COD_CIDADE\n"
      "WHERE E.CODIGO=:CODIG",
-     "RAZAO_SOCIAL", false, false,
+     {1, 2, -1, 3, 4, 6, -1, 5, 8, 9},
      "[ERRO 0150.000E] Filial Não Encontrada (Cód= ",
      "[ERRO 0150.03] NOME da Filial Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ da Filial Inválido (Cód= ",
@@ -72,7 +76,7 @@ const TipoParticipante kTipos[] = {
      "FROM ACADFORN FR\n"
      "LEFT JOIN CIDADE CI ON CI.CODIGO=FR.COD_CIDADE\n"
      "WHERE FR.CODIGO=:CODIG",
-     "RAZAO_SOCIAL", true, false,
+     {0, 1, 2, 3, 4, 5, -1, 6, 7, 8},
      "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= ",
      "[ERRO 0150.03] NOME do fornecedor Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ do fornecedor Inválido (Cód= ",
@@ -91,9 +95,11 @@ const TipoParticipante *Tipo(QChar letra)
     return nullptr;
 }
 
-QString Texto(const QSqlQuery &q, const char *coluna)
+QString Texto(const QSqlQuery &q, int coluna)
 {
-    const QVariant v = q.value(QLatin1String(coluna));
+    if (coluna < 0)
+        return QString();
+    const QVariant v = q.value(coluna);
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -144,17 +150,18 @@ void TGeracaoSped::Grava0150(const QString &codigoParticipante)
         AdicionarErro(fim(tipo->naoEncontrado), QString());
         return;
     }
-    const QString nome = TStr::LimpaTexto(Texto(q, tipo->colunaNome), 100);
-    const QString cnpj = TStr::SoNumero(Texto(q, "CGC"), 14);
-    const QString cpf = tipo->temCpf ? TStr::SoNumero(Texto(q, "CPF"), 11) : QString();
-    const QString inscricao = Texto(q, "INSCRICAO");
+    const Colunas &c = tipo->col;
+    const QString nome = TStr::LimpaTexto(Texto(q, c.nome), 100);
+    const QString cnpj = TStr::SoNumero(Texto(q, c.cgc), 14);
+    const QString cpf = TStr::SoNumero(Texto(q, c.cpf), 11);
+    const QString inscricao = Texto(q, c.inscricao);
     const QString ie = TStr::SoNumero(inscricao, 14);
-    const QString codMun = Texto(q, "COD_CID_IBGE");
-    const QString uf = Texto(q, "UF").trimmed();
-    const QString endereco = TStr::LimpaTexto(Texto(q, "ENDERECO"), 60);
-    const QString num = TStr::LimpaTexto(Texto(q, "NUMERO"), 10);
-    const QString complemento = tipo->temComplemento ? TStr::LimpaTexto(Texto(q, "PONTO_REFERENCIA"), 60) : QString();
-    const QString bairro = TStr::LimpaTexto(Texto(q, "BAIRRO"), 60);
+    const QString codMun = Texto(q, c.codMun);
+    const QString uf = Texto(q, c.uf).trimmed();
+    const QString endereco = TStr::LimpaTexto(Texto(q, c.endereco), 60);
+    const QString num = TStr::LimpaTexto(Texto(q, c.numero), 10);
+    const QString complemento = TStr::LimpaTexto(Texto(q, c.complemento), 60);
+    const QString bairro = TStr::LimpaTexto(Texto(q, c.bairro), 60);
     q.finish();
 
     const QString dica = QString::fromUtf8(tipo->dica) + Aspas(codigo);
@@ -253,12 +260,13 @@ QString TGeracaoSped::Grava0200(qint64 produto)
         AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
         return codigo;
     }
-    const QString nome = TStr::LimpaTexto(Texto(q, "NOME"), 60);
-    const QString codBarra = TStr::SoNumero(Texto(q, "COD_BARRA"), 20);
-    const QString unidade = Texto(q, "UNIDADE");
-    const QString tipoProduto = Texto(q, "TIPO_PRODUTO");
-    const QString ncm = TStr::SoNumero(Texto(q, "REFERENCIA5"), 8);
-    const QString cest = TStr::SoNumero(Texto(q, "CEST"), 1000);
+    // NOME,COD_BARRA,UNIDADE,TIPO_PRODUTO,REFERENCIA5,CEST
+    const QString nome = TStr::LimpaTexto(Texto(q, 0), 60);
+    const QString codBarra = TStr::SoNumero(Texto(q, 1), 20);
+    const QString unidade = Texto(q, 2);
+    const QString tipoProduto = Texto(q, 3);
+    const QString ncm = TStr::SoNumero(Texto(q, 4), 8);
+    const QString cest = TStr::SoNumero(Texto(q, 5), 1000);
     q.finish();
 
     const bool semUnidade = unidade.trimmed().isEmpty();

@@ -248,6 +248,11 @@ void TGeracaoSped::GravaREG_C185(int, const QString &, const QString &)
     AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C185"));
     // No item of an outgoing document carries the complementary data of
     // register C185 yet: the query selects nothing and nothing is staged.
+    // Firebird answers it by reading the whole item table, so it runs once
+    // per run; its (empty) answer is the same for every document.
+    if (m_c185Consultado)
+        return;
+    m_c185Consultado = true;
     TdtmLUMA &erp = dtmLUMA();
     QSqlQuery &q = erp.Consulta(QStringLiteral("SELECT *\nFROM NFE_ITEM\nWHERE 1=0"));
     erp.Executa(q);

@@ -129,6 +129,7 @@ private:
     QString UfEmpresa() { return Param1().value(QStringLiteral("UF")).trimmed(); }
     std::optional<QHash<QString, QString>> m_param1;
     std::optional<QHash<QString, QString>> m_param2;
+    bool m_c185Consultado = false;
 
     TOpcoesGeracao m_opcoes;
     IRetornoGeracao &m_retorno;

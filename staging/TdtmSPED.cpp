@@ -23,6 +23,12 @@ const char *const kTabelasFilhas[] = {
     "REG_E110", "REG_E116", "REG_H010",
 };
 
+// The registries that the run looks up by code once per document or item.
+const char *const kIndicesBusca[][2] = {
+    {"REG_0150", "COD_PART"}, {"REG_0190", "DESCR"}, {"REG_0200", "COD_ITEM"},
+    {"REG_1600", "COD_PART"}, {"REG_1601", "COD_PART_IP"},
+};
+
 const char *const kScripts[] = {"root", "CriaDB", "Alter2020", "Cria2020", "Alter2022"};
 
 QString LeScript(const QString &nome)
@@ -149,7 +155,7 @@ void TdtmSPED::Conectar()
     QSqlQuery q(banco());
     q.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
     // One big transaction per run: keep its pages in memory instead of spilling them.
-    q.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+    q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!banco().transaction())
         throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(banco().lastError().text()));
@@ -181,6 +187,12 @@ void TdtmSPED::CriaSchema()
     for (const char *tabela : kTabelasFilhas) {
         const QString t = QString::fromLatin1(tabela);
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_ID_PAI ON %1 (ID_PAI)").arg(t)))
+            throw ESpedErro(q.lastError().text());
+    }
+    for (const auto &indice : kIndicesBusca) {
+        const QString t = QString::fromLatin1(indice[0]);
+        const QString c = QString::fromLatin1(indice[1]);
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(t, c)))
             throw ESpedErro(q.lastError().text());
     }
 }

@@ -22,10 +22,10 @@ qint64 TEscritorSped::TCursor::ID() const
 
 QVariant TEscritorSped::TCursor::Valor(const char *coluna) const
 {
-    const int i = m_colunas.value(QLatin1String(coluna), -1);
+    const int i = m_colunas->value(QLatin1String(coluna), -1);
     if (i < 0)
         throw ESpedErro(QStringLiteral("Coluna %1 não existe no banco de trabalho").arg(QLatin1String(coluna)));
-    return m_q.value(i);
+    return m_q->value(i);
 }
 
 QString TEscritorSped::TCursor::T(const char *coluna) const
@@ -62,8 +62,19 @@ QString TEscritorSped::TCursor::NT(const char *coluna) const
     return r;
 }
 
+bool TEscritorSped::TemLinhas(const QString &tabela)
+{
+    auto it = m_temLinhas.constFind(tabela);
+    if (it == m_temLinhas.constEnd())
+        it = m_temLinhas.insert(tabela, m_dtm.ContaLinhas(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + tabela
+                                                         + QStringLiteral(")")) > 0);
+    return *it;
+}
+
 TEscritorSped::TCursor TEscritorSped::Abre(const QString &tabela, qint64 idPai)
 {
+    if (idPai > 0 && !TemLinhas(tabela))
+        return TCursor(nullptr, nullptr);
     QSqlQuery &q = m_dtm.AbreQry(tabela, idPai);
     auto it = m_colunas.find(tabela);
     if (it == m_colunas.end()) {
@@ -73,7 +84,7 @@ TEscritorSped::TCursor TEscritorSped::Abre(const QString &tabela, qint64 idPai)
             colunas.insert(rec.fieldName(i).toUpper(), i);
         it = m_colunas.emplace(tabela, std::move(colunas)).first;
     }
-    return TCursor(q, it->second);
+    return TCursor(&q, &it->second);
 }
 
 qint64 TEscritorSped::Conta(const char *tabela)

@@ -51,8 +51,8 @@ private:
     class TCursor
     {
     public:
-        TCursor(QSqlQuery &q, const QHash<QString, int> &colunas) : m_q(q), m_colunas(colunas) {}
-        bool Proximo() { return m_q.next(); }
+        TCursor(QSqlQuery *q, const QHash<QString, int> *colunas) : m_q(q), m_colunas(colunas) {}
+        bool Proximo() { return m_q && m_q->next(); }
         qint64 ID() const;
         QString T(const char *coluna) const;             // text
         QString D(const char *coluna) const;             // date ddMMyyyy
@@ -62,11 +62,15 @@ private:
 
     private:
         QVariant Valor(const char *coluna) const;
-        QSqlQuery &m_q;
-        const QHash<QString, int> &m_colunas;
+        QSqlQuery *m_q;                       // null: a table without rows
+        const QHash<QString, int> *m_colunas;
     };
 
     TCursor Abre(const QString &tabela, qint64 idPai = 0);
+    // Whether a table has any row: the children of a table without rows are
+    // not looked for parent by parent.
+    bool TemLinhas(const QString &tabela);
+    QHash<QString, bool> m_temLinhas;
     qint64 Conta(const char *tabela);
 
     void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, std::initializer_list<QString> campos);

@@ -3,7 +3,10 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <clocale>
+#include <cmath>
 
 class TstTStr : public QObject
 {
@@ -17,6 +20,7 @@ private slots:
     void formataValor_data();
     void formataValor();
     void formataValorIgnoraLocale();
+    void formataValorComparadoAReferencia();
     void formataData();
     void ifThen();
 };
@@ -117,6 +121,64 @@ void TstTStr::formataValorIgnoraLocale()
     }
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(antes);
+}
+
+// A plain decimal-string reference: 15 significant digits, then half away
+// from zero at the requested decimal, done on the digits as text.
+static QString Referencia(double v, int n)
+{
+    const QString e = QString::number(std::fabs(v), 'e', 14); // d.dddddddddddddde+xx
+    QString digitos = e.left(1) + e.mid(2, 14);
+    const int expoente = e.mid(e.indexOf(u'e') + 1).toInt();
+    // digits as an integer string of the value times 10^(14 - expoente)
+    const int escala = 14 - expoente; // decimals the digits carry
+    QString inteiro;
+    int corte = escala - n; // digits to drop
+    if (corte <= 0) {
+        inteiro = digitos + QString(-corte, u'0');
+    } else if (corte > digitos.size()) {
+        inteiro = QStringLiteral("0");
+    } else {
+        inteiro = digitos.left(digitos.size() - corte);
+        const bool sobe = digitos.at(digitos.size() - corte) >= u'5';
+        if (inteiro.isEmpty())
+            inteiro = QStringLiteral("0");
+        if (sobe) {
+            int i = int(inteiro.size()) - 1;
+            while (i >= 0 && inteiro[i] == u'9') {
+                inteiro[i] = u'0';
+                --i;
+            }
+            if (i < 0)
+                inteiro.prepend(u'1');
+            else
+                inteiro[i] = QChar(inteiro[i].unicode() + 1);
+        }
+    }
+    while (inteiro.size() > 1 && inteiro.startsWith(u'0'))
+        inteiro.remove(0, 1);
+    const bool zero = inteiro == u"0";
+    while (inteiro.size() < n + 1)
+        inteiro.prepend(u'0');
+    if (n > 0)
+        inteiro.insert(inteiro.size() - n, u',');
+    return (v < 0 && !zero ? QStringLiteral("-") : QString()) + inteiro;
+}
+
+void TstTStr::formataValorComparadoAReferencia()
+{
+    QRandomGenerator sorte(42);
+    for (int i = 0; i < 200000; ++i) {
+        const int n = int(sorte.bounded(7));
+        double v;
+        switch (i % 4) {
+        case 0: v = sorte.bounded(100000000) / 100.0; break;             // cents
+        case 1: v = sorte.bounded(10000000) / 1000.0 + 0.0005; break;    // on a half
+        case 2: v = (sorte.generateDouble() - 0.5) * std::pow(10.0, int(sorte.bounded(16))); break;
+        default: v = sorte.bounded(1000000) / 8.0; break;                  // exact binary halves
+        }
+        QCOMPARE(TStr::FormataValor(v, n), Referencia(v, n));
+    }
 }
 
 void TstTStr::formataData()

@@ -1,0 +1,160 @@
+#include "GeradorErp.h"
+
+#include "ErpTeste.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace {
+
+class Insercao
+{
+public:
+    Insercao(QSqlDatabase db, const QString &tabela, const QStringList &colunas) : m_q(db)
+    {
+        QStringList marcas;
+        for (int i = 0; i < colunas.size(); ++i)
+            marcas << QStringLiteral("?");
+        if (!m_q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(tabela, colunas.join(u','), marcas.join(u','))))
+            throw std::runtime_error(m_q.lastError().text().toStdString());
+    }
+    void operator()(const QVariantList &valores)
+    {
+        for (int i = 0; i < valores.size(); ++i)
+            m_q.bindValue(i, valores.at(i));
+        if (!m_q.exec())
+            throw std::runtime_error(m_q.lastError().text().toStdString());
+        ++linhas;
+    }
+    qint64 linhas = 0;
+
+private:
+    QSqlQuery m_q;
+};
+
+// A CPF with valid check digits from a 9-digit base.
+QString Cpf(int base)
+{
+    QString d = QStringLiteral("%1").arg(base % 1000000000, 9, 10, QChar(u'0'));
+    for (int k = 0; k < 2; ++k) {
+        int soma = 0;
+        for (int i = 0; i < d.size(); ++i)
+            soma += d.at(i).digitValue() * (d.size() + 1 - i);
+        const int r = soma % 11;
+        d += QString::number(r < 2 ? 0 : 11 - r);
+    }
+    return d;
+}
+
+} // namespace
+
+qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
+{
+    ErpTeste::CriaBanco(arquivo, QStringLiteral("erp.sql"));
+    const QString nome = QStringLiteral("gerador-erp");
+    qint64 total = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+        db.setDatabaseName(arquivo);
+        db.setUserName(ErpTeste::Usuario());
+        db.setPassword(ErpTeste::Senha());
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        db.transaction();
+        QRandomGenerator sorte(20210131);
+
+        Insercao(db, QStringLiteral("PARAMETR"), {"CODIGO", "RAZAO_SOCIAL", "CGC", "UF", "INSCRICAO", "FONE", "FANTASIA",
+                                                  "CEP", "ENDERECO", "NUMERO", "BAIRRO", "E_MAIL"})(
+            {1, "SUPERMERCADO SINTETICO LTDA", "24512873000141", "MT", "132458713", "6536241875", "SINTETICO",
+             "78005000", "AVENIDA CENTRAL", "1000", "CENTRO", "fiscal@sintetico.com.br"});
+        Insercao(db, QStringLiteral("PARAMETRO2"), {"CODIGO", "NOME_CONTADOR", "CPF_CONTADOR", "FONE_CONTADOR",
+                                                    "EMAIL_CONTADOR", "COD_MUNICIPIO"})(
+            {1, "CONTADOR SINTETICO", Cpf(123456789), "6533227788", "contador@sintetico.com.br", 5103403});
+        Insercao(db, QStringLiteral("CIDADE"), {"CODIGO", "COD_CID_IBGE", "UF"})({1, 5103403, "MT"});
+        total += 3;
+
+        Insercao cliente(db, QStringLiteral("ACADCLIE"),
+                         {"CODIGO", "NOME", "CPF", "ENDERECO", "NUMERO", "BAIRRO", "CIDADE_ASMAT"});
+        for (int c = 1; c <= e.clientes; ++c)
+            cliente({c, QStringLiteral("CLIENTE %1").arg(c), Cpf(100000000 + c * 7), "RUA DAS FLORES",
+                     QString::number(c % 500), "CENTRO", 1});
+        total += cliente.linhas;
+
+        // Card administrators and the payment kinds that name them.
+        Insercao fornecedor(db, QStringLiteral("ACADFORN"), {"CODIGO", "RAZAO_SOCIAL", "CGC", "ENDERECO", "COD_CIDADE"});
+        for (int a = 1; a <= 4; ++a)
+            fornecedor({a, QStringLiteral("ADMINISTRADORA %1").arg(a), "12345678000190", "AVENIDA PAULISTA", 1});
+        Insercao moeda(db, QStringLiteral("TPMOEDAS"), {"CODIGO", "ADMIN_CARTAO", "TPMOEDA_SPED", "TPMOEDA_NCFE"});
+        moeda({1, QVariant(), "DI", "01"});
+        moeda({2, 1, "CC", "03"});
+        moeda({3, 2, "CD", "04"});
+        moeda({4, 3, "cc", "03"});
+        moeda({5, 4, "CD", "04"});
+        total += fornecedor.linhas + moeda.linhas;
+
+        Insercao nota(db, QStringLiteral("NFE"),
+                      {"NNF", "MODELO", "SERIE", "CSTAT", "CHNFE", "DEMI", "DEST", "TPOPR", "CODOPR", "VNF", "VPROD",
+                       "VDESC", "MODFRETE", "VFRETE", "VSEG", "VOUTRO", "VBC", "VICMS", "VBCST", "VST", "VIPI", "VPIS",
+                       "VCOFINS"});
+        Insercao item(db, QStringLiteral("NFE_ITEM"),
+                      {"NNF", "MODELO", "SERIE", "ICMS_CST", "PROD_CFOP", "ICMS_PICMS", "PROD_VPROD", "PROD_VFRETE",
+                       "PROD_VSEG", "PROD_VDESC", "ICMS_VBC", "ICMS_VICMS", "ICMS_VBCST", "ICMS_VICMSST", "IPI_VIPI"});
+        Insercao venda(db, QStringLiteral("VENDAS"), {"CODIGO", "COD_CLIENTE", "LANCTO_CTARECEBER"});
+        Insercao parcela(db, QStringLiteral("PARCRECE"),
+                         {"LANCTO", "PARCELA", "CODIGO_VENDA", "DT_VENCTO", "VALOR", "MOEDA_APAGAR", "MOEDA_PAGTO",
+                          "STATUS", "DT_PAGTO"});
+
+        const QDate inicio(e.ano, e.mes, 1);
+        const int dias = inicio.daysInMonth();
+        const char *const csts[] = {"000", "060", "020", "040"};
+        const char *const cfops[] = {"5102", "5405", "5102", "5102"};
+        const double aliquotas[] = {17.0, 0.0, 12.0, 0.0};
+        int codigoVenda = 0;
+        for (int modelo = 0; modelo < 2; ++modelo) {
+            const int quantas = modelo == 0 ? e.nfe : e.nfce;
+            const QString mod = modelo == 0 ? QStringLiteral("55") : QStringLiteral("65");
+            for (int n = 1; n <= quantas; ++n) {
+                const int venda_ = ++codigoVenda;
+                const QDateTime emissao(inicio.addDays((n * dias) / (quantas + 1)),
+                                        QTime(8 + n % 12, n % 60, (n * 7) % 60));
+                const int cstat = n % 200 == 0 ? 101 : (n % 97 == 0 ? 150 : 100);
+                double vprod = 0;
+                double vicms = 0;
+                double vbc = 0;
+                for (int i = 0; i < e.itensPorNota; ++i) {
+                    const int t = int(sorte.bounded(4));
+                    const double valor = 5.0 + sorte.bounded(20000) / 100.0;
+                    const double base = aliquotas[t] > 0 ? valor : 0.0;
+                    const double icms = qRound64(base * aliquotas[t]) / 100.0;
+                    item({n, mod, "1", csts[t], cfops[t], aliquotas[t], valor, 0.0, 0.0, 0.0, base, icms, 0.0, 0.0, 0.0});
+                    vprod += valor;
+                    vbc += base;
+                    vicms += icms;
+                }
+                nota({n, mod, "1", cstat, QStringLiteral("5121012451287300014155%1").arg(n, 22, 10, QChar(u'0')),
+                      emissao, modelo == 0 ? 1 + n % e.clientes : 0, "V", venda_, vprod, vprod, 0.0, "9", 0.0, 0.0,
+                      0.0, vbc, vicms, 0.0, 0.0, 0.0, 0.0, 0.0});
+                venda({venda_, modelo == 0 ? 1 + n % e.clientes : 0, venda_});
+                const int parcelas = 1 + int(sorte.bounded(3));
+                for (int p = 1; p <= parcelas; ++p) {
+                    const int tipo = 1 + int(sorte.bounded(5));
+                    const QDate vence = emissao.date().addDays(tipo == 1 ? 0 : 30 * p);
+                    parcela({venda_, p, venda_, vence, qRound64(vprod * 100 / parcelas) / 100.0, tipo, tipo, "PAGA",
+                             QDateTime(vence, QTime(12, 0))});
+                }
+            }
+        }
+        total += nota.linhas + item.linhas + venda.linhas + parcela.linhas;
+        if (!db.commit())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return total;
+}

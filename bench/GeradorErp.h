@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// A synthetic ERP at a chosen scale, built with the test ERP's tables: a
+// company, customers, card administrators and payment kinds, and a month of
+// NF-e and NFC-e sales with items and receivable installments.
+struct TEscalaErp
+{
+    int nfe = 20000;       // model 55 sales
+    int nfce = 30000;      // model 65 sales
+    int itensPorNota = 3;
+    int clientes = 2000;
+    int ano = 2021;        // the month generated is January of this year
+    int mes = 1;
+};
+
+// Creates `arquivo` (replacing it) and fills it. Returns the number of rows written.
+qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &escala);

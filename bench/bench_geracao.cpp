@@ -1,0 +1,135 @@
+// The whole generation on a synthetic ERP: documents per second and the time
+// of each extraction routine and of the writing phase.
+//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--ano AAAA] [--tcp] [--erp FILE]
+// --tcp reads the ERP through the Firebird server on 127.0.0.1:3099
+// (scripts/firebird-servidor start DIR). --erp reuses (or creates once) that
+// ERP file instead of a new temporary one.
+#include "GeradorErp.h"
+#include "IRetornoGeracao.h"
+#include "TGeracaoSped.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+class RetornoCronometro : public IRetornoGeracao
+{
+public:
+    QElapsedTimer relogio;
+    QList<QPair<QString, qint64>> marcas; // top-level routine, ms since start
+    int erros = 0;
+
+    void AdicionarLinhaLog(const QString &m) override
+    {
+        static const QString prefixo = QStringLiteral("- entrou GravaREG_");
+        if (m.startsWith(prefixo) && m.size() > prefixo.size() + 3) {
+            const QString rotina = m.mid(9);
+            static const QStringList principais{
+                "GravaREG_0000", "GravaREG_0005", "GravaREG_0015", "GravaREG_0100", "GravaREG_C100_DIVERSOS",
+                "GravaREG_C100_SAIDAS", "GravaREG_C100_COMPRA", "GravaREG_C100_TRANSFENTRA", "GravaREG_C400",
+                "GravaREG_E100", "GravaREG_H005", "GravaREG_1601_NFE", "GravaREG_1601_NFSE", "GravaREG_1601_OUTROS",
+                "GravaREG_1010"};
+            if (principais.contains(rotina))
+                marcas.append({rotina, relogio.elapsed()});
+        }
+    }
+    void AdicionarErro(const QString &, const QString &) override { ++erros; }
+    void MostraProgresso(const QString &texto, const QString &) override
+    {
+        if (!escrevendo && texto.startsWith(QStringLiteral("Gerando"))) {
+            escrevendo = true;
+            marcas.append({QStringLiteral("(writing)"), relogio.elapsed()});
+        }
+    }
+    bool escrevendo = false;
+    void MostraMensagem(TipoCaixa, const QString &texto) override
+    {
+        if (!texto.startsWith(QStringLiteral("Arquivo gerado")))
+            std::fprintf(stderr, "%s\n", qPrintable(texto));
+    }
+    void EstadoBotao(const QString &, bool) override {}
+};
+
+long PicoMemoriaKb()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    const QCommandLineOption nfe("nfe", "NF-e", "N", "20000");
+    const QCommandLineOption nfce("nfce", "NFC-e", "N", "30000");
+    const QCommandLineOption itens("itens", "items per document", "N", "3");
+    const QCommandLineOption ano("ano", "year of the January generated", "AAAA", "2021");
+    const QCommandLineOption tcp("tcp", "through the server on 127.0.0.1:3099");
+    const QCommandLineOption erp("erp", "ERP file to reuse", "FILE");
+    p.addOptions({nfe, nfce, itens, ano, tcp, erp});
+    p.addHelpOption();
+    p.process(app);
+
+    TEscalaErp escala;
+    escala.nfe = p.value(nfe).toInt();
+    escala.nfce = p.value(nfce).toInt();
+    escala.itensPorNota = p.value(itens).toInt();
+    escala.ano = p.value(ano).toInt();
+
+    QTemporaryDir dir;
+    const QString arquivo = p.isSet(erp) ? QFileInfo(p.value(erp)).absoluteFilePath() : dir.filePath("ERP.FDB");
+    if (!QFileInfo::exists(arquivo)) {
+        QElapsedTimer t;
+        t.start();
+        const qint64 linhas = GeraErpSintetico(arquivo, escala);
+        std::printf("synthetic ERP: %lld rows in %.1f s (%s)\n", static_cast<long long>(linhas), t.elapsed() / 1000.0,
+                    qPrintable(arquivo));
+    }
+
+    TOpcoesGeracao op;
+    op.DataInicial = QDate(escala.ano, 1, 1).toString("dd/MM/yyyy");
+    op.DataFinal = QDate(escala.ano, 1, 31).toString("dd/MM/yyyy");
+    op.PastaBase = dir.filePath("base");
+    op.PastaSaida = dir.filePath("saida");
+    op.Erp.Banco = arquivo;
+    op.Erp.Usuario = "SYSDBA";
+    op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
+    if (p.isSet(tcp)) {
+        op.Erp.Servidor = "127.0.0.1";
+        op.Erp.Porta = "3099";
+    }
+
+    RetornoCronometro retorno;
+    retorno.relogio.start();
+    TGeracaoSped run(op, retorno);
+    const TResultadoGeracao r = run.Executa();
+    const qint64 total = retorno.relogio.elapsed();
+    if (!r.gerado()) {
+        std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));
+        return 1;
+    }
+
+    const int documentos = escala.nfe + escala.nfce;
+    std::printf("access: %s\n", p.isSet(tcp) ? "TCP 127.0.0.1:3099" : "embedded");
+    std::printf("documents: %d (%d NF-e, %d NFC-e, %d items each), error-list entries: %d\n", documentos,
+                escala.nfe, escala.nfce, escala.itensPorNota, retorno.erros);
+    for (int i = 0; i < retorno.marcas.size(); ++i) {
+        const qint64 fim = i + 1 < retorno.marcas.size() ? retorno.marcas.at(i + 1).second : total;
+        const qint64 ms = fim - retorno.marcas.at(i).second;
+        if (ms > 0 || i + 1 == retorno.marcas.size())
+            std::printf("  %-28s %8lld ms\n", qPrintable(retorno.marcas.at(i).first), static_cast<long long>(ms));
+    }
+    std::printf("total: %lld ms, %.0f documents/s\n", static_cast<long long>(total), documentos * 1000.0 / qMax<qint64>(total, 1));
+    std::printf("peak memory: %ld MiB\n", PicoMemoriaKb() / 1024);
+    return 0;
+}
