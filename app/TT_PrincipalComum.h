@@ -3,34 +3,16 @@
 // Internal to the main window's sources (TT_Principal*.cpp): the parameter
 // columns and the accountant's fields, shared by the layout and the start-up.
 
+#include "ParametrosErp.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace TT_PrincipalComum {
 
-// The columns of qryParam2, in the order of its statement.
-inline const QStringList &ColunasParam2()
-{
-    static const QStringList c{
-        QStringLiteral("NOME_CONTADOR"),   QStringLiteral("CPF_CONTADOR"),  QStringLiteral("CRC_CONTADOR"),
-        QStringLiteral("CNPJ_CONTADOR"),   QStringLiteral("CEP_CONTADOR"),  QStringLiteral("END_CONTADOR"),
-        QStringLiteral("BAIRRO_CONTADOR"), QStringLiteral("FONE_CONTADOR"), QStringLiteral("FAX_CONTADOR"),
-        QStringLiteral("COD_MUNICIPIO"),   QStringLiteral("EMAIL_CONTADOR"),
-        QStringLiteral("COD_SUBSTITUTO_TRIBUTARIO"),
-    };
-    return c;
-}
-
-inline const QStringList &ColunasParam1()
-{
-    static const QStringList c{
-        QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CGC"),    QStringLiteral("UF"),
-        QStringLiteral("INSCRICAO"),    QStringLiteral("FONE"),   QStringLiteral("FAX"),
-        QStringLiteral("FANTASIA"),     QStringLiteral("CEP"),    QStringLiteral("ENDERECO"),
-        QStringLiteral("NUMERO"),       QStringLiteral("BAIRRO"), QStringLiteral("E_MAIL"),
-    };
-    return c;
-}
+// The columns of qryParam1 and qryParam2, in the order of their statements.
+using ParametrosErp::ColunasParam1;
+using ParametrosErp::ColunasParam2;
 
 // The accountant's fields: label, column, upper case, longest text.
 struct CampoContador

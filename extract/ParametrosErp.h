@@ -25,6 +25,30 @@ inline QString SqlParam2()
                           "WHERE CODIGO = 1");
 }
 
+// The columns of the two statements, in their order.
+inline const QStringList &ColunasParam1()
+{
+    static const QStringList c{
+        QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CGC"),    QStringLiteral("UF"),
+        QStringLiteral("INSCRICAO"),    QStringLiteral("FONE"),   QStringLiteral("FAX"),
+        QStringLiteral("FANTASIA"),     QStringLiteral("CEP"),    QStringLiteral("ENDERECO"),
+        QStringLiteral("NUMERO"),       QStringLiteral("BAIRRO"), QStringLiteral("E_MAIL"),
+    };
+    return c;
+}
+
+inline const QStringList &ColunasParam2()
+{
+    static const QStringList c{
+        QStringLiteral("NOME_CONTADOR"),   QStringLiteral("CPF_CONTADOR"),  QStringLiteral("CRC_CONTADOR"),
+        QStringLiteral("CNPJ_CONTADOR"),   QStringLiteral("CEP_CONTADOR"),  QStringLiteral("END_CONTADOR"),
+        QStringLiteral("BAIRRO_CONTADOR"), QStringLiteral("FONE_CONTADOR"), QStringLiteral("FAX_CONTADOR"),
+        QStringLiteral("COD_MUNICIPIO"),   QStringLiteral("EMAIL_CONTADOR"),
+        QStringLiteral("COD_SUBSTITUTO_TRIBUTARIO"),
+    };
+    return c;
+}
+
 // The PARAMETRO2 columns the main window may change.
 inline const QStringList &ColunasContador()
 {

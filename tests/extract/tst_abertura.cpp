@@ -1,4 +1,5 @@
 #include "ErpTeste.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
 #include "TdtmSPED.h"
@@ -85,16 +86,7 @@ TOpcoesGeracao TstAbertura::Opcoes(const QString &inicio, const QString &fim) co
 
 QVariantMap TstAbertura::Linha(TGeracaoSped &run, const QString &tabela, int n)
 {
-    QSqlQuery q(run.dtmSPED().banco());
-    q.exec("SELECT * FROM " + tabela + " ORDER BY ID");
-    for (int i = 0; i <= n; ++i)
-        if (!q.next())
-            return {};
-    QVariantMap r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        r.insert(rec.fieldName(i), q.value(i));
-    return r;
+    return LinhasStaging(run.dtmSPED().banco(), tabela).value(n);
 }
 
 void TstAbertura::codigoVersao_data()

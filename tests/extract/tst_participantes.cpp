@@ -1,4 +1,5 @@
 #include "ErpTeste.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
 #include "TdtmSPED.h"
@@ -108,16 +109,7 @@ void TstParticipantes::Cadastros()
 
 QList<QVariantMap> TstParticipantes::Linhas(const QString &tabela)
 {
-    QSqlQuery q(m_run->dtmSPED().banco());
-    q.exec("SELECT * FROM " + tabela + " ORDER BY ID");
-    QList<QVariantMap> r;
-    while (q.next()) {
-        QVariantMap l;
-        for (int i = 0; i < q.record().count(); ++i)
-            l.insert(q.record().fieldName(i), q.value(i));
-        r << l;
-    }
-    return r;
+    return LinhasStaging(m_run->dtmSPED().banco(), tabela);
 }
 
 void TstParticipantes::umaVezPorExecucao_data()

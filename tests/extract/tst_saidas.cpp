@@ -1,4 +1,5 @@
 #include "ErpTeste.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
 #include "TdtmSPED.h"
@@ -132,16 +133,7 @@ std::unique_ptr<TGeracaoSped> TstSaidas::Run(const QString &inicio, const QStrin
 
 QList<QVariantMap> TstSaidas::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    QSqlQuery q(run.dtmSPED().banco());
-    q.exec("SELECT * FROM " + tabela + " ORDER BY ID");
-    QList<QVariantMap> r;
-    while (q.next()) {
-        QVariantMap l;
-        for (int i = 0; i < q.record().count(); ++i)
-            l.insert(q.record().fieldName(i), q.value(i));
-        r << l;
-    }
-    return r;
+    return LinhasStaging(run.dtmSPED().banco(), tabela);
 }
 
 void TstSaidas::situacoes_data()
