@@ -119,6 +119,8 @@ private:
     void Escreve(TResultadoGeracao &r);
     void Entrou(const QString &rotina, const QString &reg);
     void SalvaContador();
+    // Sends the progress report the throttle held back, if any.
+    void DescarregaProgresso();
     // :DTINI / :DTFIM as the first day at 00:00:00 and the last at 23:59:59.
     void PeriodoComoDataHora(QSqlQuery &q);
 
@@ -140,5 +142,4 @@ private:
     int m_intervaloProgresso = 100;
     QElapsedTimer m_relogioProgresso;
     std::optional<QPair<QString, QString>> m_progressoPendente;
-    void DescarregaProgresso();
 };
