@@ -2,6 +2,7 @@
 #include "Bloco9.h"
 #include "ErpTeste.h"
 #include "ErroSped.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
 
@@ -236,16 +237,7 @@ void TstGeracao::pastaDeSaidaInvalida()
     QCOMPARE(retorno.mensagens.last().first, Caixa::Erro);
     // The staging file was released with what the extraction staged.
     QVERIFY(QFileInfo::exists(r.bancoTrabalho));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conf");
-        db.setDatabaseName(r.bancoTrabalho);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0100"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-    }
-    QSqlDatabase::removeDatabase("conf");
+    QCOMPARE(ContaLinhasArquivo(r.bancoTrabalho, "REG_0100"), 1);
 }
 
 void TstGeracao::pastaDeSaidaCriada()

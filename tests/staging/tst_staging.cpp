@@ -1,4 +1,5 @@
 #include "ErroSped.h"
+#include "LinhasStaging.h"
 #include "TdtmSPED.h"
 
 #include <QDir>
@@ -165,19 +166,8 @@ void TstStaging::doisRunsNoMesmoSegundo()
         dtm.Fechar();
     }
     QCOMPARE(QSet<QString>(arquivos.begin(), arquivos.end()).size(), 3);
-    for (const QString &a : arquivos) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conf");
-        db.setDatabaseName(a);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0000"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        q = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("conf");
-    }
+    for (const QString &a : arquivos)
+        QCOMPARE(ContaLinhasArquivo(a, "REG_0000"), 1);
 }
 
 void TstStaging::linhasFicamAposFecharSemConcluir()
@@ -195,18 +185,7 @@ void TstStaging::linhasFicamAposFecharSemConcluir()
         }
         // the run ends here without finishing: the data module goes away
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "conf");
-    db.setDatabaseName(arquivo);
-    QVERIFY(db.open());
-    {
-        QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0150"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("conf");
+    QCOMPARE(ContaLinhasArquivo(arquivo, "REG_0150"), 2);
 }
 
 void TstStaging::chaveDuplicadaLevantaErro()

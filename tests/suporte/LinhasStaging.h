@@ -21,3 +21,22 @@ inline QList<QVariantMap> LinhasStaging(const QSqlDatabase &banco, const QString
     }
     return r;
 }
+
+// COUNT(*) of a table in a staging file that no run holds open any more;
+// -1 when the file or the table cannot be read.
+inline int ContaLinhasArquivo(const QString &arquivo, const QString &tabela)
+{
+    const QString conexao = QStringLiteral("conferencia-staging");
+    int r = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+        db.setDatabaseName(arquivo);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + tabela) && q.next())
+                r = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(conexao);
+    return r;
+}
