@@ -2,6 +2,7 @@
 #include "Bloco9.h"
 #include "Cli.h"
 #include "ErpTeste.h"
+#include "MainTeste.h"
 
 #include <QDir>
 #include <QProcess>
@@ -267,8 +268,6 @@ void TstCli::programaReal()
 
 void TstCli::senhaErradaPeloServidor()
 {
-    if (!qEnvironmentVariableIsSet("SPED_TESTE_SERVIDOR"))
-        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
     Empresa(true, "127.0.0.1:" + m_erp->Arquivo());
     ErpTeste::CriaConfiguracao(m_dir->filePath("tcp"), {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
     m_erp->Desconecta();
@@ -281,5 +280,5 @@ void TstCli::senhaErradaPeloServidor()
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
 }
 
-QTEST_GUILESS_MAIN(TstCli)
+SPED_TEST_MAIN_APP(TstCli, QCoreApplication)
 #include "tst_cli.moc"

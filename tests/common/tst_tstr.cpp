@@ -1,3 +1,4 @@
+#include "MainTeste.h"
 #include "TStr.h"
 
 #include <QLocale>
@@ -113,8 +114,7 @@ void TstTStr::formataValorIgnoraLocale()
     for (const auto l : {QLocale::English, QLocale::German, QLocale::Portuguese}) {
         QLocale::setDefault(QLocale(l));
         for (const char *c : {"en_US.UTF-8", "de_DE.UTF-8", "pt_BR.UTF-8", "C.UTF-8"}) {
-            if (!std::setlocale(LC_ALL, c))
-                continue;
+            QVERIFY2(std::setlocale(LC_ALL, c), c); // scripts/setup generates these
             QCOMPARE(TStr::FormataValor(1234567.891, 2), QStringLiteral("1234567,89"));
             QCOMPARE(TStr::FormataValor(-0.5, 3), QStringLiteral("-0,500"));
         }
@@ -196,5 +196,5 @@ void TstTStr::ifThen()
     QCOMPARE(TOtr::IfThen(false, 1, 2), 2);
 }
 
-QTEST_GUILESS_MAIN(TstTStr)
+SPED_TEST_MAIN_APP(TstTStr, QCoreApplication)
 #include "tst_tstr.moc"

@@ -1,4 +1,5 @@
 #include "ErpTeste.h"
+#include "MainTeste.h"
 #include "ErroSped.h"
 #include "TdtmLUMA.h"
 
@@ -9,7 +10,8 @@
 #include <QtTest>
 
 // The configuration store and the company connection, on the embedded engine
-// and through the Firebird server the test script starts on 127.0.0.1:3099.
+// and, in the functions ending in PeloServidor, through the Firebird server
+// the test script starts on 127.0.0.1:3099.
 class TstConexao : public QObject
 {
     Q_OBJECT
@@ -25,15 +27,7 @@ private slots:
     void repeteConfiguracaoPeloServidor();
     void conectaEmpresaPeloServidor();
     void senhaErradaPeloServidor();
-
-private:
-    static bool ServidorDisponivel();
 };
-
-bool TstConexao::ServidorDisponivel()
-{
-    return qEnvironmentVariableIsSet("SPED_TESTE_SERVIDOR");
-}
 
 void TstConexao::separaCaminho_data()
 {
@@ -134,8 +128,6 @@ void TstConexao::caminhoInexistente()
 
 void TstConexao::repeteConfiguracaoPeloServidor()
 {
-    if (!ServidorDisponivel())
-        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
     QTemporaryDir dir;
     const QString cfg = ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", QString::fromUtf8("Loja Três"), "x", ""}});
     // The server holds the file, so the embedded engine cannot open it: the
@@ -168,8 +160,6 @@ void TstConexao::repeteConfiguracaoPeloServidor()
 
 void TstConexao::conectaEmpresaPeloServidor()
 {
-    if (!ServidorDisponivel())
-        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
     QTemporaryDir dir;
     ErpTeste erp(dir.filePath("ERP.FDB"));
     erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", QString::fromUtf8("Padaria Pão")}});
@@ -185,8 +175,6 @@ void TstConexao::conectaEmpresaPeloServidor()
 
 void TstConexao::senhaErradaPeloServidor()
 {
-    if (!ServidorDisponivel())
-        QSKIP("no Firebird server on 127.0.0.1:3099 (scripts/test starts one)");
     QTemporaryDir dir;
     ErpTeste erp(dir.filePath("ERP.FDB"));
     erp.Desconecta();
@@ -199,5 +187,5 @@ void TstConexao::senhaErradaPeloServidor()
     }
 }
 
-QTEST_GUILESS_MAIN(TstConexao)
+SPED_TEST_MAIN_APP(TstConexao, QCoreApplication)
 #include "tst_conexao.moc"

@@ -1,3 +1,4 @@
+#include "MainTeste.h"
 #include "Arquivos.h"
 #include "Bloco9.h"
 #include "ErroSped.h"
@@ -184,5 +185,5 @@ void TstArquivo::contadores()
     QCOMPARE(c.Qtd_Lin_C100, 0);
 }
 
-QTEST_GUILESS_MAIN(TstArquivo)
+SPED_TEST_MAIN_APP(TstArquivo, QCoreApplication)
 #include "tst_arquivo.moc"

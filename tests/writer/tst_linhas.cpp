@@ -1,3 +1,4 @@
+#include "MainTeste.h"
 #include "Arquivos.h"
 #include "Bloco9.h"
 #include "RetornoTeste.h"
@@ -25,6 +26,8 @@ private slots:
     void formasDoC100();
     void filhosDoC100PorVersao_data();
     void filhosDoC100PorVersao();
+    void c170LinhaInteira_data();
+    void c170LinhaInteira();
     void c190();
     void ecfPorPerfil_data();
     void ecfPorPerfil();
@@ -64,9 +67,10 @@ QStringList TstLinhas::Escreve(const QString &versao, const Prepara &prepara, QC
     escritor.Escreve();
     arquivo.Conclui();
     const QStringList l = LinhasArquivo(dir.filePath("SPED.TXT"));
+    // Every file written here must have consistent block 9 counts: a wrong
+    // count fails the calling test.
     const QString bloco9 = ConfereBloco9(l);
-    if (!bloco9.isEmpty())
-        qWarning() << "block 9:" << bloco9;
+    QTest::qVerify(bloco9.isEmpty(), "ConfereBloco9(l).isEmpty()", qPrintable("block 9: " + bloco9), __FILE__, __LINE__);
     return l;
 }
 
@@ -158,8 +162,8 @@ void TstLinhas::formasDoC100()
                                   {"COD_PART", "15"}, {"COD_MOD", mod}, {"COD_SIT", sit}, {"SER", "1"},
                                   {"NUM_DOC", "123"}, {"CHV_NFE", "CHAVE"}, {"DT_DOC", QDate(2024, 1, 5)},
                                   {"DT_E_S", QDate(2024, 1, 6)}, {"VL_DOC", 100.0}, {"IND_PGTO", "0"},
-                                  {"VL_DESC", 1.0}, {"VL_ABAT_NT", 0.0}, {"VL_MERC", 101.0}, {"IND_FRT", "9"},
-                                  {"VL_FRT", 0.0}, {"VL_SEG", 0.0}, {"VL_OUT_DA", 0.0}, {"VL_BC_ICMS", 100.0},
+                                  {"VL_DESC", 1.0}, {"VL_ABAT_NT", 9.0}, {"VL_MERC", 101.0}, {"IND_FRT", "9"},
+                                  {"VL_FRT", 10.0}, {"VL_SEG", 11.0}, {"VL_OUT_DA", 12.0}, {"VL_BC_ICMS", 99.5},
                                   {"VL_ICMS", 17.0}, {"VL_BC_ICMS_ST", 2.0}, {"VL_ICMS_ST", 3.0}, {"VL_IPI", 4.0},
                                   {"VL_PIS", 5.0}, {"VL_COFINS", 6.0}, {"VL_PIS_ST", 7.0}, {"VL_COFINS_ST", 8.0}});
         };
@@ -174,10 +178,10 @@ void TstLinhas::formasDoC100()
     QCOMPARE(c.value(0), "|C100|1|0||55|02|1|123|CHAVE|" + vazios20);
     QCOMPARE(c.value(1), "|C100|1|0||55|04|1|123|CHAVE|" + vazios20);
     QCOMPARE(c.value(2), "|C100|1|0||55|05|1|123||" + vazios20);
-    QCOMPARE(c.value(3), QStringLiteral("|C100|1|0||65|00|1|123|CHAVE|05012024|06012024|100,00|0|1,00|0,00|101,00|9|"
-                                        "0,00|0,00|0,00|100,00|17,00||||||||"));
-    QCOMPARE(c.value(4), QStringLiteral("|C100|1|0|15|55|00|1|123|CHAVE|05012024|06012024|100,00|0|1,00|0,00|101,00|9|"
-                                        "0,00|0,00|0,00|100,00|17,00|2,00|3,00|4,00|5,00|6,00|7,00|8,00|"));
+    QCOMPARE(c.value(3), QStringLiteral("|C100|1|0||65|00|1|123|CHAVE|05012024|06012024|100,00|0|1,00|9,00|101,00|9|"
+                                        "10,00|11,00|12,00|99,50|17,00||||||||"));
+    QCOMPARE(c.value(4), QStringLiteral("|C100|1|0|15|55|00|1|123|CHAVE|05012024|06012024|100,00|0|1,00|9,00|101,00|9|"
+                                        "10,00|11,00|12,00|99,50|17,00|2,00|3,00|4,00|5,00|6,00|7,00|8,00|"));
     for (const QString &linha : c)
         QCOMPARE(Campos(linha), 29);
 }
@@ -234,6 +238,38 @@ void TstLinhas::filhosDoC100PorVersao()
     QCOMPARE(Registros(l, "C141"), (QStringList{"|C141|1|05022024|50,00|", "|C141|2|05032024|50,00|"}));
     QCOMPARE(Registros(l, "C173").value(0), QStringLiteral("|C173|L1|1,000|02012023|02012025|0|0|9,90|"));
     QCOMPARE(ConfereBloco9(l), QString());
+}
+
+void TstLinhas::c170LinhaInteira_data()
+{
+    QTest::addColumn<QString>("versao");
+    QTest::addColumn<QString>("fim");
+    QTest::newRow("12: no VL_ABAT_NT") << "012" << "";
+    QTest::newRow("13: VL_ABAT_NT") << "013" << "0,00|";
+}
+
+void TstLinhas::c170LinhaInteira()
+{
+    QFETCH(QString, versao);
+    QFETCH(QString, fim);
+    // Every field with its own value: a swapped or dropped field shows.
+    const QStringList l = Escreve(versao, [](TdtmSPED &d) {
+        d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
+        d.Insere("REG_C170", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C170"}, {"NUM_ITEM", "7"}, {"COD_ITEM", "123"},
+                              {"DESCR_COMPL", "ARROZ"}, {"QTD", 2.5}, {"UNID", "3"}, {"VL_ITEM", 1.01},
+                              {"VL_DESC", 1.02}, {"IND_MOV", "1"}, {"CST_ICMS", "020"}, {"CFOP", "1102"},
+                              {"COD_NAT", "NAT"}, {"VL_BC_ICMS", 1.03}, {"ALIQ_ICMS", 1.04}, {"VL_ICMS", 1.05},
+                              {"VL_BC_ICMS_ST", 1.06}, {"ALIQ_ST", 1.07}, {"VL_ICMS_ST", 1.08}, {"IND_APUR", "0"},
+                              {"CST_IPI", "49"}, {"COD_ENQ", "999"}, {"VL_BC_IPI", 1.09}, {"ALIQ_IPI", 1.10},
+                              {"VL_IPI", 1.11}, {"CST_PIS", "50"}, {"VL_BC_PIS", 1.12}, {"ALIQ_PIS_PERC", 1.13},
+                              {"QUANT_BC_PIS", 1.114}, {"ALIQ_PIS_REAIS", 1.1151}, {"VL_PIS", 1.16},
+                              {"CST_COFINS", "51"}, {"VL_BC_COFINS", 1.17}, {"ALIQ_COFINS_PERC", 1.18},
+                              {"QUANT_BC_COFINS", 1.119}, {"ALIQ_COFINS_REAIS", 1.1201}, {"VL_COFINS", 1.21},
+                              {"COD_CTA", "CTA"}, {"VL_ABAT_NT", 1.22}});
+    });
+    QCOMPARE(Registros(l, "C170"),
+             QStringList{"|C170|7|123|ARROZ|2,50000|3|1,01|1,02|1|020|1102|NAT|1,03|1,04|1,05|1,06|1,07|1,08|0|49|999|"
+                         "1,09|1,10|1,11|50|1,12|1,13|1,114|1,1151|1,16|51|1,17|1,18|1,119|1,1201|1,21|CTA|" + fim});
 }
 
 void TstLinhas::c190()
@@ -429,5 +465,5 @@ void TstLinhas::dataVaziaENumeroComoTexto()
     QCOMPARE(Registros(l, "C185").value(0), QStringLiteral("|C185|3|9||||12,5||3|0,123456|0||||||||"));
 }
 
-QTEST_GUILESS_MAIN(TstLinhas)
+SPED_TEST_MAIN_APP(TstLinhas, QCoreApplication)
 #include "tst_linhas.moc"
