@@ -1,13 +1,15 @@
 // ICMS assessment: E100 (the period), E110 (all zero) and E116 (nothing due).
-#include "TGeracaoSped.h"
+#include "ApuracaoIcms.h"
+
+#include "ContextoRun.h"
 #include "TdtmSPED.h"
 
-void TGeracaoSped::GravaREG_E100()
+void TApuracaoIcms::GravaREG_E100()
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_E100"));
-    const QDate inicio = LeData(m_opcoes.DataInicial);
-    const QDate fim = LeData(m_opcoes.DataFinal);
-    TdtmSPED &dtm = dtmSPED();
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_E100"));
+    const QDate inicio = m_ctx.Inicio();
+    const QDate fim = m_ctx.Fim();
+    TdtmSPED &dtm = m_ctx.Staging();
 
     dtm.Insere(QStringLiteral("REG_E100"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_E100"))},
                                             {QStringLiteral("REG"), QStringLiteral("E100")},
@@ -23,8 +25,8 @@ void TGeracaoSped::GravaREG_E100()
         e110.append({QString::fromLatin1(coluna), 0.0});
     dtm.Insere(QStringLiteral("REG_E110"), e110);
 
-    Reg = QStringLiteral("E116");
-    MostraProgresso(QStringLiteral("L"));
+    m_ctx.DefineReg(QStringLiteral("E116"));
+    m_ctx.MostraProgresso(QStringLiteral("L"));
     dtm.Insere(QStringLiteral("REG_E116"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_E116"))},
                                             {QStringLiteral("ID_PAI"), idE110},
                                             {QStringLiteral("REG"), QStringLiteral("E116")},

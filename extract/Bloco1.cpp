@@ -1,46 +1,49 @@
 // Block 1.
-#include "TGeracaoSped.h"
+#include "Bloco1.h"
+
+#include "ContextoRun.h"
 #include "TdtmSPED.h"
 
-void TGeracaoSped::GravaREG_1601_NFE()
+void TBloco1::GravaREG_1601_NFE()
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_NFE"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_NFE"));
 }
 
-void TGeracaoSped::GravaREG_1601_NFSE()
+void TBloco1::GravaREG_1601_NFSE()
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_NFSE"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_NFSE"));
 }
 
-void TGeracaoSped::GravaREG_1601_OUTROS()
+void TBloco1::GravaREG_1601_OUTROS()
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_OUTROS"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_OUTROS"));
 }
 
-void TGeracaoSped::GravaREG_1010()
+void TBloco1::GravaREG_1010()
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1010"));
-    Reg = QStringLiteral("1010");
-    MostraProgresso(QStringLiteral("L"));
-    TdtmSPED &dtm = dtmSPED();
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1010"));
+    m_ctx.DefineReg(QStringLiteral("1010"));
+    m_ctx.MostraProgresso(QStringLiteral("L"));
+    const TOpcoesGeracao &opcoes = m_ctx.Opcoes();
+    TdtmSPED &dtm = m_ctx.Staging();
     // A table holds a row when its next ID is above 1.
     auto temLinha = [&dtm](const char *tabela) { return dtm.ProximoID(QLatin1String(tabela)) > 1; };
     auto sn = [](bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); };
 
-    const bool pe = UfEmpresa() == u"PE";
-    const bool cartao = VersaoLeiaute() >= 16 ? temLinha("REG_1601") : (m_opcoes.Cb1600 && temLinha("REG_1600"));
+    const bool pe = m_ctx.UfEmpresa() == u"PE";
+    const bool cartao = m_ctx.VersaoLeiaute() >= 16 ? temLinha("REG_1601") : (opcoes.Cb1600 && temLinha("REG_1600"));
     dtm.Insere(QStringLiteral("REG_1010"),
                {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_1010"))},
                 {QStringLiteral("REG"), QStringLiteral("1010")},
-                {QStringLiteral("IND_EXP"), sn(m_opcoes.Cb1100)},
-                {QStringLiteral("IND_CCRF"), sn(m_opcoes.Cb1200)},
-                {QStringLiteral("IND_COMB"), sn(m_opcoes.Cb1300)},
+                {QStringLiteral("IND_EXP"), sn(opcoes.Cb1100)},
+                {QStringLiteral("IND_CCRF"), sn(opcoes.Cb1200)},
+                {QStringLiteral("IND_COMB"), sn(opcoes.Cb1300)},
                 {QStringLiteral("IND_USINA"), sn(false)},
-                {QStringLiteral("IND_VA"), sn(m_opcoes.Cb1400)},
-                {QStringLiteral("IND_EE"), sn(m_opcoes.Cb1500)},
+                {QStringLiteral("IND_VA"), sn(opcoes.Cb1400)},
+                {QStringLiteral("IND_EE"), sn(opcoes.Cb1500)},
                 {QStringLiteral("IND_CART"), sn(cartao)},
-                {QStringLiteral("IND_FORM"), sn(m_opcoes.Cb1700)},
-                {QStringLiteral("IND_AER"), sn(m_opcoes.Cb1800)},
+                {QStringLiteral("IND_FORM"), sn(opcoes.Cb1700)},
+                {QStringLiteral("IND_AER"), sn(opcoes.Cb1800)},
                 {QStringLiteral("IND_GIAF1"), sn(pe && temLinha("REG_1960"))},
                 {QStringLiteral("IND_GIAF3"), sn(pe && temLinha("REG_1970"))},
                 {QStringLiteral("IND_GIAF4"), sn(pe && temLinha("REG_1980"))},

@@ -1,52 +1,42 @@
 // Card totals per administrator (register 1600), accumulated sale by sale.
-#include "TGeracaoSped.h"
-#include "TdtmLUMA.h"
+#include "Cartoes.h"
+
+#include "Cadastros.h"
+#include "ContextoRun.h"
 #include "TdtmSPED.h"
 
-void TGeracaoSped::GravaREG_1600(int venda)
+bool TCartoes::Ativo() const
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1600"));
-    if (!m_opcoes.Cb1600 || VersaoLeiaute() > 15)
+    return m_ctx.Opcoes().Cb1600 && m_ctx.VersaoLeiaute() <= 15;
+}
+
+void TCartoes::CarregaAdministradoras()
+{
+    m_ctx.Cadastros().CarregaParticipantes(u'F', QStringLiteral("SELECT ADMIN_CARTAO FROM TPMOEDAS"));
+}
+
+void TCartoes::GravaREG_1600(int venda, const QList<Parcela> &parcelas)
+{
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1600"));
+    if (!Ativo())
         return;
 
-    TdtmLUMA &erp = dtmLUMA();
-    TdtmSPED &dtm = dtmSPED();
-    QSqlQuery &q = erp.Consulta(QStringLiteral("SELECT\n"
-                                               "PR.VALOR,\n"
-                                               "M.ADMIN_CARTAO,M.TPMOEDA_SPED\n"
-                                               "FROM PARCRECE PR\n"
-                                               "INNER JOIN VENDAS V ON V.LANCTO_CTARECEBER=PR.LANCTO\n"
-                                               "LEFT JOIN TPMOEDAS M ON M.CODIGO=PR.MOEDA_APAGAR\n"
-                                               "WHERE V.CODIGO=:CODIG"));
-    q.bindValue(QStringLiteral(":CODIG"), venda);
-    erp.Executa(q);
-    // Read the installments first: the registrations below use the ERP too.
-    struct Parcela
-    {
-        double valor;
-        QString administradora;
-        QString tipo;
-    };
-    QList<Parcela> parcelas;
-    while (q.next())
-        parcelas.append({q.value(0).toDouble(), q.value(1).isNull() ? QString() : q.value(1).toString().trimmed(),
-                         q.value(2).toString().trimmed().toUpper()});
-    q.finish();
-
-    for (const Parcela &p : std::as_const(parcelas)) {
+    TdtmSPED &dtm = m_ctx.Staging();
+    for (const Parcela &p : parcelas) {
         if (p.tipo != u"CC" && p.tipo != u"CD")
             continue;
         // A card installment whose payment kind names no administrator has no
         // participant to be declared under: it is reported and left out.
         if (p.administradora.toLongLong() <= 0) {
-            AdicionarErro(QStringLiteral("[ERRO 1600.01] Parcela de cartão sem administradora (Venda= %1)").arg(venda),
-                          QStringLiteral("Entrar no cadastro de Moedas e informar a administradora do cartão na "
-                                         "forma de pagamento da venda:\"%1\"")
-                              .arg(venda));
+            m_ctx.AdicionarErro(
+                QStringLiteral("[ERRO 1600.01] Parcela de cartão sem administradora (Venda= %1)").arg(venda),
+                QStringLiteral("Entrar no cadastro de Moedas e informar a administradora do cartão na "
+                               "forma de pagamento da venda:\"%1\"")
+                    .arg(venda));
             continue;
         }
         const QString codPart = QStringLiteral("F") + p.administradora;
-        Grava0150(codPart);
+        m_ctx.Cadastros().Grava0150(codPart);
         const double credito = p.tipo == u"CC" ? p.valor : 0.0;
         const double debito = p.tipo == u"CD" ? p.valor : 0.0;
 
@@ -65,8 +55,7 @@ void TGeracaoSped::GravaREG_1600(int venda)
             soma.bindValue(QStringLiteral(":COD_PAR"), codPart);
             dtm.Executa(soma);
         } else {
-            iIDTEMP = dtm.ProximoID(QStringLiteral("REG_1600"));
-            dtm.Insere(QStringLiteral("REG_1600"), {{QStringLiteral("ID"), iIDTEMP},
+            dtm.Insere(QStringLiteral("REG_1600"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_1600"))},
                                                     {QStringLiteral("REG"), QStringLiteral("1600")},
                                                     {QStringLiteral("COD_PART"), codPart},
                                                     {QStringLiteral("TOT_CREDITO"), credito},

@@ -1,52 +1,74 @@
 // Outgoing NF-e and NFC-e: C100 rows with their participants, payment
 // indicator, card totals and C190 rows.
-#include "TGeracaoSped.h"
+#include "Saidas.h"
+
+#include "Cadastros.h"
+#include "Cartoes.h"
+#include "ContextoRun.h"
+#include "ErroSped.h"
+#include "LeitorErp.h"
 #include "TStr.h"
-#include "TdtmLUMA.h"
 #include "TdtmSPED.h"
 
 #include <QDateTime>
 
+#include <tuple>
+
 namespace {
 
 const QString kSqlDiversos = QStringLiteral("SELECT\n"
-                                            "MODELO,NNF,CSTAT,SERIE,CHNFE\n"
+                                            "{NFE.MODELO},NNF,CSTAT,{NFE.SERIE},{NFE.CHNFE}\n"
                                             "FROM NFE\n"
                                             "WHERE (DEMI>=:DTINI AND DEMI<=:DTFIM)\n"
                                             "AND (CSTAT <> 100 AND CSTAT <> 150)\n"
                                             "ORDER BY NNF,MODELO,SERIE");
 
+// The approved documents of the three operation types; the documents, their
+// installments and their items are read in this order.
+const QString kFiltroSaidas = QStringLiteral("WHERE (N.DEMI>=:DTINI AND N.DEMI<=:DTFIM)\n"
+                                             "AND ((N.CSTAT=100) OR (N.CSTAT=150))\n"
+                                             "AND (N.TPOPR='V' OR  N.TPOPR='DC' OR N.TPOPR='TS')\n");
+const QString kOrdem = QStringLiteral("ORDER BY N.NNF,N.SERIE,N.MODELO");
+
 const QString kSqlSaidas = QStringLiteral("SELECT\n"
-                                          "MODELO,NNF,SERIE,CSTAT,DEST,CHNFE,DEMI,VFRETE,\n"
-                                          "VNF,VDESC,VPROD,MODFRETE,VSEG,CODOPR,\n"
-                                          "VOUTRO,VBCST,VST,TPOPR,VIPI,VICMS,VBC,VPIS,VCOFINS\n"
-                                          "FROM NFE\n"
-                                          "WHERE (DEMI>=:DTINI AND DEMI<=:DTFIM)\n"
-                                          "AND ((CSTAT=100) OR (CSTAT=150))\n"
-                                          "AND (TPOPR='V' OR  TPOPR='DC' OR TPOPR='TS')\n"
-                                          "ORDER BY NNF,SERIE,MODELO");
+                                          "{N=NFE.MODELO},N.NNF,{N=NFE.SERIE},N.CSTAT,N.DEST,{N=NFE.CHNFE},N.DEMI,N.VFRETE,\n"
+                                          "N.VNF,N.VDESC,N.VPROD,{N=NFE.MODFRETE},N.VSEG,N.CODOPR,\n"
+                                          "N.VOUTRO,N.VBCST,N.VST,{N=NFE.TPOPR},N.VIPI,N.VICMS,N.VBC,N.VPIS,N.VCOFINS\n"
+                                          "FROM NFE N\n")
+                           + kFiltroSaidas + kOrdem;
 
+// Installments of the sales: due date for the payment indicator, value and
+// payment kind for the card totals.
 const QString kSqlParcelas = QStringLiteral("SELECT\n"
-                                            "PR.DT_VENCTO\n"
-                                            "FROM PARCRECE PR\n"
-                                            "INNER JOIN VENDAS V ON V.LANCTO_CTARECEBER=PR.LANCTO\n"
-                                            "WHERE V.CODIGO=:CODIG");
+                                            "N.NNF,{N=NFE.SERIE},{N=NFE.MODELO},\n"
+                                            "PR.DT_VENCTO,PR.VALOR,M.ADMIN_CARTAO,{M=TPMOEDAS.TPMOEDA_SPED}\n"
+                                            "FROM NFE N\n"
+                                            "INNER JOIN VENDAS V ON V.CODIGO=N.CODOPR\n"
+                                            "INNER JOIN PARCRECE PR ON PR.LANCTO=V.LANCTO_CTARECEBER\n"
+                                            "LEFT JOIN TPMOEDAS M ON M.CODIGO=PR.MOEDA_APAGAR\n")
+                             + kFiltroSaidas + QStringLiteral("AND N.TPOPR='V'\n") + kOrdem
+                             + QStringLiteral(",PR.LANCTO,PR.PARCELA");
 
-const QString kSqlC190 = QStringLiteral(
+// Items: the operation value is product, freight, insurance, ICMS-ST and IPI
+// less discount (other expenses do not enter it).
+const QString kSqlItens = QStringLiteral(
     "SELECT\n"
-    "ICMS_CST AS CST_ICMS,PROD_CFOP AS CFOP,ICMS_PICMS AS ALIQ_ICMS,\n"
-    "SUM(COALESCE(PROD_VPROD,0)+COALESCE(PROD_VFRETE,0)+COALESCE(PROD_VSEG,0)+COALESCE(ICMS_VICMSST,0)"
-    "+COALESCE(IPI_VIPI,0)-COALESCE(PROD_VDESC,0)) AS VL_OPR,\n"
-    "SUM(COALESCE(ICMS_VBC,0)) AS VL_BC_ICMS,\n"
-    "SUM(COALESCE(ICMS_VICMS,0)) AS VL_ICMS,\n"
-    "SUM(COALESCE(ICMS_VBCST,0)) AS VL_BC_ICMS_ST,\n"
-    "SUM(COALESCE(ICMS_VICMSST,0)) AS VL_ICMS_ST,\n"
-    "SUM(COALESCE(IPI_VIPI,0)) AS VL_IPI\n"
-    "FROM NFE_ITEM\n"
-    "WHERE NNF=:NNF\n"
-    "AND MODELO=:MODELO\n"
-    "AND SERIE=:SERIE\n"
-    "GROUP BY ICMS_CST,PROD_CFOP,ICMS_PICMS");
+    "N.NNF,{N=NFE.SERIE},{N=NFE.MODELO},\n"
+    "{I=NFE_ITEM.ICMS_CST},{I=NFE_ITEM.PROD_CFOP},I.ICMS_PICMS,\n"
+    "COALESCE(I.PROD_VPROD,0)+COALESCE(I.PROD_VFRETE,0)+COALESCE(I.PROD_VSEG,0)+COALESCE(I.ICMS_VICMSST,0)"
+    "+COALESCE(I.IPI_VIPI,0)-COALESCE(I.PROD_VDESC,0),\n"
+    "COALESCE(I.ICMS_VBC,0),COALESCE(I.ICMS_VICMS,0),COALESCE(I.ICMS_VBCST,0),COALESCE(I.ICMS_VICMSST,0),\n"
+    "COALESCE(I.IPI_VIPI,0)\n"
+    "FROM NFE N\n"
+    "INNER JOIN NFE_ITEM I ON I.NNF=N.NNF AND I.MODELO=N.MODELO AND I.SERIE=N.SERIE\n")
+    + kFiltroSaidas + kOrdem;
+
+// The participants the documents name, per kind.
+QString SqlDestinos(const char *tpopr)
+{
+    return QStringLiteral("SELECT DISTINCT N.DEST FROM NFE N\n") + kFiltroSaidas
+           + QStringLiteral("AND N.TPOPR='%1' AND N.MODELO='55'").arg(QLatin1String(tpopr));
+}
 
 // The situation code of an NF-e status that is not an approval.
 QString SituacaoDoStatus(int cstat)
@@ -63,48 +85,77 @@ QString SituacaoDoStatus(int cstat)
     }
 }
 
-QString Texto(const QVariant &v)
+using Chave = std::tuple<int, QString, QString>; // number, series, model
+
+Chave ChaveDe(const TCursorErp &c)
 {
-    return v.isNull() ? QString() : v.toString();
+    return {c.Valor(0).toInt(), c.Texto(1), c.Texto(2)};
+}
+
+// A stream ordered like the documents, of rows that belong to some of them.
+class Fluxo
+{
+public:
+    explicit Fluxo(TCursorErp c) : m_c(std::move(c)) { Avanca(); }
+    // Whether the next row belongs to the document `chave`.
+    bool De(const Chave &chave) const { return m_tem && m_chave == chave; }
+    const TCursorErp &Linha() const { return m_c; }
+    void Avanca()
+    {
+        m_tem = m_c.Proximo();
+        if (m_tem)
+            m_chave = ChaveDe(m_c);
+    }
+    // Every row must have met its document: one left over means the two
+    // orders differ, and the output would silently lack it.
+    void ConfereFim(const char *oque)
+    {
+        if (m_tem)
+            throw ESpedErro(QStringLiteral("%1 da NF %2 fora da ordem dos documentos")
+                                .arg(QLatin1String(oque))
+                                .arg(std::get<0>(m_chave)));
+    }
+
+private:
+    TCursorErp m_c;
+    bool m_tem = false;
+    Chave m_chave;
+};
+
+TLeitorErp::Parametros Periodo(const TContextoRun &ctx)
+{
+    return {{QStringLiteral(":DTINI"), QDateTime(ctx.Inicio(), QTime(0, 0, 0))},
+            {QStringLiteral(":DTFIM"), QDateTime(ctx.Fim(), QTime(23, 59, 59))}};
 }
 
 } // namespace
 
-void TGeracaoSped::PeriodoComoDataHora(QSqlQuery &q)
+void TSaidas::GravaREG_C100_DIVERSOS()
 {
-    q.bindValue(QStringLiteral(":DTINI"), QDateTime(LeData(m_opcoes.DataInicial), QTime(0, 0, 0)));
-    q.bindValue(QStringLiteral(":DTFIM"), QDateTime(LeData(m_opcoes.DataFinal), QTime(23, 59, 59)));
-}
-
-void TGeracaoSped::GravaREG_C100_DIVERSOS()
-{
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_DIVERSOS"));
-    TdtmLUMA &erp = dtmLUMA();
-    TdtmSPED &dtm = dtmSPED();
-    QSqlQuery &q = erp.Consulta(kSqlDiversos);
-    PeriodoComoDataHora(q);
-    erp.Executa(q);
-    while (q.next()) {
-        Reg = QStringLiteral("C100-1");
-        MostraProgresso(QStringLiteral("L"));
-        const QString codMod = Texto(q.value(0));
-        const QString numDoc = Texto(q.value(1));
-        const QString codSit = SituacaoDoStatus(q.value(2).toInt());
-        const QString serie = Texto(q.value(3));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_DIVERSOS"));
+    TdtmSPED &dtm = m_ctx.Staging();
+    TCursorErp q = m_ctx.Erp().Abre(kSqlDiversos, Periodo(m_ctx));
+    while (q.Proximo()) {
+        m_ctx.DefineReg(QStringLiteral("C100-1"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        const QString codMod = q.Texto(0);
+        const QString numDoc = q.Texto(1);
+        const QString codSit = SituacaoDoStatus(q.Valor(2).toInt());
+        const QString serie = q.Texto(3);
 
         if (codSit == u"99") {
             const bool nfce = codMod == u"65";
-            AdicionarErro((nfce ? QStringLiteral("[ADVE C100.000NFCe] Situação NFCe Invalida: NAO EXISTE (NFC-e= ")
-                                : QStringLiteral("[ADVE C100.000NFe] Situação NFe Invalida: NAO EXISTE (NF-e= "))
-                              + numDoc + u')',
-                          QStringLiteral("Abrir a Consuta NFe/NFCe e corrigir os status na Nota:\"") + numDoc + u'"');
+            m_ctx.AdicionarErro(
+                (nfce ? QStringLiteral("[ADVE C100.000NFCe] Situação NFCe Invalida: NAO EXISTE (NFC-e= ")
+                      : QStringLiteral("[ADVE C100.000NFe] Situação NFe Invalida: NAO EXISTE (NF-e= "))
+                    + numDoc + u')',
+                QStringLiteral("Abrir a Consuta NFe/NFCe e corrigir os status na Nota:\"") + numDoc + u'"');
             continue;
         }
         // Cancelled, denied and voided documents are all declared, with
         // their situation only (a voided number has no access key).
-        iIDNIVEL1 = dtm.ProximoID(QStringLiteral("REG_C100"));
-        const QString chave = codSit == u"05" ? QString() : Texto(q.value(4));
-        dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), iIDNIVEL1},
+        const QString chave = codSit == u"05" ? QString() : q.Texto(4);
+        dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C100"))},
                                                 {QStringLiteral("ID_PAI"), 0},
                                                 {QStringLiteral("REG"), QStringLiteral("C100")},
                                                 {QStringLiteral("IND_OPER"), QStringLiteral("1")},
@@ -115,59 +166,72 @@ void TGeracaoSped::GravaREG_C100_DIVERSOS()
                                                 {QStringLiteral("NUM_DOC"), numDoc},
                                                 {QStringLiteral("CHV_NFE"), chave}});
     }
-    q.finish();
 }
 
-void TGeracaoSped::GravaREG_C100_SAIDAS()
+void TSaidas::GravaREG_C100_SAIDAS()
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_SAIDAS"));
-    TdtmLUMA &erp = dtmLUMA();
-    TdtmSPED &dtm = dtmSPED();
-    QSqlQuery &q = erp.Consulta(kSqlSaidas);
-    PeriodoComoDataHora(q);
-    erp.Executa(q);
-    while (q.next()) {
-        Reg = QStringLiteral("C100-2");
-        MostraProgresso(QStringLiteral("L"));
-        const QString codMod = Texto(q.value(0));
-        const int nnf = q.value(1).toInt();
-        const QString serie = Texto(q.value(2));
-        const QString dest = Texto(q.value(4));
-        const QString chave = Texto(q.value(5));
-        const QDateTime emissao = q.value(6).toDateTime();
-        const int codOpr = q.value(13).toInt();
-        const QString tpOpr = Texto(q.value(17));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_SAIDAS"));
+    TdtmSPED &dtm = m_ctx.Staging();
+    TLeitorErp &erp = m_ctx.Erp();
+    const TLeitorErp::Parametros periodo = Periodo(m_ctx);
+    TCadastros &cadastros = m_ctx.Cadastros();
+    cadastros.CarregaParticipantes(u'C', SqlDestinos("V"), periodo);
+    cadastros.CarregaParticipantes(u'F', SqlDestinos("DC"), periodo);
+    cadastros.CarregaParticipantes(u'E', SqlDestinos("TS"), periodo);
+    if (m_cartoes.Ativo())
+        m_cartoes.CarregaAdministradoras();
+
+    TCursorErp q = erp.Abre(kSqlSaidas, periodo);
+    Fluxo parcelas(erp.Abre(kSqlParcelas, periodo));
+    Fluxo itens(erp.Abre(kSqlItens, periodo));
+    while (q.Proximo()) {
+        m_ctx.DefineReg(QStringLiteral("C100-2"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        const QString codMod = q.Texto(0);
+        const int nnf = q.Valor(1).toInt();
+        const QString serie = q.Texto(2);
+        const Chave chave{nnf, serie, codMod};
+        const QString dest = q.Texto(4);
+        const QDateTime emissao = q.Valor(6).toDateTime();
+        const int codOpr = q.Valor(13).toInt();
+        const QString tpOpr = q.Texto(17).trimmed();
         const bool venda = tpOpr == u"V";
 
         QString codPart;
         if (codMod == u"55") {
             codPart = (venda ? QStringLiteral("C") : tpOpr == u"DC" ? QStringLiteral("F") : QStringLiteral("E")) + dest;
-            Grava0150(codPart);
+            cadastros.Grava0150(codPart);
         }
         if (venda)
             codPart = TStr::SoNumero(codPart, 1000);
 
+        // The sale's installments: a due date after the issue moment makes it
+        // a sale on credit.
         QString indPgto = QStringLiteral("2");
-        if (venda) {
+        QList<TCartoes::Parcela> cartoes;
+        if (venda)
             indPgto = QStringLiteral("0");
-            QSqlQuery &parcelas = erp.Consulta(kSqlParcelas);
-            parcelas.bindValue(QStringLiteral(":CODIG"), codOpr);
-            erp.Executa(parcelas);
-            while (parcelas.next()) {
-                const QVariant v = parcelas.value(0);
-                const QDateTime vencimento = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                                             : v.toDateTime();
-                if (vencimento.isValid() && vencimento > emissao) {
-                    indPgto = QStringLiteral("1");
-                    break;
-                }
-            }
-            parcelas.finish();
+        for (; parcelas.De(chave); parcelas.Avanca()) {
+            const TCursorErp &p = parcelas.Linha();
+            const QVariant v = p.Valor(3);
+            const QDateTime vencimento = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                                         : v.toDateTime();
+            if (vencimento.isValid() && vencimento > emissao)
+                indPgto = QStringLiteral("1");
+            cartoes.append({p.Valor(4).toDouble(), p.Nulo(5) ? QString() : p.Texto(5).trimmed(),
+                            p.Texto(6).trimmed().toUpper()});
         }
-        const QString modFrete = Texto(q.value(11)).trimmed();
+        m_c190.Limpa();
+        for (; itens.De(chave); itens.Avanca()) {
+            const TCursorErp &i = itens.Linha();
+            m_c190.Soma(i.Texto(3), i.Texto(4), i.Valor(5),
+                        {i.Valor(6).toDouble(), i.Valor(7).toDouble(), i.Valor(8).toDouble(), i.Valor(9).toDouble(),
+                         i.Valor(10).toDouble(), 0.0, i.Valor(11).toDouble()});
+        }
+        const QString modFrete = q.Texto(11).trimmed();
 
-        iIDNIVEL1 = dtm.ProximoID(QStringLiteral("REG_C100"));
-        dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), iIDNIVEL1},
+        m_idC100 = dtm.ProximoID(QStringLiteral("REG_C100"));
+        dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), m_idC100},
                                                 {QStringLiteral("ID_PAI"), 0},
                                                 {QStringLiteral("REG"), QStringLiteral("C100")},
                                                 {QStringLiteral("IND_OPER"), QStringLiteral("1")},
@@ -177,75 +241,53 @@ void TGeracaoSped::GravaREG_C100_SAIDAS()
                                                 {QStringLiteral("COD_SIT"), QStringLiteral("00")},
                                                 {QStringLiteral("SER"), serie},
                                                 {QStringLiteral("NUM_DOC"), QString::number(nnf)},
-                                                {QStringLiteral("CHV_NFE"), chave},
+                                                {QStringLiteral("CHV_NFE"), q.Texto(5)},
                                                 {QStringLiteral("DT_DOC"), emissao.date()},
                                                 {QStringLiteral("DT_E_S"), emissao.date()},
-                                                {QStringLiteral("VL_DOC"), q.value(8).toDouble()},
+                                                {QStringLiteral("VL_DOC"), q.Valor(8).toDouble()},
                                                 {QStringLiteral("IND_PGTO"), indPgto},
-                                                {QStringLiteral("VL_DESC"), q.value(9).toDouble()},
+                                                {QStringLiteral("VL_DESC"), q.Valor(9).toDouble()},
                                                 {QStringLiteral("VL_ABAT_NT"), 0.0},
-                                                {QStringLiteral("VL_MERC"), q.value(10).toDouble()},
+                                                {QStringLiteral("VL_MERC"), q.Valor(10).toDouble()},
                                                 {QStringLiteral("IND_FRT"), modFrete.isEmpty() ? QStringLiteral("9") : modFrete},
-                                                {QStringLiteral("VL_FRT"), q.value(7).toDouble()},
-                                                {QStringLiteral("VL_SEG"), q.value(12).toDouble()},
-                                                {QStringLiteral("VL_OUT_DA"), q.value(14).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS"), q.value(20).toDouble()},
-                                                {QStringLiteral("VL_ICMS"), q.value(19).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS_ST"), q.value(15).toDouble()},
-                                                {QStringLiteral("VL_ICMS_ST"), q.value(16).toDouble()},
-                                                {QStringLiteral("VL_IPI"), q.value(18).toDouble()},
-                                                {QStringLiteral("VL_PIS"), q.value(21).toDouble()},
-                                                {QStringLiteral("VL_COFINS"), q.value(22).toDouble()},
+                                                {QStringLiteral("VL_FRT"), q.Valor(7).toDouble()},
+                                                {QStringLiteral("VL_SEG"), q.Valor(12).toDouble()},
+                                                {QStringLiteral("VL_OUT_DA"), q.Valor(14).toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS"), q.Valor(20).toDouble()},
+                                                {QStringLiteral("VL_ICMS"), q.Valor(19).toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS_ST"), q.Valor(15).toDouble()},
+                                                {QStringLiteral("VL_ICMS_ST"), q.Valor(16).toDouble()},
+                                                {QStringLiteral("VL_IPI"), q.Valor(18).toDouble()},
+                                                {QStringLiteral("VL_PIS"), q.Valor(21).toDouble()},
+                                                {QStringLiteral("VL_COFINS"), q.Valor(22).toDouble()},
                                                 {QStringLiteral("VL_PIS_ST"), 0.0},
                                                 {QStringLiteral("VL_COFINS_ST"), 0.0}});
 
         if (venda)
-            GravaREG_1600(codOpr);
+            m_cartoes.GravaREG_1600(codOpr, cartoes);
         GravaREG_C101(nnf, codMod, serie);
         GravaREG_C185(nnf, codMod, serie);
         GravaREG_C190(nnf, codMod, serie);
     }
-    q.finish();
+    parcelas.ConfereFim("Parcela");
+    itens.ConfereFim("Item");
 }
 
-void TGeracaoSped::GravaREG_C101(int, const QString &, const QString &)
+void TSaidas::GravaREG_C101(int, const QString &, const QString &)
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C101"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C101"));
 }
 
-void TGeracaoSped::GravaREG_C190(int nnf, const QString &modelo, const QString &serie)
+void TSaidas::GravaREG_C190(int, const QString &, const QString &)
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C190"));
-    TdtmLUMA &erp = dtmLUMA();
-    TdtmSPED &dtm = dtmSPED();
-    QSqlQuery &q = erp.Consulta(kSqlC190);
-    q.bindValue(QStringLiteral(":NNF"), nnf);
-    q.bindValue(QStringLiteral(":MODELO"), modelo);
-    q.bindValue(QStringLiteral(":SERIE"), serie);
-    erp.Executa(q);
-    while (q.next()) {
-        iIDNIVEL2 = dtm.ProximoID(QStringLiteral("REG_C190"));
-        dtm.Insere(QStringLiteral("REG_C190"), {{QStringLiteral("ID"), iIDNIVEL2},
-                                                {QStringLiteral("ID_PAI"), iIDNIVEL1},
-                                                {QStringLiteral("REG"), QStringLiteral("C190")},
-                                                {QStringLiteral("CST_ICMS"), Texto(q.value(0))},
-                                                {QStringLiteral("CFOP"), Texto(q.value(1))},
-                                                {QStringLiteral("ALIQ_ICMS"), q.value(2).toDouble()},
-                                                {QStringLiteral("VL_OPR"), q.value(3).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS"), q.value(4).toDouble()},
-                                                {QStringLiteral("VL_ICMS"), q.value(5).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS_ST"), q.value(6).toDouble()},
-                                                {QStringLiteral("VL_ICMS_ST"), q.value(7).toDouble()},
-                                                {QStringLiteral("VL_RED_BC"), 0.0},
-                                                {QStringLiteral("VL_IPI"), q.value(8).toDouble()},
-                                                {QStringLiteral("COD_OBS"), QString()}});
-    }
-    q.finish();
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C190"));
+    m_c190.Grava(m_ctx.Staging(), m_idC100, [] {});
+    m_c190.Limpa();
 }
 
-void TGeracaoSped::GravaREG_C185(int, const QString &, const QString &)
+void TSaidas::GravaREG_C185(int, const QString &, const QString &)
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C185"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C185"));
     // No item of an outgoing document carries the complementary data of
     // register C185 yet: the query selects nothing and nothing is staged.
     // Firebird answers it by reading the whole item table, so it runs once
@@ -253,10 +295,7 @@ void TGeracaoSped::GravaREG_C185(int, const QString &, const QString &)
     if (m_c185Consultado)
         return;
     m_c185Consultado = true;
-    TdtmLUMA &erp = dtmLUMA();
-    QSqlQuery &q = erp.Consulta(QStringLiteral("SELECT *\nFROM NFE_ITEM\nWHERE 1=0"));
-    erp.Executa(q);
-    while (q.next()) {
+    TCursorErp q = m_ctx.Erp().Abre(QStringLiteral("SELECT *\nFROM NFE_ITEM\nWHERE 1=0"));
+    while (q.Proximo()) {
     }
-    q.finish();
 }

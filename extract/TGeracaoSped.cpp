@@ -1,118 +1,59 @@
 #include "TGeracaoSped.h"
 
+#include "Cadastros.h"
 #include "ErroSped.h"
+#include "LeitorErp.h"
 #include "TArquivoSped.h"
 #include "TEscritorSped.h"
-#include "TdtmLUMA.h"
 #include "TdtmSPED.h"
 
 #include <QDir>
 
 TGeracaoSped::TGeracaoSped(TOpcoesGeracao opcoes, IRetornoGeracao &retorno)
-    : m_opcoes(std::move(opcoes)), m_retorno(retorno)
+    : m_opcoes(std::move(opcoes)),
+      m_ctx(m_opcoes, retorno),
+      m_abertura(m_ctx),
+      m_cartoes(m_ctx),
+      m_saidas(m_ctx, m_cartoes),
+      m_compras(m_ctx),
+      m_transferencias(m_ctx),
+      m_ecf(m_ctx),
+      m_apuracao(m_ctx),
+      m_inventario(m_ctx),
+      m_bloco1(m_ctx)
 {
 }
 
 TGeracaoSped::~TGeracaoSped() = default;
 
-TdtmSPED &TGeracaoSped::dtmSPED()
+TCadastros &TGeracaoSped::Cadastros()
 {
-    if (!m_dtmSPED)
-        m_dtmSPED = std::make_unique<TdtmSPED>(m_opcoes.PastaBase);
-    return *m_dtmSPED;
+    return m_ctx.Cadastros();
 }
 
-TdtmLUMA &TGeracaoSped::dtmLUMA()
+QDate TGeracaoSped::LeData(const QString &texto)
 {
-    if (!m_dtmLUMA)
-        m_dtmLUMA = std::make_unique<TdtmLUMA>();
-    if (!m_dtmLUMA->EmpresaConectada())
-        m_dtmLUMA->ConectaEmpresa(m_opcoes.Erp);
-    return *m_dtmLUMA;
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
 }
-
-// ---------------------------------------------------------------- feedback
-
-void TGeracaoSped::AdicionarLinhaLog(const QString &AMensagem)
-{
-    m_retorno.AdicionarLinhaLog(AMensagem);
-}
-
-void TGeracaoSped::AdicionarErro(const QString &aMensagem, const QString &aDica)
-{
-    m_erros.append({aMensagem, aDica});
-    m_retorno.AdicionarErro(aMensagem, aDica.trimmed().isEmpty() ? QString() : aDica);
-}
-
-void TGeracaoSped::MostraProgresso(const QString &aTipo)
-{
-    if (m_cancelar.load(std::memory_order_relaxed))
-        throw ESpedCancelado();
-    QString texto;
-    if (aTipo == u"L")
-        texto = QStringLiteral("Lendo Registro : ");
-    else if (aTipo == u"G")
-        texto = QStringLiteral("Gerando Registro : ");
-    else
-        return;
-    // A big month writes a million lines: report a few times a second at most,
-    // and keep the last one back so the display ends on the register reached.
-    if (m_intervaloProgresso > 0 && m_relogioProgresso.isValid()
-        && m_relogioProgresso.elapsed() < m_intervaloProgresso) {
-        m_progressoPendente = {texto, Reg};
-        return;
-    }
-    m_relogioProgresso.start();
-    m_progressoPendente.reset();
-    m_retorno.MostraProgresso(texto, Reg);
-}
-
-void TGeracaoSped::DescarregaProgresso()
-{
-    if (m_progressoPendente) {
-        m_retorno.MostraProgresso(m_progressoPendente->first, m_progressoPendente->second);
-        m_progressoPendente.reset();
-    }
-}
-
-void TGeracaoSped::Entrou(const QString &rotina, const QString &reg)
-{
-    AdicionarLinhaLog(QStringLiteral("- entrou ") + rotina);
-    if (!reg.isEmpty()) {
-        Reg = reg;
-        MostraProgresso(QStringLiteral("L"));
-    }
-}
-
-int TGeracaoSped::VersaoLeiaute() const
-{
-    bool ok = false;
-    const int v = sCOD_VER.trimmed().toInt(&ok);
-    if (!ok || v < 1)
-        throw ESpedErro(QStringLiteral("Versão do LEIAUTE invalida"));
-    return v;
-}
-
-// ---------------------------------------------------------------- the run
 
 bool TGeracaoSped::Extrai()
 {
-    if (!GravaREG_0000())
+    if (!m_abertura.GravaREG_0000())
         return false;
-    GravaREG_0005();
-    GravaREG_0015();
-    GravaREG_0100();
-    GravaREG_C100_DIVERSOS();
-    GravaREG_C100_SAIDAS();
-    GravaREG_C100_COMPRA();
-    GravaREG_C100_TRANSFENTRA();
-    GravaREG_C400();
-    GravaREG_E100();
-    GravaREG_H005();
-    GravaREG_1601_NFE();
-    GravaREG_1601_NFSE();
-    GravaREG_1601_OUTROS();
-    GravaREG_1010();
+    m_abertura.GravaREG_0005();
+    m_abertura.GravaREG_0015();
+    m_abertura.GravaREG_0100();
+    m_saidas.GravaREG_C100_DIVERSOS();
+    m_saidas.GravaREG_C100_SAIDAS();
+    m_compras.GravaREG_C100_COMPRA();
+    m_transferencias.GravaREG_C100_TRANSFENTRA();
+    m_ecf.GravaREG_C400();
+    m_apuracao.GravaREG_E100();
+    m_inventario.GravaREG_H005();
+    m_bloco1.GravaREG_1601_NFE();
+    m_bloco1.GravaREG_1601_NFSE();
+    m_bloco1.GravaREG_1601_OUTROS();
+    m_bloco1.GravaREG_1010();
     return true;
 }
 
@@ -123,12 +64,19 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
         QString caminho = QDir::toNativeSeparators(QDir(pasta).absolutePath());
         if (!caminho.endsWith(QDir::separator()))
             caminho += QDir::separator();
-        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso,
-                                 QStringLiteral("Falha ao tentar criar o caminho: \"%1\"").arg(caminho));
+        m_ctx.Retorno().MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso,
+                                       QStringLiteral("Falha ao tentar criar o caminho: \"%1\"").arg(caminho));
     }
     TArquivoSped arquivo(pasta);
     arquivo.Abre();
-    TEscritorSped escritor(*this, dtmSPED(), arquivo);
+    TContextoEscrita contexto;
+    contexto.Perfil = m_opcoes.Perfil;
+    contexto.Cb1600 = m_opcoes.Cb1600;
+    contexto.Progresso = [this](const QString &reg) {
+        m_ctx.DefineReg(reg);
+        m_ctx.MostraProgresso(QStringLiteral("G"));
+    };
+    TEscritorSped escritor(std::move(contexto), m_ctx.Staging(), arquivo);
     escritor.ZeraContadores();
     escritor.Escreve();
     arquivo.Conclui();
@@ -138,15 +86,15 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
 TResultadoGeracao TGeracaoSped::Executa()
 {
     TResultadoGeracao r;
-    m_erros.clear();
-    AdicionarLinhaLog(QStringLiteral("- Inicio LOG_sped.txt"));
+    IRetornoGeracao &retorno = m_ctx.Retorno();
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- Inicio LOG_sped.txt"));
     bool periodoAceito = false;
     try {
         periodoAceito = Extrai();
-        DescarregaProgresso();
+        m_ctx.DescarregaProgresso();
         if (periodoAceito)
             Escreve(r);
-        DescarregaProgresso();
+        m_ctx.DescarregaProgresso();
     } catch (const ESpedCancelado &e) {
         r.situacao = TResultadoGeracao::Situacao::Cancelado;
         r.mensagem = e.mensagem();
@@ -157,31 +105,30 @@ TResultadoGeracao TGeracaoSped::Executa()
     }
 
     // The staged rows stay in the file, whatever happened; the next run gets a new one.
-    if (m_dtmSPED) {
-        r.bancoTrabalho = m_dtmSPED->ArquivoBanco();
-        try {
-            m_dtmSPED->Fechar();
-        } catch (const ESpedErro &e) {
-            if (r.mensagem.isEmpty() && r.arquivo.isEmpty())
-                r.mensagem = e.mensagem();
-        }
+    if (m_ctx.StagingAberto())
+        r.bancoTrabalho = m_ctx.Staging().ArquivoBanco();
+    try {
+        r.execucoesErp = m_ctx.ExecucoesErp();
+        m_ctx.Libera();
+    } catch (const ESpedErro &e) {
+        if (r.mensagem.isEmpty() && r.arquivo.isEmpty())
+            r.mensagem = e.mensagem();
     }
-    m_dtmLUMA.reset();
 
-    r.qtdErros = QtdErros();
+    r.qtdErros = m_ctx.QtdErros();
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;
-        if (m_erros.isEmpty())
-            m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Informacao, QStringLiteral("Arquivo gerado com SUCESSO"));
+        if (r.qtdErros == 0)
+            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Informacao, QStringLiteral("Arquivo gerado com SUCESSO"));
         else
-            m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, QStringLiteral("Arquivo gerado com ERRO"));
+            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, QStringLiteral("Arquivo gerado com ERRO"));
     } else if (r.situacao == TResultadoGeracao::Situacao::Cancelado) {
-        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
     } else if (!periodoAceito && r.mensagem.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::PeriodoRecusado;
     } else {
         r.situacao = TResultadoGeracao::Situacao::Falha;
-        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, r.mensagem);
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, r.mensagem);
     }
     return r;
 }

@@ -1,14 +1,13 @@
 // Blocks 0 and B.
 #include "TEscritorSped.h"
 
-#include "TGeracaoSped.h"
 
 void TEscritorSped::GravaBloco0()
 {
     {
         TCursor c = Abre(QStringLiteral("REG_0000"));
         while (c.Proximo()) {
-            m_run.sCOD_VER = c.T("COD_VER");
+            m_codVer = c.T("COD_VER");
             GravaLinha("0000", m_c.Qtd_Lin_0, m_c.Qtd_Lin_0000,
                        {c.T("COD_VER"), c.T("COD_FIN"), c.D("DT_INI"), c.D("DT_FIN"), c.T("NOME"), c.T("CNPJ"),
                         c.T("CPF"), c.T("UF"), c.T("IE"), c.T("COD_MUN"), c.T("IM"), c.T("SUFRAMA"),
@@ -58,7 +57,7 @@ void TEscritorSped::GravaBloco0()
     }
     {
         TCursor c = Abre(QStringLiteral("REG_0200"));
-        const bool comCest = m_run.VersaoLeiaute() > 10;
+        const bool comCest = VersaoLeiaute() > 10;
         while (c.Proximo()) {
             QStringList campos{c.T("COD_ITEM"), c.T("DESCR_ITEM"), c.T("COD_BARRA"), c.T("COD_ANT_ITEM"),
                                c.T("UNID_INV"), c.T("TIPO_ITEM"), c.T("COD_NCM"), c.T("EX_IPI"), c.T("COD_GEN"),
@@ -79,6 +78,6 @@ void TEscritorSped::GravaBloco0()
 
 void TEscritorSped::GravaBlocoB()
 {
-    if (m_run.VersaoLeiaute() > 12)
+    if (VersaoLeiaute() > 12)
         GravaBlocoVazio(QStringLiteral("B"), m_c.Qtd_Lin_B);
 }

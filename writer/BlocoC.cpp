@@ -1,7 +1,6 @@
 // Block C: documents (C100 and children) and fiscal printers (C400 and children).
 #include "TEscritorSped.h"
 
-#include "TGeracaoSped.h"
 
 void TEscritorSped::GravaBlocoC()
 {
@@ -26,7 +25,7 @@ void TEscritorSped::GravaBlocoC()
 
 void TEscritorSped::GravaC100(TCursor &c)
 {
-    const int versao = m_run.VersaoLeiaute();
+    const int versao = VersaoLeiaute();
     const QString codSit = c.T("COD_SIT");
     const QString codMod = c.T("COD_MOD");
     QStringList campos;
@@ -136,7 +135,7 @@ void TEscritorSped::GravaC100(TCursor &c)
 
 void TEscritorSped::GravaC400(TCursor &c400)
 {
-    const QChar perfil = m_run.Opcoes().Perfil;
+    const QChar perfil = m_ctx.Perfil;
     GravaLinha("C400", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C400,
                {c400.T("COD_MOD"), c400.T("ECF_MOD"), c400.T("ECF_FAB"), c400.T("ECF_CX")});
 

@@ -1,7 +1,6 @@
 // Blocks E, H and 1 (D, G and K never have data).
 #include "TEscritorSped.h"
 
-#include "TGeracaoSped.h"
 #include "TdtmSPED.h"
 
 void TEscritorSped::GravaBlocoE()
@@ -59,8 +58,8 @@ void TEscritorSped::GravaBlocoH()
 
 void TEscritorSped::GravaBloco1()
 {
-    const int versao = m_run.VersaoLeiaute();
-    const bool com1600 = m_run.Opcoes().Cb1600 && versao <= 15;
+    const int versao = VersaoLeiaute();
+    const bool com1600 = m_ctx.Cb1600 && versao <= 15;
     const bool com1601 = versao > 15;
 
     qint64 qtd = Conta("REG_1010");

@@ -2,15 +2,23 @@
 
 #include "ErroSped.h"
 #include "TArquivoSped.h"
-#include "TGeracaoSped.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
 
 #include <QSqlRecord>
 
-TEscritorSped::TEscritorSped(TGeracaoSped &run, TdtmSPED &dtmSPED, TArquivoSped &arquivo)
-    : m_run(run), m_dtm(dtmSPED), m_arquivo(arquivo)
+TEscritorSped::TEscritorSped(TContextoEscrita contexto, TdtmSPED &dtmSPED, TArquivoSped &arquivo)
+    : m_ctx(std::move(contexto)), m_dtm(dtmSPED), m_arquivo(arquivo)
 {
+}
+
+int TEscritorSped::VersaoLeiaute() const
+{
+    bool ok = false;
+    const int v = m_codVer.trimmed().toInt(&ok);
+    if (!ok || v < 1)
+        throw ESpedErro(QStringLiteral("Versão do LEIAUTE invalida"));
+    return v;
 }
 
 // ---------------------------------------------------------------- reading
@@ -116,10 +124,10 @@ QString TEscritorSped::Campo(const QString &valor)
 
 void TEscritorSped::GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, const QStringList &campos)
 {
-    m_run.Reg = QLatin1String(reg);
     ++qtdBloco;
     ++qtdReg;
-    m_run.MostraProgresso(QStringLiteral("G"));
+    if (m_ctx.Progresso)
+        m_ctx.Progresso(QLatin1String(reg));
     QString linha;
     linha.reserve(64 + campos.size() * 12);
     linha += u'|';
@@ -151,13 +159,14 @@ void TEscritorSped::FechaBloco(const QString &aBloco, int aQtd)
 
 void TEscritorSped::GravaReg9900(const QString &aReg, int aQtd)
 {
-    m_run.Reg = QStringLiteral("9900");
+    const QString reg9900 = QStringLiteral("9900");
     if (aQtd > 0) {
         ++m_c.Qtd_Lin_9;
         m_c.Qtd_Lin_9999 += aQtd;
         m_arquivo.GravaLinha(QStringLiteral("|9900|") + aReg + u'|' + QString::number(aQtd) + u'|');
     }
-    m_run.MostraProgresso(QStringLiteral("G"));
+    if (m_ctx.Progresso)
+        m_ctx.Progresso(reg9900);
 }
 
 void TEscritorSped::GravaBlocoVazio(const QString &bloco, int &qtdBloco)
@@ -188,7 +197,7 @@ void TEscritorSped::GravaBloco9()
     AbreBloco(QStringLiteral("9"), 1);
     m_c.Qtd_Lin_9999 = 0;
 
-    const int versao = m_run.VersaoLeiaute();
+    const int versao = VersaoLeiaute();
     struct Entrada
     {
         const char *reg;
@@ -214,7 +223,7 @@ void TEscritorSped::GravaBloco9()
     ++m_c.Qtd_Lin_9;
     FechaBloco(QStringLiteral("9"), m_c.Qtd_Lin_9 + 1);
 
-    m_run.Reg = QStringLiteral("9999");
-    m_run.MostraProgresso(QStringLiteral("G"));
+    if (m_ctx.Progresso)
+        m_ctx.Progresso(QStringLiteral("9999"));
     m_arquivo.GravaLinha(QStringLiteral("|9999|") + QString::number(m_c.Qtd_Lin_9999) + u'|');
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContextoEscrita.h"
 #include "TContadores.h"
 
 #include <QDate>
@@ -12,14 +13,13 @@
 
 class TArquivoSped;
 class TdtmSPED;
-class TGeracaoSped;
 
 // The writing phase: walks the staging tables in the order of the layout and
 // writes one line per row, with the block openers and closers and block 9.
 class TEscritorSped
 {
 public:
-    TEscritorSped(TGeracaoSped &run, TdtmSPED &dtmSPED, TArquivoSped &arquivo);
+    TEscritorSped(TContextoEscrita contexto, TdtmSPED &dtmSPED, TArquivoSped &arquivo);
 
     void Escreve(); // every block, 0 to 9
 
@@ -41,6 +41,10 @@ public:
     void GravaBloco9();
 
     TContadores &Contadores() { return m_c; }
+
+    // The layout version of the staged 0000 row, once block 0 is written;
+    // raises "Versão do LEIAUTE invalida" when it is not a number.
+    int VersaoLeiaute() const;
 
     // A field value as it may stand between two bars: a "|" would shift the
     // fields and a line break would split the line, so they are replaced.
@@ -80,7 +84,8 @@ private:
     void GravaC100(TCursor &c100);
     void GravaC400(TCursor &c400);
 
-    TGeracaoSped &m_run;
+    TContextoEscrita m_ctx;
+    QString m_codVer;
     TdtmSPED &m_dtm;
     TArquivoSped &m_arquivo;
     TContadores m_c;

@@ -34,6 +34,7 @@ private slots:
     void geraSemErros();
     void geraComErros();
     void periodoRecusado();
+    void execucaoQueFalha();
     void periodoPadrao();
     void programaReal();
     void senhaErradaPeloServidor();
@@ -229,11 +230,30 @@ void TstCli::geraComErros()
 void TstCli::periodoRecusado()
 {
     Empresa(true);
-    const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2025", "--base", m_dir->path(), "--saida",
+    const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2027", "--base", m_dir->path(), "--saida",
                           m_dir->filePath("saida")});
     QCOMPARE(s.codigo, 2);
     QCOMPARE(s.err.trimmed(), QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL"));
     QCOMPARE(s.out, QString());
+}
+
+// A run that fails after the company connected (here the output folder is a
+// file): the entries found so far are listed, but no "Arquivo:" line, and exit 2.
+void TstCli::execucaoQueFalha()
+{
+    Empresa(false);
+    const QString saida = m_dir->filePath("saida");
+    {
+        QFile f(saida);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida});
+    QCOMPARE(s.codigo, 2);
+    QVERIFY2(!s.out.contains("Arquivo:"), qPrintable(s.out));
+    QVERIFY2(!s.out.contains("Arquivo gerado"), qPrintable(s.out));
+    QVERIFY2(s.out.startsWith("[ERRO "), qPrintable(s.out));
+    QVERIFY(!s.err.isEmpty());
+    QCOMPARE(BytesArquivo(saida), QByteArray());
 }
 
 void TstCli::periodoPadrao()

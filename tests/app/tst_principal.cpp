@@ -478,6 +478,8 @@ void TstPrincipal::execucaoPeloBotao()
     email->setFocus();
     email->selectAll();
     QTest::keyClicks(email, "maria@contab.com.br");
+    // A fax too short: a second error-list entry after the phone's.
+    m_erp->Executa("UPDATE PARAMETR SET FAX = '123' WHERE CODIGO = 1");
     // Left over from an earlier run: emptied by the click.
     w->AdicionarErro("[ERRO velho]", "dica velha");
     w->AdicionarLinhaLog("linha velha");
@@ -506,16 +508,18 @@ void TstPrincipal::execucaoPeloBotao()
 
     // The error list: message nodes, the hint as the only child, collapsed.
     QCOMPARE(arvore->topLevelItemCount(), w->UltimoResultado().qtdErros);
-    QVERIFY(arvore->topLevelItemCount() >= 1);
-    QTreeWidgetItem *fone = nullptr;
-    for (int i = 0; i < arvore->topLevelItemCount(); ++i)
-        if (arvore->topLevelItem(i)->text(0) == "[ERRO 0001.08] Fone do Emitente Invalido")
-            fone = arvore->topLevelItem(i);
-    QVERIFY(fone);
-    QCOMPARE(fone->childCount(), 1);
-    QCOMPARE(fone->child(0)->text(0), QStringLiteral("Entre em contato com o suporte"));
-    QCOMPARE(fone->child(0)->childCount(), 0);
-    QVERIFY(!fone->isExpanded());
+    QStringList entradas;
+    for (int i = 0; i < arvore->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *e = arvore->topLevelItem(i);
+        QVERIFY(!e->isExpanded());
+        entradas << e->text(0);
+        for (int j = 0; j < e->childCount(); ++j) {
+            entradas << "  " + e->child(j)->text(0);
+            QCOMPARE(e->child(j)->childCount(), 0);
+        }
+    }
+    QCOMPARE(entradas, (QStringList{"[ERRO 0001.08] Fone do Emitente Invalido", "  Entre em contato com o suporte",
+                                    "[ERRO 0001.09] Fax do Emitente Invalido", "  Entre em contato com o suporte"}));
     QCOMPARE(Textos(), QStringList{"Arquivo gerado com ERRO"});
     QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
 

@@ -86,7 +86,7 @@ TOpcoesGeracao TstAbertura::Opcoes(const QString &inicio, const QString &fim) co
 
 QVariantMap TstAbertura::Linha(TGeracaoSped &run, const QString &tabela, int n)
 {
-    return LinhasStaging(run.dtmSPED().banco(), tabela).value(n);
+    return LinhasStaging(run.Contexto().Staging().banco(), tabela).value(n);
 }
 
 void TstAbertura::codigoVersao_data()
@@ -106,7 +106,13 @@ void TstAbertura::codigoVersao_data()
     QTest::newRow("2023") << QDate(2023, 5, 1) << QDate(2023, 5, 31) << "017";
     QTest::newRow("2024 whole year") << QDate(2024, 1, 1) << QDate(2024, 12, 31) << "018";
     QTest::newRow("across a year") << QDate(2023, 12, 1) << QDate(2024, 1, 31) << "";
-    QTest::newRow("2025") << QDate(2025, 1, 1) << QDate(2025, 1, 31) << "";
+    QTest::newRow("31/12/2024") << QDate(2024, 12, 1) << QDate(2024, 12, 31) << "018";
+    QTest::newRow("01/01/2025") << QDate(2025, 1, 1) << QDate(2025, 1, 31) << "019";
+    QTest::newRow("31/12/2025") << QDate(2025, 12, 1) << QDate(2025, 12, 31) << "019";
+    QTest::newRow("01/01/2026") << QDate(2026, 1, 1) << QDate(2026, 1, 31) << "020";
+    QTest::newRow("31/12/2026") << QDate(2026, 12, 1) << QDate(2026, 12, 31) << "020";
+    QTest::newRow("across 2025 and 2026") << QDate(2025, 12, 1) << QDate(2026, 1, 31) << "";
+    QTest::newRow("01/01/2027") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "";
 }
 
 void TstAbertura::codigoVersao()
@@ -126,11 +132,11 @@ void TstAbertura::registro0000()
     op.Perfil = u'B';
     RetornoTeste retorno;
     TGeracaoSped run(op, retorno);
-    QVERIFY(run.GravaREG_0000());
-    run.GravaREG_0005();
-    run.GravaREG_0015();
-    run.GravaREG_0100();
-    QCOMPARE(run.sCOD_VER, QStringLiteral("007"));
+    QVERIFY(run.Abertura().GravaREG_0000());
+    run.Abertura().GravaREG_0005();
+    run.Abertura().GravaREG_0015();
+    run.Abertura().GravaREG_0100();
+    QCOMPARE(run.Contexto().CodigoVersao(), QStringLiteral("007"));
     QCOMPARE(retorno.erros.size(), 0);
     QCOMPARE(retorno.botao, (QList<QPair<QString, bool>>{{"Aguarde o Fim do Processo", false}}));
 
@@ -177,8 +183,8 @@ void TstAbertura::contadorSalvoQuandoAceito()
                         {"RAZAO_SOCIAL", "nao e do contador"}};
     RetornoTeste retorno;
     TGeracaoSped run(op, retorno);
-    QVERIFY(run.GravaREG_0000());
-    run.GravaREG_0100();
+    QVERIFY(run.Abertura().GravaREG_0000());
+    run.Abertura().GravaREG_0100();
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(), QStringLiteral("MARIA NOVA"));
     QCOMPARE(Linha(run, "REG_0100").value("EMAIL").toString(), QStringLiteral("maria@nova.com"));
     QCOMPARE(m_erp->Valor("SELECT RAZAO_SOCIAL FROM PARAMETR").toString().trimmed(), QString::fromUtf8("Mercearia São José Ltda"));
@@ -213,10 +219,10 @@ void TstAbertura::telefonesEEmail()
     Empresa(param1, param2);
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
-    QVERIFY(run.GravaREG_0000());
-    run.GravaREG_0005();
-    run.GravaREG_0015();
-    run.GravaREG_0100();
+    QVERIFY(run.Abertura().GravaREG_0000());
+    run.Abertura().GravaREG_0005();
+    run.Abertura().GravaREG_0015();
+    run.Abertura().GravaREG_0100();
     QStringList obtidos;
     for (const auto &e : retorno.erros) {
         obtidos << e.first;
@@ -234,7 +240,7 @@ void TstAbertura::municipioAusente()
     Empresa({}, {{"COD_MUNICIPIO", QVariant()}});
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
-    QVERIFY(run.GravaREG_0000());
+    QVERIFY(run.Abertura().GravaREG_0000());
     QCOMPARE(retorno.erros, (QList<QPair<QString, QString>>{
                                 {QString::fromUtf8("[ERRO 000.11] Não foi encontrado o código do municipio do emitente"),
                                  "Entrar em contato com a Luma Informatica (65) 3000-0000"}}));
@@ -246,7 +252,7 @@ void TstAbertura::registro0015SemSubstituto()
     Empresa({}, {{"COD_SUBSTITUTO_TRIBUTARIO", QVariant()}});
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
-    run.GravaREG_0015();
+    run.Abertura().GravaREG_0015();
     QCOMPARE(Linha(run, "REG_0015").value("IE_ST").toString(), QString());
 }
 
@@ -254,7 +260,7 @@ void TstAbertura::blocoE()
 {
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes("01/05/2024", "31/05/2024"), retorno);
-    run.GravaREG_E100();
+    run.Apuracao().GravaREG_E100();
     QCOMPARE(retorno.log, QStringList{"- entrou GravaREG_E100"});
     const QVariantMap e100 = Linha(run, "REG_E100");
     QCOMPARE(e100.value("DT_INI").toString(), QStringLiteral("2024-05-01"));
@@ -302,10 +308,10 @@ void TstAbertura::indicadores1010()
     op.Cb1600 = cb1600;
     RetornoTeste retorno;
     TGeracaoSped run(op, retorno);
-    QVERIFY(run.GravaREG_0000());
+    QVERIFY(run.Abertura().GravaREG_0000());
     for (const QString &t : tabelas)
-        run.dtmSPED().Insere(t, {{"ID", 1}, {"REG", t.mid(4)}});
-    run.GravaREG_1010();
+        run.Contexto().Staging().Insere(t, {{"ID", 1}, {"REG", t.mid(4)}});
+    run.Bloco1().GravaREG_1010();
     const QVariantMap r = Linha(run, "REG_1010");
     QString obtido;
     for (const char *c : {"IND_EXP", "IND_CCRF", "IND_COMB", "IND_USINA", "IND_VA", "IND_EE", "IND_CART", "IND_FORM",

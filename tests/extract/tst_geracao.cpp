@@ -22,6 +22,8 @@ private slots:
     void cleanup();
 
     void periodoSemDocumentosGeraArquivoCompleto();
+    void leiautes2025e2026IguaisA2024_data();
+    void leiautes2025e2026IguaisA2024();
     void entradaNaListaTerminaComErro();
     void segundaExecucaoGuardaAnterior();
     void periodoRecusadoNaoGeraNada_data();
@@ -122,6 +124,47 @@ void TstGeracao::periodoSemDocumentosGeraArquivoCompleto()
     QVERIFY(QFileInfo::exists(r.bancoTrabalho));
 }
 
+void TstGeracao::leiautes2025e2026IguaisA2024_data()
+{
+    QTest::addColumn<int>("ano");
+    QTest::addColumn<QString>("versao");
+    QTest::newRow("2025") << 2025 << "019";
+    QTest::newRow("2026") << 2026 << "020";
+}
+
+// Layouts 019 and 020 change only registers this program does not write: a
+// month of 2025 or 2026 gives the file of the same month of 2024 but for the
+// version and the dates.
+void TstGeracao::leiautes2025e2026IguaisA2024()
+{
+    QFETCH(int, ano);
+    QFETCH(QString, versao);
+    DadosEmpresa(true);
+    auto gera = [&](int a) {
+        TOpcoesGeracao op = Opcoes();
+        op.DataInicial = QStringLiteral("01/01/%1").arg(a);
+        op.DataFinal = QStringLiteral("31/01/%1").arg(a);
+        op.PastaSaida = m_dir->filePath(QStringLiteral("saida%1").arg(a));
+        RetornoTeste retorno;
+        TGeracaoSped run(op, retorno);
+        const TResultadoGeracao r = run.Executa();
+        QVERIFY2(r.gerado(), qPrintable(r.mensagem));
+        QCOMPARE(retorno.erros.size(), 0);
+    };
+    gera(2024);
+    gera(ano);
+    const QStringList base = LinhasArquivo(m_dir->filePath("saida2024/SPED.TXT"));
+    const QStringList novo = LinhasArquivo(m_dir->filePath(QStringLiteral("saida%1/SPED.TXT").arg(ano)));
+    QCOMPARE(novo.value(0), QStringLiteral("|0000|%1|0|0101%2|3101%2|Comercio Acai Ltda|12345678000190||MT|131234567|"
+                                           "5103403|||A|1|").arg(versao).arg(ano));
+    QStringList esperado = base;
+    for (QString &l : esperado)
+        l.replace(QStringLiteral("012024|"), QStringLiteral("01%1|").arg(ano)).replace(QStringLiteral("|018|"), u'|' + versao + u'|');
+    QCOMPARE(novo, esperado);
+    QVERIFY(novo.contains("|B001|1|"));
+    QCOMPARE(ConfereBloco9(novo), QString());
+}
+
 void TstGeracao::entradaNaListaTerminaComErro()
 {
     DadosEmpresa(false); // company phone with 7 digits
@@ -164,7 +207,7 @@ void TstGeracao::periodoRecusadoNaoGeraNada_data()
     const QString periodo = QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
     QTest::newRow("before June 2013") << "01/05/2013" << "31/05/2013" << antes;
     QTest::newRow("crossing a year") << "01/12/2023" << "31/01/2024" << periodo;
-    QTest::newRow("after the last version") << "01/01/2025" << "31/01/2025" << periodo;
+    QTest::newRow("after the last version") << "01/01/2027" << "31/01/2027" << periodo;
     QTest::newRow("unreadable") << "__/__/____" << "31/01/2024" << antes;
 }
 
@@ -279,16 +322,16 @@ void TstGeracao::versaoLeiaute()
     QFETCH(int, versao);
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
-    run.sCOD_VER = codigo;
+    run.Contexto().DefineVersao(codigo);
     if (versao < 0) {
         try {
-            run.VersaoLeiaute();
+            run.Contexto().VersaoLeiaute();
             QFAIL("no exception");
         } catch (const ESpedErro &e) {
             QCOMPARE(e.mensagem(), QString::fromUtf8("Versão do LEIAUTE invalida"));
         }
     } else {
-        QCOMPARE(run.VersaoLeiaute(), versao);
+        QCOMPARE(run.Contexto().VersaoLeiaute(), versao);
     }
 }
 
@@ -297,11 +340,11 @@ void TstGeracao::mostraProgresso()
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
     run.setIntervaloProgresso(0);
-    run.Reg = "C100";
-    run.MostraProgresso("L");
-    run.Reg = "C170";
-    run.MostraProgresso("G");
-    run.MostraProgresso("X");
+    run.Contexto().DefineReg("C100");
+    run.Contexto().MostraProgresso("L");
+    run.Contexto().DefineReg("C170");
+    run.Contexto().MostraProgresso("G");
+    run.Contexto().MostraProgresso("X");
     QCOMPARE(retorno.progresso, (QList<QPair<QString, QString>>{{"Lendo Registro : ", "C100"},
                                                                {"Gerando Registro : ", "C170"}}));
 }
@@ -310,11 +353,11 @@ void TstGeracao::adicionarErroDica()
 {
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
-    run.AdicionarErro("[ERRO X.1] sem dica", "   ");
-    run.AdicionarErro("[ERRO X.2] com dica", "  corrigir  ");
+    run.Contexto().AdicionarErro("[ERRO X.1] sem dica", "   ");
+    run.Contexto().AdicionarErro("[ERRO X.2] com dica", "  corrigir  ");
     QCOMPARE(retorno.erros, (QList<QPair<QString, QString>>{{"[ERRO X.1] sem dica", ""},
                                                            {"[ERRO X.2] com dica", "  corrigir  "}}));
-    QCOMPARE(run.QtdErros(), 2);
+    QCOMPARE(run.Contexto().QtdErros(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstGeracao)

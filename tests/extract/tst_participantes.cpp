@@ -109,7 +109,7 @@ void TstParticipantes::Cadastros()
 
 QList<QVariantMap> TstParticipantes::Linhas(const QString &tabela)
 {
-    return LinhasStaging(m_run->dtmSPED().banco(), tabela);
+    return LinhasStaging(m_run->Contexto().Staging().banco(), tabela);
 }
 
 void TstParticipantes::umaVezPorExecucao_data()
@@ -125,11 +125,11 @@ void TstParticipantes::umaVezPorExecucao()
 {
     QFETCH(QString, codigo);
     QFETCH(QString, codPart);
-    m_run->Grava0150(codigo);
+    m_run->Cadastros().Grava0150(codigo);
     const int entradas = int(m_retorno->erros.size());
     QVERIFY(entradas > 0);
-    m_run->Grava0150(codigo);
-    m_run->Grava0150(codigo.toLower());
+    m_run->Cadastros().Grava0150(codigo);
+    m_run->Cadastros().Grava0150(codigo.toLower());
     QCOMPARE(Linhas("REG_0150").size(), 1);
     QCOMPARE(Linhas("REG_0150").first().value("COD_PART").toString(), codPart);
     QCOMPARE(m_retorno->erros.size(), entradas); // checked and reported once
@@ -138,8 +138,8 @@ void TstParticipantes::umaVezPorExecucao()
 
 void TstParticipantes::clienteSoDigitos()
 {
-    m_run->Grava0150("C15");
-    m_run->Grava0150("c15");
+    m_run->Cadastros().Grava0150("C15");
+    m_run->Cadastros().Grava0150("c15");
     const auto l = Linhas("REG_0150");
     QCOMPARE(l.size(), 1);
     QCOMPARE(l.first().value("COD_PART").toString(), QStringLiteral("15"));
@@ -148,13 +148,13 @@ void TstParticipantes::clienteSoDigitos()
 
 void TstParticipantes::colunasPorTipo()
 {
-    m_run->Reg = "C100";
-    m_run->Grava0150("C15");
-    QCOMPARE(m_run->Reg, QStringLiteral("C100 - *0150-C*"));
-    m_run->Grava0150("F15");
-    m_run->Grava0150("E2");
-    QCOMPARE(m_run->Reg, QStringLiteral("C100 - *0150-C* - *0150-F* - *0150-E*"));
-    QCOMPARE(m_run->iIDTEMP, 3);
+    m_run->Contexto().DefineReg("C100");
+    m_run->Cadastros().Grava0150("C15");
+    QCOMPARE(m_run->Contexto().Reg(), QStringLiteral("C100 - *0150-C*"));
+    m_run->Cadastros().Grava0150("F15");
+    m_run->Cadastros().Grava0150("E2");
+    QCOMPARE(m_run->Contexto().Reg(), QStringLiteral("C100 - *0150-C* - *0150-F* - *0150-E*"));
+    QCOMPARE(LinhasStaging(m_run->Contexto().Staging().banco(), "REG_0150").size(), 3);
     const auto l = Linhas("REG_0150");
     QCOMPARE(l.size(), 3);
     const QVariantMap c = l.at(0);
@@ -223,7 +223,7 @@ void TstParticipantes::verificacoes()
     QFETCH(QString, codigo);
     QFETCH(QStringList, mensagens);
     QFETCH(QString, dica);
-    m_run->Grava0150(codigo);
+    m_run->Cadastros().Grava0150(codigo);
     QStringList obtidas;
     for (const auto &e : m_retorno->erros) {
         obtidas << e.first;
@@ -249,28 +249,28 @@ void TstParticipantes::naoEncontrado()
 {
     QFETCH(QString, codigo);
     QFETCH(QString, mensagem);
-    m_run->Grava0150(codigo);
-    m_run->Grava0150(codigo); // not registered, so looked up and reported again
+    m_run->Cadastros().Grava0150(codigo);
+    m_run->Cadastros().Grava0150(codigo); // not registered, so looked up and reported again
     QCOMPARE(m_retorno->erros, (QList<QPair<QString, QString>>{{mensagem, ""}, {mensagem, ""}}));
     QVERIFY(Linhas("REG_0150").isEmpty());
 }
 
 void TstParticipantes::outraLetra()
 {
-    m_run->Grava0150("X15");
-    m_run->Grava0150("");
+    m_run->Cadastros().Grava0150("X15");
+    m_run->Cadastros().Grava0150("");
     QVERIFY(m_retorno->erros.isEmpty());
     QVERIFY(Linhas("REG_0150").isEmpty());
 }
 
 void TstParticipantes::unidades()
 {
-    QCOMPARE(m_run->Grava0190("kg"), QStringLiteral("1"));
-    QCOMPARE(m_run->Grava0190("un"), QStringLiteral("2"));
-    QCOMPARE(m_run->Grava0190("UN"), QStringLiteral("2"));
-    QCOMPARE(m_run->Grava0190("Un"), QStringLiteral("2"));
-    QCOMPARE(m_run->Grava0190("UN "), QStringLiteral("3")); // a trailing blank is another unit
-    QCOMPARE(m_run->Grava0190("KG"), QStringLiteral("1"));
+    QCOMPARE(m_run->Cadastros().Grava0190("kg"), QStringLiteral("1"));
+    QCOMPARE(m_run->Cadastros().Grava0190("un"), QStringLiteral("2"));
+    QCOMPARE(m_run->Cadastros().Grava0190("UN"), QStringLiteral("2"));
+    QCOMPARE(m_run->Cadastros().Grava0190("Un"), QStringLiteral("2"));
+    QCOMPARE(m_run->Cadastros().Grava0190("UN "), QStringLiteral("3")); // a trailing blank is another unit
+    QCOMPARE(m_run->Cadastros().Grava0190("KG"), QStringLiteral("1"));
     const auto l = Linhas("REG_0190");
     QCOMPARE(l.size(), 3);
     QCOMPARE(l.at(1).value("DESCR").toString(), QStringLiteral("UN"));
@@ -282,14 +282,14 @@ void TstParticipantes::unidades()
 
 void TstParticipantes::unidadeEmBranco()
 {
-    QCOMPARE(m_run->Grava0200(15), QStringLiteral("15"));
+    QCOMPARE(m_run->Cadastros().Grava0200(15), QStringLiteral("15"));
     QCOMPARE(m_retorno->erros,
              (QList<QPair<QString, QString>>{
                  {QString::fromUtf8("[ERRO 0190.001] UNIDADE inválida no Produto (Cód= 15)"),
                   "Corrigir o Cadastro de Produtos com o CODIGO:\"15\""},
                  {QString::fromUtf8("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= 15)"), ""}}));
     QCOMPARE(Linhas("REG_0190").value(0).value("DESCR").toString(), QStringLiteral("UNID"));
-    QCOMPARE(m_run->Grava0190(""), QStringLiteral("1"));
+    QCOMPARE(m_run->Cadastros().Grava0190(""), QStringLiteral("1"));
 }
 
 void TstParticipantes::produto_data()
@@ -309,9 +309,9 @@ void TstParticipantes::produto()
     QFETCH(QStringList, tipos);
     QFETCH(QStringList, unidades);
     for (int p : produtos)
-        QCOMPARE(m_run->Grava0200(p), QString::number(p));
+        QCOMPARE(m_run->Cadastros().Grava0200(p), QString::number(p));
     for (int p : produtos)
-        m_run->Grava0200(p);
+        m_run->Cadastros().Grava0200(p);
     const auto l = Linhas("REG_0200");
     QCOMPARE(l.size(), produtos.size());
     QStringList obtidosTipos;
@@ -326,9 +326,9 @@ void TstParticipantes::produto()
 
 void TstParticipantes::produtoAusente()
 {
-    m_run->Reg = "C170";
-    QCOMPARE(m_run->Grava0200(10), QStringLiteral("10"));
-    QCOMPARE(m_run->Reg, QStringLiteral("C170 - *0200*"));
+    m_run->Contexto().DefineReg("C170");
+    QCOMPARE(m_run->Cadastros().Grava0200(10), QStringLiteral("10"));
+    QCOMPARE(m_run->Contexto().Reg(), QStringLiteral("C170 - *0200*"));
     const QVariantMap r = Linhas("REG_0200").value(0);
     QCOMPARE(r.value("COD_ITEM").toString(), QStringLiteral("10"));
     QCOMPARE(r.value("DESCR_ITEM").toString(), QStringLiteral("Acucar 1kg"));
@@ -338,7 +338,7 @@ void TstParticipantes::produtoAusente()
     QCOMPARE(r.value("ALIQ_ICMS").toDouble(), 0.0);
     QCOMPARE(r.value("ID_PAI").toInt(), 0);
 
-    QCOMPARE(m_run->Grava0200(4242), QStringLiteral("4242"));
+    QCOMPARE(m_run->Cadastros().Grava0200(4242), QStringLiteral("4242"));
     QCOMPARE(m_retorno->erros.last(),
              qMakePair(QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 4242)"), QString()));
     QCOMPARE(Linhas("REG_0200").size(), 1);

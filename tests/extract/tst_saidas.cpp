@@ -28,6 +28,7 @@ private slots:
     void indicadorDePagamento();
     void periodoComHora();
     void c190AgrupaESoma();
+    void c190PorDocumento();
     void documentoSemItens();
     void passosPorDocumento();
     void cartoes1600();
@@ -124,7 +125,7 @@ std::unique_ptr<TGeracaoSped> TstSaidas::Run(const QString &inicio, const QStrin
     op.Erp = m_erp->Parametros();
     auto run = std::make_unique<TGeracaoSped>(op, m_retorno);
     run->setIntervaloProgresso(0);
-    if (!run->GravaREG_0000())
+    if (!run->Abertura().GravaREG_0000())
         qFatal("period refused");
     m_retorno.erros.clear();
     m_retorno.log.clear();
@@ -133,7 +134,7 @@ std::unique_ptr<TGeracaoSped> TstSaidas::Run(const QString &inicio, const QStrin
 
 QList<QVariantMap> TstSaidas::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.dtmSPED().banco(), tabela);
+    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
 }
 
 void TstSaidas::situacoes_data()
@@ -163,8 +164,8 @@ void TstSaidas::situacoes()
     Nota(77, modelo, cstat, "V", 123, 1);
     Item(77, modelo, {{"ICMS_CST", "000"}, {"PROD_CFOP", "5102"}, {"PROD_VPROD", 10.0}});
     auto run = Run();
-    run->GravaREG_C100_DIVERSOS();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_DIVERSOS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     const auto c100 = Linhas(*run, "REG_C100");
     if (situacao.isEmpty()) {
         QVERIFY(c100.isEmpty());
@@ -195,8 +196,8 @@ void TstSaidas::aprovadas150Igual100()
     Nota(1, "55", 100, "V", 123, 1);
     Nota(2, "55", 150, "V", 123, 2);
     auto run = Run();
-    run->GravaREG_C100_DIVERSOS();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_DIVERSOS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     const auto c100 = Linhas(*run, "REG_C100");
     QCOMPARE(c100.size(), 2);
     for (const auto &r : c100) {
@@ -233,7 +234,7 @@ void TstSaidas::participantesPorOperacao()
     Nota(4, "55", 100, "XX", 123, 0); // not an outgoing operation of this routine
     m_erp->Executa("UPDATE NFE SET MODFRETE = '1' WHERE NNF = 2");
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QStringList partes;
     QStringList fretes;
     for (const auto &r : Linhas(*run, "REG_C100")) {
@@ -254,7 +255,7 @@ void TstSaidas::nfceSemParticipante()
     Venda(5, 500, {QVariantMap{{"DT_VENCTO", QDate(2021, 2, 10)}, {"VALOR", 110.5}, {"MOEDA_APAGAR", 2}}});
     Item(10, "65", {{"ICMS_CST", "060"}, {"PROD_CFOP", "5405"}, {"ICMS_PICMS", 0.0}, {"PROD_VPROD", 110.5}});
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     const QVariantMap r = Linhas(*run, "REG_C100").value(0);
     QCOMPARE(r.value("COD_PART").toString(), QString());
     QCOMPARE(r.value("COD_MOD").toString(), QStringLiteral("65"));
@@ -269,29 +270,34 @@ void TstSaidas::nfceSemParticipante()
 void TstSaidas::indicadorDePagamento_data()
 {
     QTest::addColumn<QString>("tpopr");
+    QTest::addColumn<QTime>("hora");
     QTest::addColumn<QList<QDate>>("vencimentos");
     QTest::addColumn<QString>("indicador");
-    QTest::newRow("no installments") << "V" << QList<QDate>{} << "0";
-    QTest::newRow("due on the issue day") << "V" << QList<QDate>{QDate(2021, 1, 10)} << "0";
-    QTest::newRow("due before") << "V" << QList<QDate>{QDate(2021, 1, 9)} << "0";
-    QTest::newRow("one a day later") << "V" << QList<QDate>{QDate(2021, 1, 10), QDate(2021, 1, 11)} << "1";
-    QTest::newRow("installment with no date") << "V" << QList<QDate>{QDate()} << "0";
-    QTest::newRow("to a supplier") << "DC" << QList<QDate>{QDate(2021, 3, 1)} << "2";
-    QTest::newRow("to a branch") << "TS" << QList<QDate>{QDate(2021, 3, 1)} << "2";
+    const QTime manha(10, 30);
+    QTest::newRow("no installments") << "V" << manha << QList<QDate>{} << "0";
+    QTest::newRow("due on the issue day") << "V" << manha << QList<QDate>{QDate(2021, 1, 10)} << "0";
+    QTest::newRow("due at the issue moment") << "V" << QTime(0, 0) << QList<QDate>{QDate(2021, 1, 10)} << "0";
+    QTest::newRow("due before") << "V" << manha << QList<QDate>{QDate(2021, 1, 9)} << "0";
+    QTest::newRow("one a day later") << "V" << manha << QList<QDate>{QDate(2021, 1, 10), QDate(2021, 1, 11)} << "1";
+    QTest::newRow("a day later, issued at midnight") << "V" << QTime(0, 0) << QList<QDate>{QDate(2021, 1, 11)} << "1";
+    QTest::newRow("installment with no date") << "V" << manha << QList<QDate>{QDate()} << "0";
+    QTest::newRow("to a supplier") << "DC" << manha << QList<QDate>{QDate(2021, 3, 1)} << "2";
+    QTest::newRow("to a branch") << "TS" << manha << QList<QDate>{QDate(2021, 3, 1)} << "2";
 }
 
 void TstSaidas::indicadorDePagamento()
 {
     QFETCH(QString, tpopr);
+    QFETCH(QTime, hora);
     QFETCH(QList<QDate>, vencimentos);
     QFETCH(QString, indicador);
-    Nota(1, "55", 100, tpopr, tpopr == u"TS" ? 2 : tpopr == u"DC" ? 45 : 123, 9);
+    Nota(1, "55", 100, tpopr, tpopr == u"TS" ? 2 : tpopr == u"DC" ? 45 : 123, 9, QDateTime(QDate(2021, 1, 10), hora));
     QList<QVariantMap> parcelas;
     for (const QDate &d : vencimentos)
         parcelas << QVariantMap{{"DT_VENCTO", d.isValid() ? QVariant(d) : QVariant()}, {"VALOR", 10.0}, {"MOEDA_APAGAR", 1}};
     Venda(9, 900, parcelas);
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QCOMPARE(Linhas(*run, "REG_C100").value(0).value("IND_PGTO").toString(), indicador);
 }
 
@@ -303,8 +309,8 @@ void TstSaidas::periodoComHora()
     Nota(4, "55", 100, "V", 123, 4, QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59)));
     Nota(5, "55", 101, "V", 123, 5, QDateTime(QDate(2021, 1, 31), QTime(18, 30, 0)));
     auto run = Run();
-    run->GravaREG_C100_DIVERSOS();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_DIVERSOS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QStringList numeros;
     for (const auto &r : Linhas(*run, "REG_C100"))
         numeros << r.value("NUM_DOC").toString();
@@ -321,7 +327,7 @@ void TstSaidas::c190AgrupaESoma()
                    {"PROD_VFRETE", 5.0}, {"ICMS_VBC", 55.0}, {"ICMS_VICMS", 9.9}});
     Item(1, "55", {{"ICMS_CST", "000"}, {"PROD_CFOP", "5102"}, {"ICMS_PICMS", 12.0}, {"PROD_VPROD", 10.0}});
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     const auto c190 = Linhas(*run, "REG_C190");
     QCOMPARE(c190.size(), 2);
     for (const auto &r : c190) {
@@ -346,11 +352,57 @@ void TstSaidas::c190AgrupaESoma()
     }
 }
 
+// Each document gets the groups of its own items (number, series and model),
+// one per CST as written, CFOP and rate, in ascending order of the three.
+void TstSaidas::c190PorDocumento()
+{
+    auto item = [&](int nnf, const char *modelo, const QVariant &cst, const char *cfop, const QVariant &aliq,
+                    double vprod, const QString &serie = "1") {
+        Item(nnf, modelo, {{"ICMS_CST", cst}, {"PROD_CFOP", cfop}, {"ICMS_PICMS", aliq}, {"PROD_VPROD", vprod}},
+             serie);
+    };
+    Nota(1, "55", 100, "V", 123, 1);
+    item(1, "55", "0", "5102", 18.0, 10.0);
+    item(1, "55", "60", "5405", QVariant(), 5.0);
+    item(1, "55", "00", "6102", 12.0, 1.0);
+    item(1, "55", "00", "5102", 18.0, 20.0);
+    item(1, "55", "060", "5405", 0.0, 7.0);
+    item(1, "55", "000", "5102", 18.0, 0.5);
+    Nota(1, "65", 100, "V", 0, 2); // same number, another model
+    item(1, "65", "00", "5102", 18.0, 100.0);
+    Nota(1, "55", 100, "V", 123, 3, QDateTime(QDate(2021, 1, 10), QTime(10, 30)), "2"); // another series
+    item(1, "55", "00", "5102", 18.0, 40.0, "2");
+    Nota(2, "55", 100, "V", 123, 4);
+    item(2, "55", "102", "5102", 0.0, 3.0);
+    item(3, "55", "00", "5102", 18.0, 99.0); // an item of no document of the period
+    auto run = Run();
+    run->Saidas().GravaREG_C100_SAIDAS();
+
+    QHash<qint64, QString> documento;
+    for (const auto &r : Linhas(*run, "REG_C100"))
+        documento.insert(r.value("ID").toLongLong(),
+                         r.value("NUM_DOC").toString() + u'/' + r.value("SER").toString() + u'/' + r.value("COD_MOD").toString());
+    QMap<QString, QStringList> grupos;
+    for (const auto &r : Linhas(*run, "REG_C190")) {
+        const QString doc = documento.value(r.value("ID_PAI").toLongLong(), QStringLiteral("no parent"));
+        grupos[doc] << QStringLiteral("%1|%2|%3|%4")
+                           .arg(r.value("CST_ICMS").toString(), r.value("CFOP").toString())
+                           .arg(r.value("ALIQ_ICMS").toDouble())
+                           .arg(r.value("VL_OPR").toDouble());
+    }
+    QMap<QString, QStringList> esperado;
+    esperado["1/1/55"] = QStringList{"000|5102|18|30.5", "000|6102|12|1", "060|5405|0|12"};
+    esperado["1/1/65"] = QStringList{"000|5102|18|100"};
+    esperado["1/2/55"] = QStringList{"000|5102|18|40"};
+    esperado["2/1/55"] = QStringList{"102|5102|0|3"};
+    QCOMPARE(grupos, esperado);
+}
+
 void TstSaidas::documentoSemItens()
 {
     Nota(1, "55", 100, "V", 123, 1);
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QCOMPARE(Linhas(*run, "REG_C100").size(), 1);
     QVERIFY(Linhas(*run, "REG_C190").isEmpty());
 }
@@ -361,7 +413,7 @@ void TstSaidas::passosPorDocumento()
     Nota(2, "65", 100, "V", 0, 2);
     Nota(3, "55", 100, "DC", 45, 0);
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QCOMPARE(m_retorno.log, (QStringList{"- entrou GravaREG_C100_SAIDAS",
                                          "- entrou Grava0150", "- entrou GravaREG_1600", "- entrou GravaREG_C101",
                                          "- entrou GravaREG_C185", "- entrou GravaREG_C190",
@@ -371,7 +423,7 @@ void TstSaidas::passosPorDocumento()
                                          "- entrou GravaREG_C190"}));
     QVERIFY(Linhas(*run, "REG_C185").isEmpty());
     QVERIFY(Linhas(*run, "REG_C101").isEmpty());
-    QCOMPARE(run->Reg.left(6), QStringLiteral("C100-2"));
+    QCOMPARE(run->Contexto().Reg().left(6), QStringLiteral("C100-2"));
 }
 
 void TstSaidas::cartoes1600()
@@ -385,7 +437,7 @@ void TstSaidas::cartoes1600()
     Venda(2, 200, {QVariantMap{{"VALOR", 20.0}, {"MOEDA_APAGAR", 2}},
                    QVariantMap{{"VALOR", 40.0}, {"MOEDA_APAGAR", 4}}});  // credit (lower case), administrator 8
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     const auto l = Linhas(*run, "REG_1600");
     QCOMPARE(l.size(), 2);
     QCOMPARE(l.at(0).value("COD_PART").toString(), QStringLiteral("F7"));
@@ -419,7 +471,7 @@ void TstSaidas::cartoesNaoGerados()
     Nota(1, "65", 100, "V", 0, 1, QDateTime(QDate::fromString(inicio, "dd/MM/yyyy"), QTime(9, 0)));
     Venda(1, 100, {QVariantMap{{"VALOR", 100.0}, {"MOEDA_APAGAR", 2}}});
     auto run = Run(inicio, fim, cb1600);
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QCOMPARE(Linhas(*run, "REG_C100").size(), 1);
     QVERIFY(Linhas(*run, "REG_1600").isEmpty());
     QVERIFY(Linhas(*run, "REG_0150").isEmpty());
@@ -431,7 +483,7 @@ void TstSaidas::cartaoSemAdministradora()
     Nota(1, "65", 100, "V", 0, 31);
     Venda(31, 100, {QVariantMap{{"VALOR", 100.0}, {"MOEDA_APAGAR", 5}}, QVariantMap{{"VALOR", 10.0}, {"MOEDA_APAGAR", 2}}});
     auto run = Run();
-    run->GravaREG_C100_SAIDAS();
+    run->Saidas().GravaREG_C100_SAIDAS();
     QCOMPARE(m_retorno.erros,
              (QList<QPair<QString, QString>>{
                  {QString::fromUtf8("[ERRO 1600.01] Parcela de cartão sem administradora (Venda= 31)"),
@@ -455,13 +507,13 @@ void TstSaidas::segundaExecucaoIgual()
     QList<QList<QVariantMap>> execucoes;
     for (int i = 0; i < 2; ++i) {
         auto run = Run();
-        run->GravaREG_C100_DIVERSOS();
-        run->GravaREG_C100_SAIDAS();
+        run->Saidas().GravaREG_C100_DIVERSOS();
+        run->Saidas().GravaREG_C100_SAIDAS();
         QList<QVariantMap> tudo;
         for (const char *t : {"REG_C100", "REG_C190", "REG_0150", "REG_1600"})
             tudo += Linhas(*run, QLatin1String(t));
         execucoes << tudo;
-        run->dtmSPED().Fechar();
+        run->Contexto().Staging().Fechar();
     }
     QCOMPARE(execucoes.at(0).size(), 8);
     QCOMPARE(execucoes.at(0), execucoes.at(1));

@@ -2,10 +2,8 @@
 #include "Arquivos.h"
 #include "Bloco9.h"
 #include "ErroSped.h"
-#include "RetornoTeste.h"
 #include "TArquivoSped.h"
 #include "TEscritorSped.h"
-#include "TGeracaoSped.h"
 #include "TdtmSPED.h"
 
 #include <QDir>
@@ -33,13 +31,10 @@ private:
 
 void TstArquivo::Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao)
 {
-    RetornoTeste retorno;
-    TOpcoesGeracao op;
-    TGeracaoSped run(op, retorno);
-    run.sCOD_VER = versao;
+    Q_UNUSED(versao); // the writer reads it from the staged 0000 row
     TArquivoSped arquivo(pasta);
     arquivo.Abre();
-    TEscritorSped escritor(run, dtm, arquivo);
+    TEscritorSped escritor(TContextoEscrita{}, dtm, arquivo);
     escritor.Escreve();
     arquivo.Conclui();
 }

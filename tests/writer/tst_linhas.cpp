@@ -1,10 +1,8 @@
 #include "MainTeste.h"
 #include "Arquivos.h"
 #include "Bloco9.h"
-#include "RetornoTeste.h"
 #include "TArquivoSped.h"
 #include "TEscritorSped.h"
-#include "TGeracaoSped.h"
 #include "TdtmSPED.h"
 
 #include <QTemporaryDir>
@@ -56,14 +54,12 @@ QStringList TstLinhas::Escreve(const QString &versao, const Prepara &prepara, QC
                             {"ENDERECO", "RUA A"}, {"NUM", "10"}, {"COMPL", ""}, {"BAIRRO", "CENTRO"},
                             {"FONE", "6533214567"}, {"FAX", ""}, {"EMAIL", "a@b.com"}});
     prepara(dtm);
-    RetornoTeste retorno;
-    TOpcoesGeracao op;
-    op.Perfil = perfil;
-    op.Cb1600 = cb1600;
-    TGeracaoSped run(op, retorno);
+    TContextoEscrita contexto;
+    contexto.Perfil = perfil;
+    contexto.Cb1600 = cb1600;
     TArquivoSped arquivo(dir.path());
     arquivo.Abre();
-    TEscritorSped escritor(run, dtm, arquivo);
+    TEscritorSped escritor(contexto, dtm, arquivo);
     escritor.Escreve();
     arquivo.Conclui();
     const QStringList l = LinhasArquivo(dir.filePath("SPED.TXT"));

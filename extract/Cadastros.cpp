@@ -1,20 +1,18 @@
 // Participants (0150), units (0190) and items (0200), registered once per run
 // as the documents name them. The staging table is the registry.
-#include "ConsisteIE.h"
-#include "ErroSped.h"
-#include "TGeracaoSped.h"
-#include "TStr.h"
-#include "TdtmLUMA.h"
-#include "TdtmSPED.h"
+#include "Cadastros.h"
 
-#include <QSqlRecord>
+#include "ConsisteIE.h"
+#include "ContextoRun.h"
+#include "ErroSped.h"
+#include "LeitorErp.h"
+#include "TStr.h"
+#include "TdtmSPED.h"
 
 #include <limits>
 
-namespace {
-
 // Positions of the columns in each kind's SELECT list (-1: not selected).
-struct Colunas
+struct ColunasParticipante
 {
     int nome, cgc, cpf, inscricao, endereco, numero, complemento, bairro, codMun, uf;
 };
@@ -22,8 +20,11 @@ struct Colunas
 struct TipoParticipante
 {
     QChar letra;
-    const char *sql;
-    Colunas col;
+    const char *colunas; // the code first
+    const char *tabela;  // table and alias
+    const char *alias;
+    const char *juncao;
+    ColunasParticipante col;
     const char *naoEncontrado;
     const char *nome;
     const char *cpfCnpj;
@@ -34,16 +35,16 @@ struct TipoParticipante
     const char *marca;
 };
 
+namespace {
+
 const TipoParticipante kTipos[] = {
     {u'C',
-     "SELECT\n"
-     "CL.NOME,CL.CGC,CL.CPF,CL.INSCRICAO,CL.ENDERECO,CL.NUMERO,\n"
-     "CL.PONTO_REFERENCIA,CL.BAIRRO,\n"
-     "CI.COD_CID_IBGE,CI.UF\n"
-     "FROM ACADCLIE CL\n"
-     "LEFT JOIN CIDADE CI ON CI.CODIGO=CL.CIDADE_ASMAT\n"
-     "WHERE CL.CODIGO=:CODIG",
-     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+     "CL.CODIGO,{CL=ACADCLIE.NOME},{CL=ACADCLIE.CGC},{CL=ACADCLIE.CPF},{CL=ACADCLIE.INSCRICAO},\n"
+     "{CL=ACADCLIE.ENDERECO},{CL=ACADCLIE.NUMERO},\n"
+     "{CL=ACADCLIE.PONTO_REFERENCIA},{CL=ACADCLIE.BAIRRO},\n"
+     "CI.COD_CID_IBGE,{CI=CIDADE.UF}",
+     "ACADCLIE CL", "CL", "LEFT JOIN CIDADE CI ON CI.CODIGO=CL.CIDADE_ASMAT",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
      "[ERRO 0150.000C] Cliente Não Encontrado (Cód= ",
      "[ERRO 0150.03] NOME do Cliente Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ do Cliente Inválido (Cód= ",
@@ -53,12 +54,10 @@ const TipoParticipante kTipos[] = {
      "Corrigir o Cadastro de Cliente com o CODIGO:",
      " - *0150-C*"},
     {u'E',
-     "SELECT\n"
-     "E.CODIGO,E.RAZAO_SOCIAL,E.CGC,E.INSCRICAO,E.ENDERECO,E.BAIRRO,E.NUMERO,E.COD_CIDADE,\n"
-     "CI.COD_CID_IBGE,CI.UF\n"
-     "FROM ACADFILIAL E\n"
-     "LEFT JOIN CIDADE CI ON CI.CODIGO=E.COD_CIDADE\n"
-     "WHERE E.CODIGO=:CODIG",
+     "E.CODIGO,{E=ACADFILIAL.RAZAO_SOCIAL},{E=ACADFILIAL.CGC},{E=ACADFILIAL.INSCRICAO},\n"
+     "{E=ACADFILIAL.ENDERECO},{E=ACADFILIAL.BAIRRO},{E=ACADFILIAL.NUMERO},E.COD_CIDADE,\n"
+     "CI.COD_CID_IBGE,{CI=CIDADE.UF}",
+     "ACADFILIAL E", "E", "LEFT JOIN CIDADE CI ON CI.CODIGO=E.COD_CIDADE",
      {1, 2, -1, 3, 4, 6, -1, 5, 8, 9},
      "[ERRO 0150.000E] Filial Não Encontrada (Cód= ",
      "[ERRO 0150.03] NOME da Filial Inválido (Cód= ",
@@ -69,14 +68,12 @@ const TipoParticipante kTipos[] = {
      "Corrigir o Cadastro de Filiar com o CODIGO:",
      " - *0150-E*"},
     {u'F',
-     "SELECT\n"
-     "FR.RAZAO_SOCIAL,FR.CGC,FR.CPF,FR.INSCRICAO,FR.ENDERECO,FR.NUMERO,\n"
-     "FR.BAIRRO,\n"
-     "CI.COD_CID_IBGE,CI.UF\n"
-     "FROM ACADFORN FR\n"
-     "LEFT JOIN CIDADE CI ON CI.CODIGO=FR.COD_CIDADE\n"
-     "WHERE FR.CODIGO=:CODIG",
-     {0, 1, 2, 3, 4, 5, -1, 6, 7, 8},
+     "FR.CODIGO,{FR=ACADFORN.RAZAO_SOCIAL},{FR=ACADFORN.CGC},{FR=ACADFORN.CPF},{FR=ACADFORN.INSCRICAO},\n"
+     "{FR=ACADFORN.ENDERECO},{FR=ACADFORN.NUMERO},\n"
+     "{FR=ACADFORN.BAIRRO},\n"
+     "CI.COD_CID_IBGE,{CI=CIDADE.UF}",
+     "ACADFORN FR", "FR", "LEFT JOIN CIDADE CI ON CI.CODIGO=FR.COD_CIDADE",
+     {1, 2, 3, 4, 5, 6, -1, 7, 8, 9},
      "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= ",
      "[ERRO 0150.03] NOME do fornecedor Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ do fornecedor Inválido (Cód= ",
@@ -95,13 +92,42 @@ const TipoParticipante *Tipo(QChar letra)
     return nullptr;
 }
 
-QString Texto(const QSqlQuery &q, int coluna)
+// The columns of a kind's row as text, "" for null or not selected.
+QString Texto(const QStringList &linha, int coluna)
 {
-    if (coluna < 0)
-        return QString();
-    const QVariant v = q.value(coluna);
-    return v.isNull() ? QString() : v.toString();
+    return coluna < 0 ? QString() : linha.value(coluna);
 }
+
+// The row's columns from `primeira` on, as text.
+QStringList LeLinha(const TCursorErp &c, int primeira = 0)
+{
+    QStringList l;
+    l.reserve(c.Colunas() - primeira);
+    for (int i = primeira; i < c.Colunas(); ++i)
+        l << c.Texto(i);
+    return l;
+}
+
+// One row by its code, and the rows of the codes a subquery returns (a row
+// with an empty CODIGO for a code the table does not have).
+QString SqlUm(const TipoParticipante &t)
+{
+    return QStringLiteral("SELECT\n%1\nFROM %2\n%3\nWHERE %4.CODIGO=:CODIG")
+        .arg(QLatin1String(t.colunas), QLatin1String(t.tabela), QLatin1String(t.juncao), QLatin1String(t.alias));
+}
+
+QString SqlVarios(const TipoParticipante &t, const QString &subconsulta)
+{
+    return QStringLiteral("SELECT\nS.COD,%1\nFROM (%2) S(COD)\nLEFT JOIN %3 ON %4.CODIGO=S.COD\n%5")
+        .arg(QLatin1String(t.colunas), subconsulta, QLatin1String(t.tabela), QLatin1String(t.alias),
+             QLatin1String(t.juncao));
+}
+
+const TipoParticipante kProduto{u'P',
+                                "P.CODIGO,{P=ACADPROD.NOME},{P=ACADPROD.COD_BARRA},{P=ACADPROD.UNIDADE},\n"
+                                "{P=ACADPROD.TIPO_PRODUTO},{P=ACADPROD.REFERENCIA5},{P=ACADPROD.CEST}",
+                                "ACADPROD P", "P", "", {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr};
 
 QString Aspas(const QString &codigo)
 {
@@ -110,15 +136,59 @@ QString Aspas(const QString &codigo)
 
 } // namespace
 
-void TGeracaoSped::Grava0150(const QString &codigoParticipante)
+TCadastros::TCadastros(TContextoRun &ctx) : m_ctx(ctx)
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou Grava0150"));
+}
+
+void TCadastros::Carrega(const TipoParticipante &tipo, const QString &subconsulta,
+                         const QList<QPair<QString, QVariant>> &parametros)
+{
+    QHash<int, Linha> &conhecidos = m_conhecidos[tipo.letra];
+    TCursorErp c = m_ctx.Erp().Abre(SqlVarios(tipo, subconsulta), parametros);
+    while (c.Proximo()) {
+        if (c.Nulo(0))
+            continue;
+        conhecidos.insert(c.Valor(0).toInt(), c.Nulo(1) ? Linha() : LeLinha(c, 1));
+    }
+}
+
+void TCadastros::CarregaParticipantes(QChar letra, const QString &subconsulta,
+                                      const QList<QPair<QString, QVariant>> &parametros)
+{
+    if (const TipoParticipante *tipo = Tipo(letra))
+        Carrega(*tipo, subconsulta, parametros);
+}
+
+void TCadastros::CarregaProdutos(const QString &subconsulta, const QList<QPair<QString, QVariant>> &parametros)
+{
+    Carrega(kProduto, subconsulta, parametros);
+}
+
+TCadastros::Linha TCadastros::Le(const TipoParticipante &tipo, int codigo)
+{
+    QHash<int, Linha> &conhecidos = m_conhecidos[tipo.letra];
+    const auto it = conhecidos.constFind(codigo);
+    if (it != conhecidos.constEnd())
+        return *it;
+    Linha r;
+    TCursorErp c = m_ctx.Erp().Abre(SqlUm(tipo), {{QStringLiteral(":CODIG"), codigo}});
+    if (c.Proximo())
+        r = LeLinha(c);
+    while (c.Proximo()) {
+    }
+    conhecidos.insert(codigo, r);
+    return r;
+}
+
+void TCadastros::Grava0150(const QString &codigoParticipante)
+{
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou Grava0150"));
     const QString codigo = codigoParticipante.toUpper();
     const QChar letra = codigo.isEmpty() ? QChar() : codigo.at(0);
     const QString digitos = TStr::SoNumero(codigo, 1000);
     const QString codPart = letra == u'C' ? digitos : codigo;
 
-    TdtmSPED &dtm = dtmSPED();
+    TdtmSPED &dtm = m_ctx.Staging();
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT COD_PART FROM REG_0150\nWHERE COD_PART=:COD_PAR"));
     existe.bindValue(QStringLiteral(":COD_PAR"), codPart);
     dtm.Executa(existe);
@@ -137,20 +207,17 @@ void TGeracaoSped::Grava0150(const QString &codigoParticipante)
     bool cabe = false;
     const qint64 numero = digitos.toLongLong(&cabe);
     if (!cabe || digitos.size() > 10 || numero > std::numeric_limits<qint32>::max()) {
-        AdicionarErro(fim(tipo->naoEncontrado), QString());
+        m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString());
         return;
     }
 
-    TdtmLUMA &erp = dtmLUMA();
-    QSqlQuery &q = erp.Consulta(QString::fromLatin1(tipo->sql));
-    q.bindValue(QStringLiteral(":CODIG"), int(numero));
-    erp.Executa(q);
-    if (!q.next()) {
-        q.finish();
-        AdicionarErro(fim(tipo->naoEncontrado), QString());
+    const Linha linha = Le(*tipo, int(numero));
+    if (linha.isEmpty()) {
+        m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString());
         return;
     }
-    const Colunas &c = tipo->col;
+    const Linha &q = linha;
+    const ColunasParticipante &c = tipo->col;
     const QString nome = TStr::LimpaTexto(Texto(q, c.nome), 100);
     const QString cnpj = TStr::SoNumero(Texto(q, c.cgc), 14);
     const QString cpf = TStr::SoNumero(Texto(q, c.cpf), 11);
@@ -162,28 +229,27 @@ void TGeracaoSped::Grava0150(const QString &codigoParticipante)
     const QString num = TStr::LimpaTexto(Texto(q, c.numero), 10);
     const QString complemento = TStr::LimpaTexto(Texto(q, c.complemento), 60);
     const QString bairro = TStr::LimpaTexto(Texto(q, c.bairro), 60);
-    q.finish();
 
     const QString dica = QString::fromUtf8(tipo->dica) + Aspas(codigo);
     if (nome.size() < 3)
-        AdicionarErro(fim(tipo->nome), dica);
+        m_ctx.AdicionarErro(fim(tipo->nome), dica);
     if (cnpj.size() != 14 && cpf.size() != 11)
-        AdicionarErro(fim(tipo->cpfCnpj), dica);
+        m_ctx.AdicionarErro(fim(tipo->cpfCnpj), dica);
     // São Paulo's rural producers are registered as P + 12 digits: the letter
     // is not staged, but the number is only valid with it.
     const bool rural = uf.compare(QLatin1String("SP"), Qt::CaseInsensitive) == 0
                        && inscricao.trimmed().startsWith(u'P', Qt::CaseInsensitive);
     if (ie.size() > 1 && !ConsisteIE(rural ? u'P' + ie : ie, uf))
-        AdicionarErro(fim(tipo->ie), dica);
+        m_ctx.AdicionarErro(fim(tipo->ie), dica);
     if (codMun.size() != 7)
-        AdicionarErro(fim(tipo->cidade), dica);
+        m_ctx.AdicionarErro(fim(tipo->cidade), dica);
     if (endereco.size() < 2)
-        AdicionarErro(fim(tipo->endereco), dica);
+        m_ctx.AdicionarErro(fim(tipo->endereco), dica);
 
-    iIDTEMP = dtm.ProximoID(QStringLiteral("REG_0150"));
-    Reg += QLatin1String(tipo->marca);
-    MostraProgresso(QStringLiteral("L"));
-    dtm.Insere(QStringLiteral("REG_0150"), {{QStringLiteral("ID"), iIDTEMP},
+    const qint64 id = dtm.ProximoID(QStringLiteral("REG_0150"));
+    m_ctx.AcrescentaReg(QLatin1String(tipo->marca));
+    m_ctx.MostraProgresso(QStringLiteral("L"));
+    dtm.Insere(QStringLiteral("REG_0150"), {{QStringLiteral("ID"), id},
                                             {QStringLiteral("ID_PAI"), 0},
                                             {QStringLiteral("REG"), QStringLiteral("0150")},
                                             {QStringLiteral("COD_PART"), codPart},
@@ -200,14 +266,14 @@ void TGeracaoSped::Grava0150(const QString &codigoParticipante)
                                             {QStringLiteral("BAIRRO"), bairro}});
 }
 
-QString TGeracaoSped::Grava0190(const QString &unidade)
+QString TCadastros::Grava0190(const QString &unidade)
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou Grava00190"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou Grava00190"));
     QString nome = unidade.toUpper();
     if (nome.trimmed().isEmpty())
         nome = QStringLiteral("UNID");
 
-    TdtmSPED &dtm = dtmSPED();
+    TdtmSPED &dtm = m_ctx.Staging();
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT UNID FROM REG_0190\nWHERE DESCR=:DESC"));
     existe.bindValue(QStringLiteral(":DESC"), nome);
     dtm.Executa(existe);
@@ -230,11 +296,11 @@ QString TGeracaoSped::Grava0190(const QString &unidade)
     return codigo;
 }
 
-QString TGeracaoSped::Grava0200(qint64 produto)
+QString TCadastros::Grava0200(qint64 produto)
 {
-    AdicionarLinhaLog(QStringLiteral("- entrou Grava0200"));
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou Grava0200"));
     const QString codigo = QString::number(produto);
-    TdtmSPED &dtm = dtmSPED();
+    TdtmSPED &dtm = m_ctx.Staging();
 
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT ID FROM REG_0200\nWHERE COD_ITEM=:COD_ITE"));
     existe.bindValue(QStringLiteral(":COD_ITE"), codigo);
@@ -244,37 +310,30 @@ QString TGeracaoSped::Grava0200(qint64 produto)
     if (registrado)
         return codigo;
 
-    TdtmLUMA &erp = dtmLUMA();
-    QSqlQuery &q = erp.Consulta(QStringLiteral("SELECT\n"
-                                               "NOME,COD_BARRA,UNIDADE,TIPO_PRODUTO,REFERENCIA5,CEST\n"
-                                               "FROM ACADPROD\n"
-                                               "WHERE CODIGO=:CODIG"));
     if (produto < std::numeric_limits<qint32>::min() || produto > std::numeric_limits<qint32>::max()) {
-        AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
         return codigo;
     }
-    q.bindValue(QStringLiteral(":CODIG"), int(produto));
-    erp.Executa(q);
-    if (!q.next()) {
-        q.finish();
-        AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
+    const Linha linha = Le(kProduto, int(produto));
+    if (linha.isEmpty()) {
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
         return codigo;
     }
-    // NOME,COD_BARRA,UNIDADE,TIPO_PRODUTO,REFERENCIA5,CEST
-    const QString nome = TStr::LimpaTexto(Texto(q, 0), 60);
-    const QString codBarra = TStr::SoNumero(Texto(q, 1), 20);
-    const QString unidade = Texto(q, 2);
-    const QString tipoProduto = Texto(q, 3);
-    const QString ncm = TStr::SoNumero(Texto(q, 4), 8);
-    const QString cest = TStr::SoNumero(Texto(q, 5), 1000);
-    q.finish();
+    // CODIGO,NOME,COD_BARRA,UNIDADE,TIPO_PRODUTO,REFERENCIA5,CEST
+    const Linha &q = linha;
+    const QString nome = TStr::LimpaTexto(Texto(q, 1), 60);
+    const QString codBarra = TStr::SoNumero(Texto(q, 2), 20);
+    const QString unidade = Texto(q, 3);
+    const QString tipoProduto = Texto(q, 4);
+    const QString ncm = TStr::SoNumero(Texto(q, 5), 8);
+    const QString cest = TStr::SoNumero(Texto(q, 6), 1000);
 
     const bool semUnidade = unidade.trimmed().isEmpty();
     if (semUnidade)
-        AdicionarErro(QStringLiteral("[ERRO 0190.001] UNIDADE inválida no Produto (Cód= ") + codigo + u')',
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0190.001] UNIDADE inválida no Produto (Cód= ") + codigo + u')',
                       QStringLiteral("Corrigir o Cadastro de Produtos com o CODIGO:") + Aspas(codigo));
-    Reg += QStringLiteral(" - *0200*");
-    MostraProgresso(QStringLiteral("L"));
+    m_ctx.AcrescentaReg(QStringLiteral(" - *0200*"));
+    m_ctx.MostraProgresso(QStringLiteral("L"));
 
     // The layout's item types: 00 goods for resale, 01 raw material, 09
     // services; any other ERP type is declared as 99, "other".
@@ -287,10 +346,9 @@ QString TGeracaoSped::Grava0200(qint64 produto)
         tipoItem = QStringLiteral("00");
 
     if (semUnidade)
-        AdicionarErro(QStringLiteral("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= ") + codigo + u')', QString());
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= ") + codigo + u')', QString());
 
-    iIDTEMP = dtm.ProximoID(QStringLiteral("REG_0200"));
-    const qint64 id = iIDTEMP;
+    const qint64 id = dtm.ProximoID(QStringLiteral("REG_0200"));
     const QString unid = Grava0190(unidade);
     dtm.Insere(QStringLiteral("REG_0200"), {{QStringLiteral("ID"), id},
                                             {QStringLiteral("ID_PAI"), 0},

@@ -1,12 +1,11 @@
 // Opening registers 0000, 0005, 0015 and 0100.
-#include "ErroSped.h"
-#include "ParametrosErp.h"
-#include "TGeracaoSped.h"
-#include "TStr.h"
-#include "TdtmLUMA.h"
-#include "TdtmSPED.h"
+#include "Abertura.h"
 
-#include <QSqlRecord>
+#include "ContextoRun.h"
+#include "LeitorErp.h"
+#include "ParametrosErp.h"
+#include "TStr.h"
+#include "TdtmSPED.h"
 
 namespace {
 
@@ -26,32 +25,13 @@ const FaixaVersao kVersoes[] = {
     {"012", {2018, 1, 1}, {2018, 12, 31}}, {"013", {2019, 1, 1}, {2019, 12, 31}},
     {"014", {2020, 1, 1}, {2020, 12, 31}}, {"015", {2021, 1, 1}, {2021, 12, 31}},
     {"016", {2022, 1, 1}, {2022, 12, 31}}, {"017", {2023, 1, 1}, {2023, 12, 31}},
-    {"018", {2024, 1, 1}, {2024, 12, 31}},
+    {"018", {2024, 1, 1}, {2024, 12, 31}}, {"019", {2025, 1, 1}, {2025, 12, 31}},
+    {"020", {2026, 1, 1}, {2026, 12, 31}},
 };
-
-// One row of a parameter query, every column as text ("" for null or missing).
-QHash<QString, QString> LeLinha(TdtmLUMA &erp, const QString &sql)
-{
-    QSqlQuery &q = erp.Consulta(sql);
-    erp.Executa(q);
-    QHash<QString, QString> r;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            r.insert(rec.fieldName(i).toUpper(), q.value(i).isNull() ? QString() : q.value(i).toString());
-    }
-    q.finish();
-    return r;
-}
 
 } // namespace
 
-QDate TGeracaoSped::LeData(const QString &texto)
-{
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
-QString TGeracaoSped::CodigoVersao(const QDate &inicio, const QDate &fim)
+QString TAbertura::CodigoVersao(const QDate &inicio, const QDate &fim)
 {
     if (!inicio.isValid() || !fim.isValid())
         return QString();
@@ -61,61 +41,49 @@ QString TGeracaoSped::CodigoVersao(const QDate &inicio, const QDate &fim)
     return QString();
 }
 
-const QHash<QString, QString> &TGeracaoSped::Param1()
+bool TAbertura::GravaREG_0000()
 {
-    if (!m_param1)
-        m_param1 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam1());
-    return *m_param1;
-}
-
-const QHash<QString, QString> &TGeracaoSped::Param2()
-{
-    if (!m_param2)
-        m_param2 = LeLinha(dtmLUMA(), ParametrosErp::SqlParam2());
-    return *m_param2;
-}
-
-bool TGeracaoSped::GravaREG_0000()
-{
-    Entrou(QStringLiteral("GravaREG_0000"), QStringLiteral("0000"));
-    const QDate inicio = LeData(m_opcoes.DataInicial);
-    const QDate fim = LeData(m_opcoes.DataFinal);
+    m_ctx.Entrou(QStringLiteral("GravaREG_0000"), QStringLiteral("0000"));
+    const TOpcoesGeracao &opcoes = m_ctx.Opcoes();
+    IRetornoGeracao &retorno = m_ctx.Retorno();
+    const QDate inicio = m_ctx.Inicio();
+    const QDate fim = m_ctx.Fim();
 
     if (!inicio.isValid() || inicio < QDate(2013, 6, 1)) {
-        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
                                  QStringLiteral("Data Inicial inválida para emissão do SPED FISCAL\r\n"
                                                 "Permitido a partir de 01/06/2013"));
         return false;
     }
     const QString codigo = CodigoVersao(inicio, fim);
     if (codigo.isEmpty()) {
-        m_retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
                                  QStringLiteral("Periodo inválido para emissão do SPED FISCAL"));
         return false;
     }
 
-    sCOD_VER = codigo;
-    Cod_Fin = m_opcoes.Substituto ? QStringLiteral("1") : QStringLiteral("0");
-    Ind_Perfil = m_opcoes.Perfil == u'A' ? QStringLiteral("A")
-                 : m_opcoes.Perfil == u'B' ? QStringLiteral("B")
-                                           : QStringLiteral("C");
-    Ind_Ativ = m_opcoes.Industrial ? QStringLiteral("0") : QStringLiteral("1");
+    m_ctx.DefineVersao(codigo);
+    const QString codFin = opcoes.Substituto ? QStringLiteral("1") : QStringLiteral("0");
+    const QString indPerfil = opcoes.Perfil == u'A' ? QStringLiteral("A")
+                              : opcoes.Perfil == u'B' ? QStringLiteral("B")
+                                                        : QStringLiteral("C");
+    const QString indAtiv = opcoes.Industrial ? QStringLiteral("0") : QStringLiteral("1");
 
     SalvaContador();
-    m_retorno.EstadoBotao(QStringLiteral("Aguarde o Fim do Processo"), false);
+    retorno.EstadoBotao(QStringLiteral("Aguarde o Fim do Processo"), false);
 
-    const auto &p1 = Param1();
-    const auto &p2 = Param2();
+    const auto &p1 = m_ctx.Param1();
+    const auto &p2 = m_ctx.Param2();
     const QString codMun = p2.value(QStringLiteral("COD_MUNICIPIO"));
     if (codMun.trimmed().toDouble() < 1)
-        AdicionarErro(QStringLiteral("[ERRO 000.11] Não foi encontrado o código do municipio do emitente"),
-                      QStringLiteral("Entrar em contato com a Luma Informatica ") + m_opcoes.TelefoneSuporte);
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 000.11] Não foi encontrado o código do municipio do emitente"),
+                      QStringLiteral("Entrar em contato com a Luma Informatica ") + opcoes.TelefoneSuporte);
 
-    dtmSPED().Insere(QStringLiteral("REG_0000"),
+    m_ctx.Staging().Insere(QStringLiteral("REG_0000"),
                      {{QStringLiteral("ID"), 1},
                       {QStringLiteral("REG"), QStringLiteral("0000")},
-                      {QStringLiteral("COD_VER"), sCOD_VER},
-                      {QStringLiteral("COD_FIN"), Cod_Fin},
+                      {QStringLiteral("COD_VER"), codigo},
+                      {QStringLiteral("COD_FIN"), codFin},
                       {QStringLiteral("DT_INI"), inicio},
                       {QStringLiteral("DT_FIN"), fim},
                       {QStringLiteral("NOME"), TStr::LimpaTexto(p1.value(QStringLiteral("RAZAO_SOCIAL")), 100)},
@@ -126,46 +94,44 @@ bool TGeracaoSped::GravaREG_0000()
                       {QStringLiteral("COD_MUN"), codMun},
                       {QStringLiteral("IM"), QString()},
                       {QStringLiteral("SUFRAMA"), QString()},
-                      {QStringLiteral("IND_PERFIL"), Ind_Perfil},
-                      {QStringLiteral("IND_ATIV"), Ind_Ativ}});
+                      {QStringLiteral("IND_PERFIL"), indPerfil},
+                      {QStringLiteral("IND_ATIV"), indAtiv}});
     return true;
 }
 
-void TGeracaoSped::SalvaContador()
+void TAbertura::SalvaContador()
 {
+    // Column names come from the fixed list, values are bound.
     const QStringList &permitidas = ParametrosErp::ColunasContador();
     QStringList sets;
-    QList<QVariant> valores;
-    for (const auto &[coluna, valor] : m_opcoes.DadosContador) {
+    TLeitorErp::Parametros valores;
+    for (const auto &[coluna, valor] : m_ctx.Opcoes().DadosContador) {
         const QString c = coluna.toUpper();
         if (!permitidas.contains(c))
             continue;
         sets << c + QStringLiteral(" = :") + c;
-        valores << valor;
+        valores.append({u':' + c, valor});
     }
     if (sets.isEmpty())
         return;
-    TdtmLUMA &erp = dtmLUMA();
-    QSqlQuery &q = erp.Consulta(QStringLiteral("UPDATE PARAMETRO2 SET ") + sets.join(QStringLiteral(", "))
-                                + QStringLiteral(" WHERE CODIGO = 1"));
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, valores.at(i));
-    erp.Executa(q);
+    m_ctx.Erp().Executa(QStringLiteral("UPDATE PARAMETRO2 SET ") + sets.join(QStringLiteral(", "))
+                            + QStringLiteral(" WHERE CODIGO = 1"),
+                        valores);
 }
 
-void TGeracaoSped::GravaREG_0005()
+void TAbertura::GravaREG_0005()
 {
-    Entrou(QStringLiteral("GravaREG_0005"), QStringLiteral("0005"));
-    const auto &p1 = Param1();
+    m_ctx.Entrou(QStringLiteral("GravaREG_0005"), QStringLiteral("0005"));
+    const auto &p1 = m_ctx.Param1();
     const QString fone = TStr::SoNumero(p1.value(QStringLiteral("FONE")), 11);
     const QString fax = TStr::SoNumero(p1.value(QStringLiteral("FAX")), 11);
     if (fone.size() < 10)
-        AdicionarErro(QStringLiteral("[ERRO 0001.08] Fone do Emitente Invalido"),
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0001.08] Fone do Emitente Invalido"),
                       QStringLiteral("Entre em contato com o suporte"));
     if (!fax.isEmpty() && fax.size() < 10)
-        AdicionarErro(QStringLiteral("[ERRO 0001.09] Fax do Emitente Invalido"),
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0001.09] Fax do Emitente Invalido"),
                       QStringLiteral("Entre em contato com o suporte"));
-    dtmSPED().Insere(QStringLiteral("REG_0005"),
+    m_ctx.Staging().Insere(QStringLiteral("REG_0005"),
                      {{QStringLiteral("ID"), 1},
                       {QStringLiteral("REG"), QStringLiteral("0005")},
                       {QStringLiteral("FANTASIA"), TStr::LimpaTexto(p1.value(QStringLiteral("FANTASIA")), 60)},
@@ -179,33 +145,33 @@ void TGeracaoSped::GravaREG_0005()
                       {QStringLiteral("EMAIL"), TStr::LimpaTexto(p1.value(QStringLiteral("E_MAIL")), 60)}});
 }
 
-void TGeracaoSped::GravaREG_0015()
+void TAbertura::GravaREG_0015()
 {
-    Entrou(QStringLiteral("GravaREG_0015"), QStringLiteral("0015"));
-    const auto &p1 = Param1();
-    const auto &p2 = Param2();
-    dtmSPED().Insere(QStringLiteral("REG_0015"),
+    m_ctx.Entrou(QStringLiteral("GravaREG_0015"), QStringLiteral("0015"));
+    const auto &p1 = m_ctx.Param1();
+    const auto &p2 = m_ctx.Param2();
+    m_ctx.Staging().Insere(QStringLiteral("REG_0015"),
                      {{QStringLiteral("ID"), 1},
                       {QStringLiteral("REG"), QStringLiteral("0015")},
                       {QStringLiteral("UF_ST"), p1.value(QStringLiteral("UF")).trimmed()},
                       {QStringLiteral("IE_ST"), TStr::SoNumero(p2.value(QStringLiteral("COD_SUBSTITUTO_TRIBUTARIO")), 15)}});
 }
 
-void TGeracaoSped::GravaREG_0100()
+void TAbertura::GravaREG_0100()
 {
-    Entrou(QStringLiteral("GravaREG_0100"), QStringLiteral("0100"));
-    const auto &p2 = Param2();
+    m_ctx.Entrou(QStringLiteral("GravaREG_0100"), QStringLiteral("0100"));
+    const auto &p2 = m_ctx.Param2();
     const QString fone = TStr::SoNumero(p2.value(QStringLiteral("FONE_CONTADOR")), 11);
     const QString fax = TStr::SoNumero(p2.value(QStringLiteral("FAX_CONTADOR")), 11);
     const QString email = TStr::LimpaTexto(p2.value(QStringLiteral("EMAIL_CONTADOR")), 60);
     const QString dica = QStringLiteral("Corrigir os Dados do Contador na tela de emissão do SPED fiscal");
     if (fone.size() < 10)
-        AdicionarErro(QStringLiteral("[ERRO 0100.11] Fone do Contador Invalido"), dica);
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0100.11] Fone do Contador Invalido"), dica);
     if (!fax.isEmpty() && fax.size() < 10)
-        AdicionarErro(QStringLiteral("[ERRO 0100.12] Fax do Contador Invalido"), dica);
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0100.12] Fax do Contador Invalido"), dica);
     if (email.size() < 6)
-        AdicionarErro(QStringLiteral("[ERRO 0100.13] Email do Contador Invalido"), dica);
-    dtmSPED().Insere(QStringLiteral("REG_0100"),
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0100.13] Email do Contador Invalido"), dica);
+    m_ctx.Staging().Insere(QStringLiteral("REG_0100"),
                      {{QStringLiteral("ID"), 1},
                       {QStringLiteral("REG"), QStringLiteral("0100")},
                       {QStringLiteral("NOME"), TStr::LimpaTexto(p2.value(QStringLiteral("NOME_CONTADOR")), 60)},

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TContextoRun;
+
+// Opening registers 0000, 0005, 0015 and 0100: the period and its layout
+// version, the company and its accountant.
+class TAbertura
+{
+public:
+    explicit TAbertura(TContextoRun &ctx) : m_ctx(ctx) {}
+
+    // False when the period was refused (its box already shown).
+    bool GravaREG_0000();
+    void GravaREG_0005();
+    void GravaREG_0015();
+    void GravaREG_0100();
+
+    // The layout code of a period, empty when no version fits it.
+    static QString CodigoVersao(const QDate &inicio, const QDate &fim);
+
+private:
+    // Saves the accountant fields the window changed to PARAMETRO2.
+    void SalvaContador();
+
+    TContextoRun &m_ctx;
+};

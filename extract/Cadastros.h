@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+
+class TContextoRun;
+struct TipoParticipante;
+
+// Participants (0150), units (0190) and items (0200), registered once per run
+// as the documents name them; the staging tables are the registry.
+//
+// A family that knows which participants or products its documents will name
+// loads them beforehand with one statement (Carrega...), codes the ERP does
+// not have included; any other code is looked up on its own. Either way each
+// code is read from the ERP at most once per run.
+class TCadastros
+{
+public:
+    explicit TCadastros(TContextoRun &ctx);
+
+    void Grava0150(const QString &codigoParticipante);
+    QString Grava0200(qint64 produto);         // the item code, also for a missing product
+    QString Grava0190(const QString &unidade); // the unit code
+
+    // Loads the participants of one kind (C, E or F) whose ERP code is
+    // returned by `subconsulta` (a SELECT of one integer column).
+    void CarregaParticipantes(QChar letra, const QString &subconsulta,
+                              const QList<QPair<QString, QVariant>> &parametros = {});
+    // Loads the products whose code `subconsulta` returns.
+    void CarregaProdutos(const QString &subconsulta, const QList<QPair<QString, QVariant>> &parametros = {});
+
+private:
+    using Linha = QStringList;
+    void Carrega(const TipoParticipante &tipo, const QString &subconsulta,
+                 const QList<QPair<QString, QVariant>> &parametros);
+    // The row of a code (empty: the ERP has none): known, or read alone.
+    Linha Le(const TipoParticipante &tipo, int codigo);
+
+    TContextoRun &m_ctx;
+    QHash<QChar, QHash<int, Linha>> m_conhecidos; // per kind ('P': products)
+};

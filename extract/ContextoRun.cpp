@@ -1,0 +1,179 @@
+#include "ContextoRun.h"
+
+#include "Cadastros.h"
+#include "ErroSped.h"
+#include "LeitorErp.h"
+#include "ParametrosErp.h"
+#include "TdtmLUMA.h"
+#include "TdtmSPED.h"
+
+namespace {
+
+QDate LeData(const QString &texto)
+{
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// One row of a parameter query, every column as text ("" for null).
+QHash<QString, QString> LeLinha(TLeitorErp &erp, const QString &sql, const QStringList &colunas)
+{
+    TCursorErp c = erp.Abre(sql);
+    QHash<QString, QString> r;
+    if (c.Proximo())
+        for (int i = 0; i < colunas.size(); ++i)
+            r.insert(colunas.at(i), c.Texto(i));
+    while (c.Proximo()) {
+    }
+    return r;
+}
+
+// SELECT of the row CODIGO = 1 of a parameter table, its text columns read exactly.
+QString SqlParametros(const QString &tabela, const QStringList &colunas)
+{
+    QStringList l;
+    for (const QString &c : colunas)
+        l << u'{' + tabela + u'.' + c + u'}';
+    return QStringLiteral("SELECT\n") + l.join(u',') + QStringLiteral("\nFROM ") + tabela + QStringLiteral("\nWHERE CODIGO = 1");
+}
+
+} // namespace
+
+TContextoRun::TContextoRun(const TOpcoesGeracao &opcoes, IRetornoGeracao &retorno)
+    : m_opcoes(opcoes), m_retorno(retorno)
+{
+}
+
+TContextoRun::~TContextoRun() = default;
+
+QDate TContextoRun::Inicio() const
+{
+    return LeData(m_opcoes.DataInicial);
+}
+
+QDate TContextoRun::Fim() const
+{
+    return LeData(m_opcoes.DataFinal);
+}
+
+int TContextoRun::VersaoLeiaute() const
+{
+    bool ok = false;
+    const int v = m_codVer.trimmed().toInt(&ok);
+    if (!ok || v < 1)
+        throw ESpedErro(QStringLiteral("Versão do LEIAUTE invalida"));
+    return v;
+}
+
+TdtmSPED &TContextoRun::Staging()
+{
+    if (!m_dtmSPED)
+        m_dtmSPED = std::make_unique<TdtmSPED>(m_opcoes.PastaBase);
+    return *m_dtmSPED;
+}
+
+TLeitorErp &TContextoRun::Erp()
+{
+    if (!m_dtmLUMA)
+        m_dtmLUMA = std::make_unique<TdtmLUMA>();
+    if (!m_dtmLUMA->EmpresaConectada()) {
+        if (m_leitor)
+            m_execucoesAnteriores += m_leitor->Execucoes();
+        m_leitor.reset();
+        m_dtmLUMA->ConectaEmpresa(m_opcoes.Erp);
+    }
+    if (!m_leitor)
+        m_leitor = std::make_unique<TLeitorErp>(*m_dtmLUMA, &m_cancelar);
+    return *m_leitor;
+}
+
+TCadastros &TContextoRun::Cadastros()
+{
+    if (!m_cadastros)
+        m_cadastros = std::make_unique<TCadastros>(*this);
+    return *m_cadastros;
+}
+
+const QHash<QString, QString> &TContextoRun::Param1()
+{
+    if (!m_param1)
+        m_param1 = LeLinha(Erp(), SqlParametros(QStringLiteral("PARAMETR"), ParametrosErp::ColunasParam1()),
+                           ParametrosErp::ColunasParam1());
+    return *m_param1;
+}
+
+const QHash<QString, QString> &TContextoRun::Param2()
+{
+    if (!m_param2)
+        m_param2 = LeLinha(Erp(), SqlParametros(QStringLiteral("PARAMETRO2"), ParametrosErp::ColunasParam2()),
+                           ParametrosErp::ColunasParam2());
+    return *m_param2;
+}
+
+void TContextoRun::AdicionarLinhaLog(const QString &AMensagem)
+{
+    m_retorno.AdicionarLinhaLog(AMensagem);
+}
+
+void TContextoRun::AdicionarErro(const QString &aMensagem, const QString &aDica)
+{
+    m_erros.append({aMensagem, aDica});
+    m_retorno.AdicionarErro(aMensagem, aDica.trimmed().isEmpty() ? QString() : aDica);
+}
+
+void TContextoRun::MostraProgresso(const QString &aTipo)
+{
+    if (m_cancelar.load(std::memory_order_relaxed))
+        throw ESpedCancelado();
+    QString texto;
+    if (aTipo == u"L")
+        texto = QStringLiteral("Lendo Registro : ");
+    else if (aTipo == u"G")
+        texto = QStringLiteral("Gerando Registro : ");
+    else
+        return;
+    // A big month writes a million lines: report a few times a second at most,
+    // and keep the last one back so the display ends on the register reached.
+    if (m_intervaloProgresso > 0 && m_relogioProgresso.isValid()
+        && m_relogioProgresso.elapsed() < m_intervaloProgresso) {
+        m_progressoPendente = {texto, m_reg};
+        return;
+    }
+    m_relogioProgresso.start();
+    m_progressoPendente.reset();
+    m_retorno.MostraProgresso(texto, m_reg);
+}
+
+void TContextoRun::DescarregaProgresso()
+{
+    if (m_progressoPendente) {
+        m_retorno.MostraProgresso(m_progressoPendente->first, m_progressoPendente->second);
+        m_progressoPendente.reset();
+    }
+}
+
+void TContextoRun::Entrou(const QString &rotina, const QString &reg)
+{
+    AdicionarLinhaLog(QStringLiteral("- entrou ") + rotina);
+    if (!reg.isEmpty()) {
+        m_reg = reg;
+        MostraProgresso(QStringLiteral("L"));
+    }
+}
+
+qint64 TContextoRun::ExecucoesErp() const
+{
+    return m_execucoesAnteriores + (m_leitor ? m_leitor->Execucoes() : 0);
+}
+
+void TContextoRun::Libera()
+{
+    m_cadastros.reset();
+    if (m_leitor)
+        m_execucoesAnteriores += m_leitor->Execucoes();
+    m_leitor.reset();
+    m_dtmLUMA.reset();
+    if (m_dtmSPED) {
+        std::unique_ptr<TdtmSPED> dtm = std::move(m_dtmSPED);
+        dtm->Fechar();
+    }
+}

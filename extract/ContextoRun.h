@@ -1,0 +1,103 @@
+#pragma once
+
+#include "IRetornoGeracao.h"
+#include "TOpcoesGeracao.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class TCadastros;
+class TdtmLUMA;
+class TdtmSPED;
+class TLeitorErp;
+
+// What a register family sees of its run: the options, the layout version,
+// the staging database, the ERP reader, the feedback (log, error list,
+// progress, cancellation) and the registrations of block 0. One per run, on
+// the run's thread.
+class TContextoRun
+{
+public:
+    TContextoRun(const TOpcoesGeracao &opcoes, IRetornoGeracao &retorno);
+    ~TContextoRun();
+
+    TContextoRun(const TContextoRun &) = delete;
+    TContextoRun &operator=(const TContextoRun &) = delete;
+
+    const TOpcoesGeracao &Opcoes() const { return m_opcoes; }
+    QDate Inicio() const;
+    QDate Fim() const;
+
+    // The layout code ("002" ... "020") chosen when the period was accepted.
+    const QString &CodigoVersao() const { return m_codVer; }
+    void DefineVersao(const QString &codigo) { m_codVer = codigo; }
+    // The layout version as a number; raises "Versão do LEIAUTE invalida".
+    int VersaoLeiaute() const;
+
+    // Opened on first use; the staging file of the run, the ERP connection.
+    TdtmSPED &Staging();
+    TLeitorErp &Erp();
+    bool StagingAberto() const { return bool(m_dtmSPED); }
+    TCadastros &Cadastros();
+
+    // The company (PARAMETR) and accountant (PARAMETRO2) rows, read once per
+    // run: every column as text, "" for null.
+    const QHash<QString, QString> &Param1();
+    const QHash<QString, QString> &Param2();
+    QString UfEmpresa() { return Param1().value(QStringLiteral("UF")).trimmed(); }
+
+    // Feedback.
+    void AdicionarLinhaLog(const QString &AMensagem);
+    void AdicionarErro(const QString &aMensagem, const QString &aDica);
+    // "L" (reading) or "G" (writing) with the current register label; stops
+    // a cancelled run by raising ESpedCancelado.
+    void MostraProgresso(const QString &aTipo);
+    void DescarregaProgresso();
+    // The log line of a routine and, when reg is given, its progress label.
+    void Entrou(const QString &rotina, const QString &reg = QString());
+    const QString &Reg() const { return m_reg; }
+    void DefineReg(const QString &reg) { m_reg = reg; }
+    void AcrescentaReg(const QString &marca) { m_reg += marca; }
+
+    const QList<QPair<QString, QString>> &Erros() const { return m_erros; }
+    int QtdErros() const { return int(m_erros.size()); }
+
+    void Cancelar() { m_cancelar.store(true); }
+    const std::atomic<bool> &Cancelado() const { return m_cancelar; }
+    void setIntervaloProgresso(int ms) { m_intervaloProgresso = ms; }
+
+    IRetornoGeracao &Retorno() { return m_retorno; }
+
+    // ERP statements executed so far by the run (all its connections).
+    qint64 ExecucoesErp() const;
+
+    // Releases the staging file (committing what was staged) and the ERP
+    // connection. Raises when the commit failed.
+    void Libera();
+
+private:
+    const TOpcoesGeracao &m_opcoes;
+    IRetornoGeracao &m_retorno;
+    QString m_codVer;
+    QString m_reg;
+    std::unique_ptr<TdtmSPED> m_dtmSPED;
+    std::unique_ptr<TdtmLUMA> m_dtmLUMA;
+    std::unique_ptr<TLeitorErp> m_leitor;
+    std::unique_ptr<TCadastros> m_cadastros;
+    std::optional<QHash<QString, QString>> m_param1;
+    std::optional<QHash<QString, QString>> m_param2;
+    QList<QPair<QString, QString>> m_erros;
+    std::atomic<bool> m_cancelar{false};
+    qint64 m_execucoesAnteriores = 0; // of readers already released
+    int m_intervaloProgresso = 100;
+    QElapsedTimer m_relogioProgresso;
+    std::optional<QPair<QString, QString>> m_progressoPendente;
+};

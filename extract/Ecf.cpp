@@ -1,8 +1,0 @@
-// Fiscal printers.
-#include "TGeracaoSped.h"
-
-void TGeracaoSped::GravaREG_C400()
-{
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C400"));
-}
-

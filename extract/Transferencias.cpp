@@ -1,8 +1,0 @@
-// Incoming transfers.
-#include "TGeracaoSped.h"
-
-void TGeracaoSped::GravaREG_C100_TRANSFENTRA()
-{
-    AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_TRANSFENTRA"));
-}
-
