@@ -1,4 +1,6 @@
-// ICMS assessment: E100 (the period), E110 (all zero) and E116 (nothing due).
+// ICMS assessment: E100 (the period), E110 (all zero) and E116 (nothing due);
+// with the assessment asked for, E110 and E116 come from TApuracaoIcms.
+#include "TApuracaoIcms.h"
 #include "TGeracaoSped.h"
 #include "TdtmSPED.h"
 
@@ -13,6 +15,17 @@ void TGeracaoSped::GravaREG_E100()
                                             {QStringLiteral("REG"), QStringLiteral("E100")},
                                             {QStringLiteral("DT_INI"), inicio},
                                             {QStringLiteral("DT_FIN"), fim}});
+
+    if (m_opcoes.ApurarIcms) {
+        TApuracaoIcms apuracao(dtm, m_opcoes);
+        const QList<TApuracaoIcms::Erro> erros = apuracao.Grava(fim);
+        Reg = QStringLiteral("E116");
+        MostraProgresso(QStringLiteral("L"));
+        for (const TApuracaoIcms::Erro &e : erros)
+            AdicionarErro(e.mensagem, e.dica);
+        m_apuracao = apuracao.Resultado();
+        return;
+    }
 
     const qint64 idE110 = dtm.ProximoID(QStringLiteral("REG_E110"));
     QList<TdtmSPED::Campo> e110{{QStringLiteral("ID"), idE110}, {QStringLiteral("REG"), QStringLiteral("E110")}};

@@ -169,6 +169,7 @@ TResultadoGeracao TGeracaoSped::Executa()
     m_dtmLUMA.reset();
 
     r.qtdErros = QtdErros();
+    r.apuracao = m_apuracao;
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;
         if (m_erros.isEmpty())

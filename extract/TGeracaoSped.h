@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IRetornoGeracao.h"
+#include "TApuracaoIcms.h"
 #include "TOpcoesGeracao.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@ struct TResultadoGeracao
     QString bancoTrabalho; // the run's staging file
     int qtdErros = 0;     // error-list entries
     QString mensagem;     // the failure, when there was one
+    std::optional<TApuracaoIcms::Totais> apuracao; // the ICMS assessment, when asked for
 
     bool gerado() const { return situacao == Situacao::Gerado; }
 };
@@ -132,6 +134,7 @@ private:
     std::optional<QHash<QString, QString>> m_param1;
     std::optional<QHash<QString, QString>> m_param2;
     bool m_c185Consultado = false;
+    std::optional<TApuracaoIcms::Totais> m_apuracao;
 
     TOpcoesGeracao m_opcoes;
     IRetornoGeracao &m_retorno;
