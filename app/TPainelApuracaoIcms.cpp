@@ -38,7 +38,7 @@ TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLit
     txtCodigoReceitaIcms->setMaxLength(30);
     txtCodigoReceitaIcms->setToolTip(QStringLiteral("Código de receita estadual do ICMS próprio (E116)"));
 
-    lblApuracaoIcms = new QLabel(this);
+    lblApuracaoIcms = new QLabel;
     lblApuracaoIcms->setObjectName(QStringLiteral("lblApuracaoIcms"));
     lblApuracaoIcms->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -54,9 +54,8 @@ TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLit
     l->addWidget(txtDiaVencimentoIcms, 2, 1);
     l->addWidget(rotulo(QStringLiteral("Código de receita"), txtCodigoReceitaIcms), 2, 2);
     l->addWidget(txtCodigoReceitaIcms, 2, 3);
-    l->addWidget(lblApuracaoIcms, 3, 0, 1, 4);
     l->setColumnStretch(3, 1);
-    l->setRowStretch(4, 1);
+    l->setRowStretch(3, 1);
 
     connect(CbApurarIcms, &QCheckBox::toggled, this, [this](bool marcado) {
         Habilita();
@@ -136,5 +135,5 @@ void TPainelApuracaoIcms::ExecucaoIniciada(const QDate &inicioPeriodo)
 void TPainelApuracaoIcms::MostraResultado(const TApuracaoIcms::Totais &totais)
 {
     TConfiguracaoEmpresa(m_cnpj).GuardaApuracao(m_inicioExecucao, totais);
-    lblApuracaoIcms->setText(totais.Resumo().join(u'\n'));
+    lblApuracaoIcms->setText(QStringLiteral("Apuração do ICMS:   ") + totais.Resumo().join(QStringLiteral("   ")));
 }

@@ -11,7 +11,8 @@ class QLabel;
 class QLineEdit;
 
 // The main window's "Apuração do ICMS" group: the option, the previous credit
-// balance, the company's due day and revenue code, and the last assessment.
+// balance and the company's due day and revenue code; and the line that shows
+// the last assessment, which the window places under the generate button.
 // The option, the day and the code are remembered per company as they change;
 // the balance proposes what the month before the period carried on.
 class TPainelApuracaoIcms : public QGroupBox
@@ -37,6 +38,8 @@ public:
     void ExecucaoIniciada(const QDate &inicioPeriodo);
     // The run assessed its period: shown, and kept as the next month's default.
     void MostraResultado(const TApuracaoIcms::Totais &totais);
+    // The one-line display of the last assessment, placed by the window.
+    QLabel *Resultado() const { return lblApuracaoIcms; }
 
 private:
     void CarregaSaldo();

@@ -353,6 +353,8 @@ QGroupBox *TT_Principal::MontaGerar()
     progresso->addWidget(Lbtxt);
     progresso->addWidget(LbReg);
     progresso->addStretch();
+    if (grpApuracaoIcms)
+        progresso->addWidget(grpApuracaoIcms->Resultado());
     l->addLayout(progresso);
     return g;
 }

@@ -694,8 +694,10 @@ void TstPrincipal::apuracaoDoIcms()
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
     QVERIFY(fim.wait(120000));
     QVERIFY2(w->UltimoResultado().gerado(), qPrintable(w->UltimoResultado().mensagem));
-    QCOMPARE(resultado->text(), QString::fromUtf8("Débitos: 0,00\nCréditos: 0,00\nSaldo credor anterior: 25,50\n"
-                                                  "Saldo credor a transportar: 25,50\nICMS a recolher: 0,00"));
+    QCOMPARE(resultado->text(), QString::fromUtf8("Apuração do ICMS:   Débitos: 0,00   Créditos: 0,00   "
+                                                  "Saldo credor anterior: 25,50   Saldo credor a transportar: 25,50   "
+                                                  "ICMS a recolher: 0,00"));
+    QVERIFY(resultado->isVisible());
     QFile f(m_dir->filePath("saida/SPED.TXT"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|25,50|0,00|0,00|0,00|25,50|0,00|"));
