@@ -3,11 +3,13 @@
 #include "ErroSped.h"
 #include "Periodo.h"
 #include "TConfiguracao.h"
+#include "TConfiguracaoEmpresa.h"
 #include "TGeracaoSped.h"
 #include "TdtmLUMA.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSqlQuery>
 
 #include <cstdio>
 #include <iostream>
@@ -20,6 +22,8 @@ const char *const kUso =
     "Uso: gerador-sped --empresa ALIAS [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA] [--perfil A|B]\n"
     "                  [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
     "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log]\n"
+    "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
+    "                   [--receita-icms CODIGO]]\n"
     "\n"
     "Gera o SPED Fiscal (EFD ICMS/IPI) da empresa ALIAS do LUMA.CFG. Sem argumentos abre a janela.\n"
     "\n"
@@ -36,6 +40,12 @@ const char *const kUso =
     "  --base DIR          pasta do LUMA.CFG e do DBSPED\n"
     "  --saida DIR         pasta do SPED.TXT e do SPED_.TXT\n"
     "  --log               mostra o log da geracao na saida de erros\n"
+    "  --apurar-icms       apura o ICMS (E110 e E116) pelos documentos do arquivo\n"
+    "  --saldo-credor-anterior VALOR\n"
+    "                      saldo credor do mes anterior, 1234,56 ou 1234.56 (padrao: o saldo\n"
+    "                      a transportar que este programa apurou para o mes anterior, ou 0)\n"
+    "  --vencimento-icms DIA  dia de vencimento do ICMS no mes seguinte (guardado para a empresa)\n"
+    "  --receita-icms CODIGO  codigo de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
     "Saida: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso invalido.\n"
     "Usuario e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n";
@@ -129,6 +139,25 @@ private:
     int m_largura = 0;
 };
 
+// The assessment's company settings: those given on the line are kept for the
+// company, the others and the previous balance come from what was kept.
+void PreparaApuracao(TdtmLUMA &luma, Cli::Pedido &pedido, TOpcoesGeracao &op)
+{
+    QSqlQuery &q = luma.Consulta(QStringLiteral("SELECT CGC FROM PARAMETR WHERE CODIGO = 1"));
+    luma.Executa(q);
+    pedido.cnpj = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    TConfiguracaoEmpresa empresa(pedido.cnpj);
+    if (pedido.diaVencimentoIcms)
+        empresa.setDiaVencimentoIcms(*pedido.diaVencimentoIcms);
+    if (pedido.codigoReceitaIcms)
+        empresa.setCodigoReceitaIcms(*pedido.codigoReceitaIcms);
+    op.DiaVencimentoIcms = pedido.diaVencimentoIcms.value_or(empresa.DiaVencimentoIcms());
+    op.CodigoReceitaIcms = pedido.codigoReceitaIcms.value_or(empresa.CodigoReceitaIcms());
+    op.SaldoCredorAnterior =
+        pedido.saldoCredorAnterior.value_or(empresa.SaldoCredorAnteriorPadrao(Periodo::Le(op.DataInicial)));
+}
+
 } // namespace
 
 int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro)
@@ -148,9 +177,13 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption saida(QStringLiteral("saida"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption log(QStringLiteral("log"));
+    const QCommandLineOption apurarIcms(QStringLiteral("apurar-icms"));
+    const QCommandLineOption saldoAnterior(QStringLiteral("saldo-credor-anterior"), QString(), QStringLiteral("VALOR"));
+    const QCommandLineOption vencimentoIcms(QStringLiteral("vencimento-icms"), QString(), QStringLiteral("DIA"));
+    const QCommandLineOption receitaIcms(QStringLiteral("receita-icms"), QString(), QStringLiteral("CODIGO"));
     const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
     p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
-                  sem1600, base, saida, log, ajuda});
+                  sem1600, base, saida, log, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, ajuda});
 
     if (!p.parse(argumentos)) {
         erro = p.errorText();
@@ -173,6 +206,15 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
         erro = QStringLiteral("Data vazia");
     else if ((p.isSet(base) && p.value(base).isEmpty()) || (p.isSet(saida) && p.value(saida).isEmpty()))
         erro = QStringLiteral("Pasta vazia");
+    else if (!p.isSet(apurarIcms) && (p.isSet(saldoAnterior) || p.isSet(vencimentoIcms) || p.isSet(receitaIcms)))
+        erro = QStringLiteral("--saldo-credor-anterior, --vencimento-icms e --receita-icms pedem --apurar-icms");
+    else if (p.isSet(saldoAnterior) && !TCalculoIcms::LeValor(p.value(saldoAnterior)))
+        erro = QStringLiteral("Saldo credor anterior invalido: ") + p.value(saldoAnterior);
+    else if (p.isSet(vencimentoIcms) && !(p.value(vencimentoIcms).trimmed().toInt() >= 1
+                                          && p.value(vencimentoIcms).trimmed().toInt() <= 31))
+        erro = QStringLiteral("Dia de vencimento do ICMS invalido: ") + p.value(vencimentoIcms);
+    else if (p.isSet(receitaIcms) && p.value(receitaIcms).trimmed().isEmpty())
+        erro = QStringLiteral("Codigo de receita do ICMS vazio");
     if (!erro.isEmpty())
         return UsoInvalido;
 
@@ -203,6 +245,13 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     op.Inventario = !p.isSet(semInventario) && (p.isSet(inventario) || dataFim.month() == 2);
     op.Medicamentos = p.isSet(medicamentos);
     op.Cb1600 = !p.isSet(sem1600);
+    op.ApurarIcms = p.isSet(apurarIcms);
+    if (p.isSet(saldoAnterior))
+        pedido.saldoCredorAnterior = TCalculoIcms::LeValor(p.value(saldoAnterior));
+    if (p.isSet(vencimentoIcms))
+        pedido.diaVencimentoIcms = p.value(vencimentoIcms).trimmed().toInt();
+    if (p.isSet(receitaIcms))
+        pedido.codigoReceitaIcms = p.value(receitaIcms).trimmed();
     return Ok;
 }
 
@@ -269,6 +318,8 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
     try {
         TdtmLUMA teste;
         teste.ConectaEmpresa(op.Erp);
+        if (op.ApurarIcms)
+            PreparaApuracao(teste, pedido, op);
     } catch (const ESpedErro &e) {
         Erro(QStringLiteral("Houve um erro ao Conectar 2 :\r\n") + e.mensagem());
         return SemArquivo;
@@ -287,6 +338,12 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
     if (!r.gerado()) {
         std::cout << std::flush;
         return SemArquivo;
+    }
+    if (r.apuracao) {
+        TConfiguracaoEmpresa(pedido.cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
+        Imprime(QStringLiteral("Apuração do ICMS"));
+        for (const QString &linha : r.apuracao->Resumo())
+            Imprime(QStringLiteral("    ") + linha);
     }
     Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
     Imprime(r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO"));

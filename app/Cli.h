@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <optional>
+
 #include "TOpcoesGeracao.h"
 
 // The command line: one generation for one company of the configuration
@@ -26,6 +28,11 @@ struct Pedido
     bool log = false;
     bool ajuda = false;
     TOpcoesGeracao opcoes; // period and choices; folders and connection filled later
+    // The ICMS assessment's values given on the line.
+    std::optional<qint64> saldoCredorAnterior;
+    std::optional<int> diaVencimentoIcms;
+    std::optional<QString> codigoReceitaIcms;
+    QString cnpj; // the company's, read before the run when the assessment is asked for
 };
 int Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro);
 

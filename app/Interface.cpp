@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -84,6 +85,8 @@ private:
                 e->setText(QStringLiteral("01/01/2024"));
             if (auto *e = m_janela.findChild<QLineEdit *>(QStringLiteral("MaskEdit2")))
                 e->setText(QStringLiteral("31/01/2024"));
+            if (auto *c = m_janela.findChild<QCheckBox *>(QStringLiteral("CbApurarIcms")))
+                c->setChecked(true);
             if (auto *b = m_janela.findChild<QPushButton *>(QStringLiteral("btnGerarSped")))
                 b->click();
             m_etapa = 3;

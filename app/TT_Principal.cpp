@@ -9,6 +9,7 @@
 #include "Periodo.h"
 #include "RetornoJanela.h"
 #include "TConfiguracao.h"
+#include "TPainelApuracaoIcms.h"
 #include "TStr.h"
 #include "TT_Data.h"
 #include "TT_PrincipalComum.h"
@@ -273,6 +274,11 @@ void TT_Principal::Inicia()
     MaskEdit1->clear();
     FocaSemEventos(MaskEdit1);
     PropoePeriodo();
+    grpApuracaoIcms->setEmpresa(
+        qryParam1->rowCount() > 0
+            ? qryParam1->index(0, int(ColunasParam1().indexOf(QStringLiteral("CGC")))).data().toString()
+            : QString(),
+        TGeracaoSped::LeData(MaskEdit1->text()));
 
     m_iniciada = true;
     emit iniciada();

@@ -25,6 +25,7 @@ class QTabWidget;
 class QThread;
 class QTreeWidget;
 class RetornoJanela;
+class TPainelApuracaoIcms;
 class TdtmLUMA;
 
 // The main window: period, options, accountant's data, the button that starts
@@ -190,4 +191,5 @@ private:
     QLabel *lblCOD_MUNICIPIO = nullptr;
     QTabWidget *PageControl2 = nullptr;
     QPlainTextEdit *txtMemo = nullptr;
+    TPainelApuracaoIcms *grpApuracaoIcms = nullptr;
 };

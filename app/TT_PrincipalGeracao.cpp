@@ -6,6 +6,7 @@
 #include "Interface.h"
 #include "ParametrosErp.h"
 #include "RetornoJanela.h"
+#include "TPainelApuracaoIcms.h"
 
 #include <QCheckBox>
 #include <QDataWidgetMapper>
@@ -68,6 +69,7 @@ TOpcoesGeracao TT_Principal::Opcoes()
     o.TelefoneSuporte = TelefoneSuporte();
     o.Erp = m_erp;
     o.DadosContador = DadosContadorEditados();
+    grpApuracaoIcms->Preenche(o);
     return o;
 }
 
@@ -75,6 +77,10 @@ void TT_Principal::btnGerarSpedClick()
 {
     if (m_thread || !m_iniciada)
         return;
+    if (!grpApuracaoIcms->Valido()) {
+        CaixaMensagem(this, QMessageBox::Warning, QStringLiteral("Saldo credor anterior inválido"));
+        return;
+    }
     m_captionOcioso = btnGerarSped->text();
     btnGerarSped->setEnabled(false);
 
@@ -85,6 +91,7 @@ void TT_Principal::btnGerarSpedClick()
     TabSheet1->setEnabled(true);
 
     const TOpcoesGeracao opcoes = Opcoes();
+    grpApuracaoIcms->ExecucaoIniciada(TGeracaoSped::LeData(opcoes.DataInicial));
     {
         QMutexLocker trava(&m_mutexGeracao);
         m_cancelarPedido = false;
@@ -154,6 +161,8 @@ void TT_Principal::FimExecucao()
     // A refused period leaves the button as it was before the click.
     const bool recusado = m_resultado.situacao == TResultadoGeracao::Situacao::PeriodoRecusado;
     EstadoBotao(recusado ? m_captionOcioso : kBotaoDepois, true);
+    if (m_resultado.gerado() && m_resultado.apuracao)
+        grpApuracaoIcms->MostraResultado(*m_resultado.apuracao);
     AbreParametros();
     ZeraContadores();
     MostraEmpresa();

@@ -1,6 +1,8 @@
 // The main window's layout: the controls, their groups and their order.
 #include "TT_Principal.h"
 
+#include "TGeracaoSped.h"
+#include "TPainelApuracaoIcms.h"
 #include "TT_PrincipalComum.h"
 
 #include <QCheckBox>
@@ -86,6 +88,9 @@ void TT_Principal::MontaTela()
     btnNaoIncluirInventario->setChecked(true);
     QGroupBox *bloco1 = MontaBloco1();
     QGroupBox *medicamentos = MontaMedicamentos();
+    grpApuracaoIcms = new TPainelApuracaoIcms(TabSheet1);
+    connect(MaskEdit1, &QLineEdit::textChanged, grpApuracaoIcms,
+            [this](const QString &texto) { grpApuracaoIcms->setPeriodo(TGeracaoSped::LeData(texto)); });
     QGroupBox *gerar = MontaGerar();
     QGroupBox *erros = MontaErros();
     QGroupBox *contador = MontaContador();
@@ -99,6 +104,7 @@ void TT_Principal::MontaTela()
     meio->setSpacing(6);
     meio->addWidget(bloco1, 1);
     meio->addWidget(medicamentos, 1);
+    meio->addWidget(grpApuracaoIcms, 1);
 
     auto *baixo = new QHBoxLayout;
     baixo->setSpacing(6);
@@ -347,6 +353,8 @@ QGroupBox *TT_Principal::MontaGerar()
     progresso->addWidget(Lbtxt);
     progresso->addWidget(LbReg);
     progresso->addStretch();
+    if (grpApuracaoIcms)
+        progresso->addWidget(grpApuracaoIcms->Resultado());
     l->addLayout(progresso);
     return g;
 }

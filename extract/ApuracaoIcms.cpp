@@ -1,4 +1,5 @@
-// ICMS assessment: E100 (the period), E110 (all zero) and E116 (nothing due).
+// ICMS assessment: E100 (the period), E110 (all zero) and E116 (nothing due);
+// with the assessment asked for, E110 and E116 come from TCalculoIcms.
 #include "ApuracaoIcms.h"
 
 #include "ContextoRun.h"
@@ -15,6 +16,18 @@ void TApuracaoIcms::GravaREG_E100()
                                             {QStringLiteral("REG"), QStringLiteral("E100")},
                                             {QStringLiteral("DT_INI"), inicio},
                                             {QStringLiteral("DT_FIN"), fim}});
+
+    // With the assessment asked for, E110 and E116 come from the documents.
+    if (m_ctx.Opcoes().ApurarIcms) {
+        TCalculoIcms apuracao(dtm, m_ctx.Opcoes());
+        const QList<TCalculoIcms::Erro> erros = apuracao.Grava(fim);
+        m_ctx.DefineReg(QStringLiteral("E116"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        for (const TCalculoIcms::Erro &e : erros)
+            m_ctx.AdicionarErro(e.mensagem, e.dica);
+        m_resultado = apuracao.Resultado();
+        return;
+    }
 
     const qint64 idE110 = dtm.ProximoID(QStringLiteral("REG_E110"));
     QList<TdtmSPED::Campo> e110{{QStringLiteral("ID"), idE110}, {QStringLiteral("REG"), QStringLiteral("E110")}};

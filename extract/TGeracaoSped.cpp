@@ -72,6 +72,7 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     TContextoEscrita contexto;
     contexto.Perfil = m_opcoes.Perfil;
     contexto.Cb1600 = m_opcoes.Cb1600;
+    contexto.ComE116 = m_opcoes.ApurarIcms;
     contexto.Progresso = [this](const QString &reg) {
         m_ctx.DefineReg(reg);
         m_ctx.MostraProgresso(QStringLiteral("G"));
@@ -116,6 +117,7 @@ TResultadoGeracao TGeracaoSped::Executa()
     }
 
     r.qtdErros = m_ctx.QtdErros();
+    r.apuracao = m_apuracao.Resultado();
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;
         if (r.qtdErros == 0)

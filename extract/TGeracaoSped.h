@@ -28,6 +28,7 @@ struct TResultadoGeracao
     int qtdErros = 0;     // error-list entries
     QString mensagem;     // the failure, when there was one
     qint64 execucoesErp = 0; // ERP statements executed by the run
+    std::optional<TCalculoIcms::Totais> apuracao; // the ICMS assessment, when asked for
 
     bool gerado() const { return situacao == Situacao::Gerado; }
 };

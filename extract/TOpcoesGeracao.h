@@ -40,6 +40,13 @@ struct TOpcoesGeracao
     bool Cb1700 = false;
     bool Cb1800 = false;
 
+    // "Apurar o ICMS (E110 e E116)": block E assessed from the staged
+    // documents; off, E110 is all zeros and no E116 is written.
+    bool ApurarIcms = false;
+    qint64 SaldoCredorAnterior = 0; // "Saldo credor anterior", in cents
+    int DiaVencimentoIcms = 0;      // the company's due day (1 to 31; 0: not set)
+    QString CodigoReceitaIcms;      // the company's state revenue code (empty: not set)
+
     QString PastaSaida;        // receives SPED.TXT and SPED_.TXT
     QString PastaBase;         // receives DBSPED/
     QString TelefoneSuporte;   // shown after the hint of entry 000.11

@@ -13,17 +13,28 @@ void TEscritorSped::GravaBlocoE()
         while (c.Proximo())
             GravaLinha("E100", m_c.Qtd_Lin_E, m_c.Qtd_Lin_E100, {c.D("DT_INI"), c.D("DT_FIN")});
     }
+    // The E116 rows are written under their E110 only when the assessment
+    // was asked for; otherwise the one staged with nothing due stays out.
+    const bool comE116 = m_ctx.ComE116;
     {
         TCursor c = Abre(QStringLiteral("REG_E110"));
-        while (c.Proximo())
+        while (c.Proximo()) {
             GravaLinha("E110", m_c.Qtd_Lin_E, m_c.Qtd_Lin_E110,
                        {c.V("VL_TOT_DEBITOS", 2), c.V("VL_AJ_DEBITOS", 2), c.V("VL_TOT_AJ_DEBITOS", 2),
                         c.V("VL_ESTORNOS_CRED", 2), c.V("VL_TOT_CREDITOS", 2), c.V("VL_AJ_CREDITOS", 2),
                         c.V("VL_TOT_AJ_CREDITOS", 2), c.V("VL_ESTORNOS_DEB", 2), c.V("VL_SLD_CREDOR_ANT", 2),
                         c.V("VL_SLD_APURADO", 2), c.V("VL_TOT_DED", 2), c.V("VL_ICMS_RECOLHER", 2),
                         c.V("VL_SLD_CREDOR_TRANSPORTAR", 2), c.V("DEB_ESP", 2)});
+            if (!comE116)
+                continue;
+            TCursor e116 = Abre(QStringLiteral("REG_E116"), c.ID());
+            while (e116.Proximo())
+                GravaLinha("E116", m_c.Qtd_Lin_E, m_c.Qtd_Lin_E116,
+                           {e116.T("COD_OR"), e116.V("VL_OR", 2), e116.D("DT_VCTO"), e116.T("COD_REC"),
+                            e116.T("NUM_PROC"), e116.T("IND_PROC"), e116.T("PROC"), e116.T("TXT_COMPL"),
+                            e116.T("MES_REF")});
+        }
     }
-    // The staged E116 rows are not written.
     ++m_c.Qtd_Lin_E;
     FechaBloco(QStringLiteral("E"), m_c.Qtd_Lin_E);
 }

@@ -12,6 +12,9 @@ struct TContextoEscrita
 {
     QChar Perfil = u'A';
     bool Cb1600 = true;
+    // E116 rows are written under their E110 only when the ICMS was assessed
+    // from the documents; otherwise the one staged with nothing due stays out.
+    bool ComE116 = false;
     // Called before each line with the register being written; it may raise
     // (a cancelled run) to stop the writing.
     std::function<void(const QString &reg)> Progresso;

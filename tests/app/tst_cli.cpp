@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +39,7 @@ private slots:
     void periodoPadrao();
     void programaReal();
     void senhaErradaPeloServidor();
+    void apuracaoLembraSaldoDoMesAnterior();
 
 private:
     struct Saida
@@ -149,6 +151,9 @@ void TstCli::usoInvalido_data()
     QTest::newRow("stray argument") << QStringList{"--empresa", "X", "janeiro"} << 64 << "janeiro";
     QTest::newRow("start not after 01/01/2009") << QStringList{"--empresa", "X", "--inicio", "01/01/2009"} << 2 << "DATA INVALIDA";
     QTest::newRow("unreadable start") << QStringList{"--empresa", "X", "--inicio", "31/02/2024"} << 2 << "DATA INVALIDA";
+    QTest::newRow("balance without the assessment") << QStringList{"--empresa", "X", "--saldo-credor-anterior", "1,00"} << 64 << "--apurar-icms";
+    QTest::newRow("unreadable balance") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1.000,00"} << 64 << "Saldo credor anterior invalido: 1.000,00";
+    QTest::newRow("due day 32") << QStringList{"--empresa", "X", "--apurar-icms", "--vencimento-icms", "32"} << 64 << "vencimento";
     QTest::newRow("end before 2009") << QStringList{"--empresa", "X", "--inicio", "02/01/2009", "--fim", "31/12/2008"} << 2 << "DATA INVALIDA";
 }
 
@@ -298,6 +303,56 @@ void TstCli::senhaErradaPeloServidor()
     QVERIFY2(s.err.startsWith("Houve um erro ao Conectar 2 :\r\n"), qPrintable(s.err));
     QVERIFY2(s.err.contains("password", Qt::CaseInsensitive), qPrintable(s.err));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+}
+
+void TstCli::apuracaoLembraSaldoDoMesAnterior()
+{
+    Empresa(true);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .remove("empresa-12345678000190");
+    m_erp->Insere("NFE", QVariantMap{{"NNF", 1}, {"MODELO", "65"}, {"SERIE", "1"}, {"CSTAT", 100},
+                                     {"CHNFE", QStringLiteral("5124%1").arg(1, 40, 10, QChar(u'0'))},
+                                     {"DEMI", QDateTime(QDate(2024, 1, 10), QTime(10, 0))}, {"DEST", 0},
+                                     {"TPOPR", "V"}, {"CODOPR", 1}, {"VNF", 100.0}, {"VPROD", 100.0}});
+    m_erp->Insere("NFE_ITEM", QVariantMap{{"NNF", 1}, {"MODELO", "65"}, {"SERIE", "1"}, {"ICMS_CST", "000"},
+                                          {"PROD_CFOP", "5102"}, {"ICMS_PICMS", 18.0}, {"PROD_VPROD", 100.0},
+                                          {"ICMS_VBC", 100.0}, {"ICMS_VICMS", 18.0}});
+    const QStringList comum{"--empresa", "LOJA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida"),
+                            "--apurar-icms"};
+    const auto e110 = [this] {
+        for (const QString &l : LinhasArquivo(m_dir->filePath("saida/SPED.TXT")))
+            if (l.startsWith("|E110|"))
+                return l;
+        return QString();
+    };
+
+    // January: 18,00 of debits against 100,00 carried in; 82,00 carried on.
+    Saida s = Roda(comum + QStringList{"--inicio", "01/01/2024", "--saldo-credor-anterior", "100.00"});
+    QCOMPARE(s.codigo, 0);
+    const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
+    QCOMPARE(s.out, QString::fromUtf8("Apuração do ICMS\n    Débitos: 18,00\n    Créditos: 0,00\n"
+                                      "    Saldo credor anterior: 100,00\n    Saldo credor a transportar: 82,00\n"
+                                      "    ICMS a recolher: 0,00\nArquivo: %1\nArquivo gerado com SUCESSO\n")
+                        .arg(arquivo));
+    QCOMPARE(e110(), QStringLiteral("|E110|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|100,00|0,00|0,00|0,00|82,00|0,00|"));
+
+    // February starts from what January carried on.
+    s = Roda(comum + QStringList{"--inicio", "01/02/2024"});
+    QCOMPARE(s.codigo, 0);
+    QCOMPARE(e110(), QStringLiteral("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|82,00|0,00|0,00|0,00|82,00|0,00|"));
+
+    // April: March was never assessed, so nothing is carried in.
+    s = Roda(comum + QStringList{"--inicio", "01/04/2024"});
+    QCOMPARE(s.codigo, 0);
+    QCOMPARE(e110(), QStringLiteral("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"));
+
+    // Due day and revenue code given once are kept for the company.
+    s = Roda(comum + QStringList{"--inicio", "01/01/2024", "--saldo-credor-anterior", "0", "--vencimento-icms", "31",
+                                 "--receita-icms", "1113"});
+    QCOMPARE(s.codigo, 0);
+    s = Roda(comum + QStringList{"--inicio", "01/01/2024", "--saldo-credor-anterior", "0"});
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(LinhasArquivo(m_dir->filePath("saida/SPED.TXT")).contains("|E116|000|18,00|29022024|1113|||||012024|"));
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -58,6 +59,7 @@ private slots:
     void fecharDuranteExecucao_data();
     void fecharDuranteExecucao();
     void mensagemBloqueiaOTrabalho();
+    void apuracaoDoIcms();
 
 private:
     std::unique_ptr<TT_Principal> AbreJanela(const QDate &hoje = QDate(2024, 2, 15));
@@ -663,6 +665,69 @@ void TstPrincipal::mensagemBloqueiaOTrabalho()
     retorno.Silencia(false);
     retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, "C");
     QCOMPARE(ordem.last(), QStringLiteral("caixa C"));
+}
+
+void TstPrincipal::apuracaoDoIcms()
+{
+    const auto esquece = [] {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+            .remove("empresa-12345678000190");
+    };
+    esquece();
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *opcao = Filho<QCheckBox>(w.get(), "CbApurarIcms");
+    auto *saldo = Filho<QLineEdit>(w.get(), "txtSaldoCredorAnterior");
+    auto *dia = Filho<QLineEdit>(w.get(), "txtDiaVencimentoIcms");
+    auto *receita = Filho<QLineEdit>(w.get(), "txtCodigoReceitaIcms");
+    auto *resultado = Filho<QLabel>(w.get(), "lblApuracaoIcms");
+    QCOMPARE(opcao->text(), QStringLiteral("Apurar o ICMS (E110 e E116)"));
+    QVERIFY(!opcao->isChecked());
+    QVERIFY(!saldo->isEnabled());
+    QCOMPARE(saldo->text(), QStringLiteral("0,00"));
+
+    opcao->setChecked(true);
+    QVERIFY(saldo->isEnabled() && dia->isEnabled() && receita->isEnabled());
+    QTest::keyClicks(dia, "10");
+    QTest::keyClicks(receita, "1113");
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    saldo->setText("25,5");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    QVERIFY(fim.wait(120000));
+    QVERIFY2(w->UltimoResultado().gerado(), qPrintable(w->UltimoResultado().mensagem));
+    QCOMPARE(resultado->text(), QString::fromUtf8("Apuração do ICMS:   Débitos: 0,00   Créditos: 0,00   "
+                                                  "Saldo credor anterior: 25,50   Saldo credor a transportar: 25,50   "
+                                                  "ICMS a recolher: 0,00"));
+    QVERIFY(resultado->isVisible());
+    QFile f(m_dir->filePath("saida/SPED.TXT"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|25,50|0,00|0,00|0,00|25,50|0,00|"));
+
+    // The next month proposes what January carried on; another month, nothing.
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/02/2024");
+    QCOMPARE(saldo->text(), QStringLiteral("25,50"));
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/06/2024");
+    QCOMPARE(saldo->text(), QStringLiteral("0,00"));
+
+    // A balance that cannot be read stops the run before it starts.
+    saldo->setText("1.000,00");
+    m_caixas.clear();
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    QVERIFY(!w->EmExecucao());
+    QCOMPARE(Textos(), QStringList{QString::fromUtf8("Saldo credor anterior inválido")});
+    w.reset();
+
+    // The option, the due day and the revenue code are the company's.
+    auto outra = AbreJanela();
+    QVERIFY(outra);
+    QVERIFY(Filho<QCheckBox>(outra.get(), "CbApurarIcms")->isChecked());
+    QCOMPARE(Filho<QLineEdit>(outra.get(), "txtDiaVencimentoIcms")->text(), QStringLiteral("10"));
+    QCOMPARE(Filho<QLineEdit>(outra.get(), "txtCodigoReceitaIcms")->text(), QStringLiteral("1113"));
+    outra.reset();
+    esquece();
 }
 
 QTEST_MAIN(TstPrincipal)
