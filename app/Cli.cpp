@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "Sinais.h"
+
 #include "ErroSped.h"
 #include "Periodo.h"
 #include "TConfiguracao.h"
@@ -327,7 +329,12 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
 
     RetornoTerminal retorno(pedido.log);
     TGeracaoSped run(op, retorno);
+    // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
+    Sinais::DefineAcao([&run](int) { run.Cancelar(); });
+    if (Sinais::Recebido())
+        run.Cancelar();
     const TResultadoGeracao r = run.Executa();
+    Sinais::DefineAcao({});
     retorno.LimpaBarra();
 
     for (const auto &[mensagem, dica] : std::as_const(retorno.erros)) {
@@ -337,6 +344,8 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
     }
     if (!r.gerado()) {
         std::cout << std::flush;
+        if (r.situacao == TResultadoGeracao::Situacao::Cancelado && Sinais::Recebido())
+            return 128 + Sinais::Recebido();
         return SemArquivo;
     }
     if (r.apuracao) {

@@ -1,5 +1,7 @@
 #include "Interface.h"
 
+#include "Sinais.h"
+
 #include "TConfiguracao.h"
 #include "TT_Configuracao.h"
 #include "TT_Data.h"
@@ -176,6 +178,11 @@ int ExecutaInterface(QApplication &app)
     if (!captura.isEmpty())
         new TCaptura(captura, janela);
 
+    Sinais::DefineAcao([&janela](int) {
+        QMetaObject::invokeMethod(&janela, &TT_Principal::EncerraPorSinal, Qt::QueuedConnection);
+    });
     janela.show();
-    return app.exec();
+    const int r = app.exec();
+    Sinais::DefineAcao({});
+    return Sinais::Recebido() ? 128 + Sinais::Recebido() : r;
 }

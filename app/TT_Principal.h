@@ -67,6 +67,9 @@ public:
     TdtmLUMA &dtmLUMA() { return *m_dtmLUMA; }
 
 public slots:
+    // SIGINT/SIGTERM: the run under way is cancelled (its previous files kept)
+    // and the window closes without asking.
+    void EncerraPorSinal();
     // The run's displays (called through RetornoJanela, queued).
     void AdicionarLinhaLog(const QString &AMensagem);
     void AdicionarErro(const QString &aMensagem, const QString &aDica);

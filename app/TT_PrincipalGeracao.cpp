@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -134,6 +135,21 @@ void TT_Principal::btnGerarSpedClick()
     m_thread->setObjectName(QStringLiteral("GeracaoSped"));
     connect(m_thread, &QThread::finished, this, &TT_Principal::FimExecucao, Qt::QueuedConnection);
     m_thread->start();
+}
+
+void TT_Principal::EncerraPorSinal()
+{
+    if (m_thread) {
+        // The window closes when the worker is done.
+        m_fecharAoTerminar = true;
+        m_retorno->Silencia();
+        Cancela();
+        setEnabled(false);
+        return;
+    }
+    m_fechando = true;
+    close();
+    QCoreApplication::exit(0);
 }
 
 void TT_Principal::Cancela()
