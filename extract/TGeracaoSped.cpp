@@ -36,6 +36,9 @@ TdtmLUMA &TGeracaoSped::dtmLUMA()
 void TGeracaoSped::AdicionarLinhaLog(const QString &AMensagem)
 {
     m_retorno.AdicionarLinhaLog(AMensagem);
+    if (!m_log.Aberto() && m_dtmSPED && m_dtmSPED->Conectado())
+        m_log.Abre(m_dtmSPED->ArquivoLog());
+    m_log.Adiciona(AMensagem);
 }
 
 void TGeracaoSped::AdicionarErro(const QString &aMensagem, const QString &aDica)
@@ -131,8 +134,20 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     TEscritorSped escritor(*this, dtmSPED(), arquivo);
     escritor.ZeraContadores();
     escritor.Escreve();
+    // Nothing replaces the previous file unless everything the run keeps is on disk.
+    ConfirmaTrabalho();
     arquivo.Conclui();
     r.arquivo = arquivo.Arquivo();
+}
+
+void TGeracaoSped::ConfirmaTrabalho()
+{
+    dtmSPED().Confirma();
+    if (!m_log.Aberto())
+        m_log.Abre(dtmSPED().ArquivoLog());
+    const QString erro = m_log.Fecha();
+    if (!erro.isEmpty())
+        throw ESpedErro(erro);
 }
 
 TResultadoGeracao TGeracaoSped::Executa()
@@ -159,6 +174,10 @@ TResultadoGeracao TGeracaoSped::Executa()
     // The staged rows stay in the file, whatever happened; the next run gets a new one.
     if (m_dtmSPED) {
         r.bancoTrabalho = m_dtmSPED->ArquivoBanco();
+        if (!m_log.Aberto() && m_dtmSPED->Conectado())
+            m_log.Abre(m_dtmSPED->ArquivoLog());
+        r.arquivoLog = m_log.Arquivo();
+        m_log.Fecha(); // a run that failed already has its message
         try {
             m_dtmSPED->Fechar();
         } catch (const ESpedErro &e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IRetornoGeracao.h"
+#include "TLogGeracao.h"
 #include "TOpcoesGeracao.h"
 
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@ struct TResultadoGeracao
     Situacao situacao = Situacao::Falha;
     QString arquivo;      // SPED.TXT when written
     QString bancoTrabalho; // the run's staging file
+    QString arquivoLog;    // the run's whole log, beside the staging file
     int qtdErros = 0;     // error-list entries
     QString mensagem;     // the failure, when there was one
 
@@ -117,6 +119,8 @@ public:
 private:
     bool Extrai(); // false when the period was refused
     void Escreve(TResultadoGeracao &r);
+    // The staging rows and the log are on disk; raises when they are not.
+    void ConfirmaTrabalho();
     void Entrou(const QString &rotina, const QString &reg);
     void SalvaContador();
     // Sends the progress report the throttle held back, if any.
@@ -137,6 +141,7 @@ private:
     IRetornoGeracao &m_retorno;
     std::unique_ptr<TdtmSPED> m_dtmSPED;
     std::unique_ptr<TdtmLUMA> m_dtmLUMA;
+    TLogGeracao m_log;
     QList<QPair<QString, QString>> m_erros;
     std::atomic<bool> m_cancelar{false};
     int m_intervaloProgresso = 100;

@@ -159,6 +159,7 @@ void TdtmSPED::Conectar()
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!banco().transaction())
         throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(banco().lastError().text()));
+    m_emTransacao = true;
     CriaSchema();
 }
 
@@ -197,6 +198,32 @@ void TdtmSPED::CriaSchema()
     }
 }
 
+QString TdtmSPED::ArquivoLog() const
+{
+    if (m_arquivo.isEmpty())
+        return QString();
+    QString log = m_arquivo;
+    if (log.endsWith(QStringLiteral(".sped")))
+        log.chop(5);
+    return log + QStringLiteral(".log");
+}
+
+void TdtmSPED::Confirma()
+{
+    if (!m_aberto || !m_emTransacao)
+        return;
+    for (QSqlQuery *q : std::as_const(m_preparadas))
+        q->finish();
+    QSqlDatabase db = banco();
+    m_emTransacao = false;
+    if (!db.commit()) {
+        const QString erro = db.lastError().text();
+        db.rollback();
+        throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
+                            .arg(QDir::toNativeSeparators(m_arquivo), erro));
+    }
+}
+
 void TdtmSPED::Fechar()
 {
     if (!m_aberto)
@@ -208,14 +235,18 @@ void TdtmSPED::Fechar()
         for (QSqlQuery *q : std::as_const(m_preparadas))
             delete q;
         m_preparadas.clear();
-        if (!db.commit())
+        if (m_emTransacao && !db.commit()) {
             erro = db.lastError().text();
+            db.rollback();
+        }
+        m_emTransacao = false;
         db.close();
     }
     QSqlDatabase::removeDatabase(m_conexao);
     m_aberto = false;
     if (!erro.isEmpty())
-        throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(erro));
+        throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
+                            .arg(QDir::toNativeSeparators(m_arquivo), erro));
 }
 
 QSqlQuery &TdtmSPED::Prepara(const QString &sql)
