@@ -167,7 +167,8 @@ void TstCli::semConfiguracao()
 {
     const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
     QCOMPARE(s.codigo, 2);
-    QCOMPARE(s.err.trimmed(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração"));
+    QCOMPARE(s.err.trimmed(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração\r\n")
+                                  + QDir(m_dir->path()).absoluteFilePath("LUMA.CFG"));
 }
 
 void TstCli::empresaInexistente()
