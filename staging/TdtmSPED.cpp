@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -137,8 +138,11 @@ void TdtmSPED::Conectar()
 {
     if (m_aberto)
         return;
-    if (!QDir().mkpath(PastaBanco()))
-        throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(PastaBanco())));
+    if (!QDir().mkpath(PastaBanco())) {
+        const int erro = errno;
+        throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1: %2")
+                            .arg(QDir::toNativeSeparators(PastaBanco()), qt_error_string(erro)));
+    }
     m_arquivo = NovoNomeArquivo();
 
     {
@@ -148,7 +152,7 @@ void TdtmSPED::Conectar()
             const QString erro = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_conexao);
-            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(m_arquivo, erro));
+            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(QDir::toNativeSeparators(m_arquivo), erro));
         }
     }
     m_aberto = true;
@@ -158,7 +162,8 @@ void TdtmSPED::Conectar()
     q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!banco().transaction())
-        throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(banco().lastError().text()));
+        throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2")
+                            .arg(QDir::toNativeSeparators(m_arquivo), banco().lastError().text()));
     m_emTransacao = true;
     CriaSchema();
 }
@@ -269,7 +274,8 @@ QSqlQuery &TdtmSPED::Prepara(const QString &sql)
 void TdtmSPED::Executa(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ESpedErro(QStringLiteral("%1\n%2").arg(q.lastError().text(), q.lastQuery()));
+        throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2\n%3")
+                            .arg(QDir::toNativeSeparators(m_arquivo), q.lastError().text(), q.lastQuery()));
 }
 
 QSqlQuery &TdtmSPED::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)
