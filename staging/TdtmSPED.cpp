@@ -127,11 +127,12 @@ QString TdtmSPED::NovoNomeArquivo() const
 {
     const QDir pasta(PastaBanco());
     const QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString nome = pasta.filePath(carimbo + QStringLiteral(".sped"));
-    // Two runs within the same second must not share a file.
-    for (int n = 2; QFileInfo::exists(nome); ++n)
-        nome = pasta.filePath(QStringLiteral("%1-%2.sped").arg(carimbo).arg(n));
-    return nome;
+    // Two runs within the same second must not share a file (nor its log).
+    QString raiz = pasta.filePath(carimbo);
+    for (int n = 2; QFileInfo::exists(raiz + QStringLiteral(".sped")) || QFileInfo::exists(raiz + QStringLiteral(".log"));
+         ++n)
+        raiz = pasta.filePath(QStringLiteral("%1-%2").arg(carimbo).arg(n));
+    return raiz + QStringLiteral(".sped");
 }
 
 void TdtmSPED::Conectar()
