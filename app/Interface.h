@@ -8,6 +8,7 @@
 
 class QApplication;
 class QWidget;
+class TT_Principal;
 
 // The program's title: message boxes carry it in their title bar.
 QString TituloAplicacao();
@@ -30,4 +31,5 @@ std::optional<QString> SenhaConexoes(QWidget *pai = nullptr);
 
 // Runs the windows: the main window, which opens the company dialog when it is
 // first shown, until the program ends. Returns the event loop's exit code.
-int ExecutaInterface(QApplication &app);
+// antesDeMostrar, when given, receives the main window before it is shown.
+int ExecutaInterface(QApplication &app, const std::function<void(TT_Principal &)> &antesDeMostrar = {});

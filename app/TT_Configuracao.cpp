@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,6 +131,20 @@ void TT_Configuracao::EscolhePasta(QLineEdit *campo)
 
 void TT_Configuracao::accept()
 {
+    // A base folder without LUMA.CFG would end every start at the "001" box.
+    if (txtPastaBase->text() != m_pastaBaseInicial) {
+        const QString pasta = QDir::fromNativeSeparators(txtPastaBase->text().trimmed());
+        if (!QFileInfo(QDir(pasta).filePath(QStringLiteral("LUMA.CFG"))).isFile()
+            && CaixaMensagem(this, QMessageBox::Warning,
+                             QStringLiteral("A pasta %1 não contém o arquivo LUMA.CFG.")
+                                     .arg(QDir::toNativeSeparators(pasta))
+                                 + QStringLiteral("\r\n") + QStringLiteral("Gravar esta pasta assim mesmo?"),
+                             QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes) {
+            txtPastaBase->setFocus();
+            return;
+        }
+    }
     const QString senha = SenhaDigitada();
     if (!senha.isEmpty()) {
         QString erro;

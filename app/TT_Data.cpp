@@ -5,7 +5,6 @@
 #include "TConfiguracao.h"
 #include "TT_Configuracao.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -112,19 +111,27 @@ void TT_Data::showEvent(QShowEvent *event)
 bool TT_Data::Carrega()
 {
     m_carregou = true;
-    qrySQLite->removeRows(0, qrySQLite->rowCount());
-    m_empresas.clear();
-    try {
-        m_empresas = m_dtmLUMA.LeEmpresas(m_pastaBase, m_usuario, m_senha);
-    } catch (const ESpedErro &e) {
-        bAcessoOk = false;
-        if (QFileInfo::exists(TdtmLUMA::ArquivoConfiguracao(m_pastaBase)))
-            CaixaMensagem(this, QMessageBox::Critical,
-                          QStringLiteral("Houve um erro ao Conectar 1 :") + QStringLiteral("\r\n") + e.mensagem());
-        else
-            CaixaMensagem(this, QMessageBox::Critical, e.mensagem()); // "001-..."
-        Termina();
-        return false;
+    for (;;) {
+        qrySQLite->removeRows(0, qrySQLite->rowCount());
+        m_empresas.clear();
+        try {
+            m_empresas = m_dtmLUMA.LeEmpresas(m_pastaBase, m_usuario, m_senha);
+            break;
+        } catch (const ESpedErro &e) {
+            bAcessoOk = false;
+            // The settings are where a wrong folder, user or password is put
+            // right: they are offered before the program gives up.
+            const bool falta = e.mensagem().startsWith(QStringLiteral("001-"));
+            QString texto = falta ? e.mensagem()
+                                  : QStringLiteral("Houve um erro ao Conectar 1 :") + QStringLiteral("\r\n") + e.mensagem();
+            texto += QStringLiteral("\r\n\r\n") + QStringLiteral("Deseja abrir as Configurações?");
+            if (CaixaMensagem(this, QMessageBox::Critical, texto, QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes) {
+                Termina();
+                return false;
+            }
+            EditaConfiguracao();
+        }
     }
     for (const TEmpresa &e : std::as_const(m_empresas)) {
         auto *alias = new QStandardItem(e.Alias);
@@ -176,15 +183,21 @@ void TT_Data::Termina()
     QDialog::done(QDialog::Rejected);
 }
 
-void TT_Data::AbreConfiguracao()
+bool TT_Data::EditaConfiguracao()
 {
     TT_Configuracao dlg(this);
     if (dlg.exec() != QDialog::Accepted)
-        return;
+        return false;
     const TConfiguracao cfg;
     m_pastaBase = cfg.PastaBase();
     m_usuario = cfg.Usuario();
     if (!TConfiguracao::SenhaAmbiente() && !dlg.SenhaDigitada().isEmpty())
         m_senha = dlg.SenhaDigitada();
-    Carrega();
+    return true;
+}
+
+void TT_Data::AbreConfiguracao()
+{
+    if (EditaConfiguracao())
+        Carrega();
 }

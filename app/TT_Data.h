@@ -27,7 +27,9 @@ public:
     bool bAcessoOk = false;
 
     // Reads the company list (done by itself when the dialog is first shown).
-    // On failure shows the error box and closes the dialog; returns false.
+    // On failure shows the error box, which offers the settings dialog; the
+    // list is read again after it, and the dialog closes (false) only when
+    // the user declines.
     bool Carrega();
 
     // Connects to the company under the list's cursor and closes the dialog.
@@ -50,6 +52,9 @@ protected:
 
 private:
     void Termina(); // closes the dialog without access
+    // The settings dialog; true when it was saved (the folder, user and
+    // password of the list are taken from it).
+    bool EditaConfiguracao();
 
     TdtmLUMA &m_dtmLUMA;
     QString m_pastaBase;

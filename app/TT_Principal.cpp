@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDataWidgetMapper>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +105,14 @@ void TT_Principal::setPastaBase(const QString &pasta)
 void TT_Principal::setPastaSaida(const QString &pasta)
 {
     m_pastaSaida = pasta;
+    MostraBanner();
+}
+
+void TT_Principal::MostraBanner()
+{
+    const QString arquivo = QDir(PastaSaida()).absoluteFilePath(QStringLiteral("SPED.TXT"));
+    lblBanner->setText(QStringLiteral(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    Arquivo será gerado em  ")
+                       + QDir::toNativeSeparators(arquivo));
 }
 
 void TT_Principal::setTelefoneSuporte(const QString &telefone)
@@ -264,6 +273,7 @@ void TT_Principal::Inicia()
         return;
     }
 
+    MostraBanner(); // the settings may have changed in the company dialog
     LbReg->clear();
     TemEcf = false;
     PageControl1->setCurrentIndex(0);
@@ -292,46 +302,101 @@ void TT_Principal::PropoePeriodo()
     MaskEdit2->setText(Periodo::FimDoMes(m).toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+bool TT_Principal::GaranteConexao()
+{
+    if (m_dtmLUMA->EmpresaConectada()) {
+        QSqlQuery q(m_dtmLUMA->ConnLUMA());
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && q.next())
+            return true;
+        // The connection died (server restarted, network dropped): open a new one.
+    }
+    m_tamanhosLidos = false;
+    try {
+        m_dtmLUMA->ConectaEmpresa(m_erp);
+    } catch (const ESpedErro &e) {
+        CaixaMensagem(this, QMessageBox::Critical,
+                      QStringLiteral("Não foi possível conectar ao banco de dados da empresa:") + QStringLiteral("\r\n")
+                          + e.mensagem());
+        return false;
+    }
+    return true;
+}
+
+void TT_Principal::LeTamanhosContador()
+{
+    if (m_tamanhosLidos)
+        return;
+    QHash<QString, int> tamanhos;
+    {
+        QSqlQuery q(m_dtmLUMA->ConnLUMA());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH\n"
+                                   "FROM RDB$RELATION_FIELDS RF\n"
+                                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE\n"
+                                   "WHERE RF.RDB$RELATION_NAME = 'PARAMETRO2'")))
+            return; // the lengths built in stay; tried again at the next reload
+        while (q.next())
+            if (!q.value(1).isNull() && q.value(1).toInt() > 0)
+                tamanhos.insert(q.value(0).toString().trimmed().toUpper(), q.value(1).toInt());
+    }
+    for (const CampoContador &c : kCamposContador) {
+        auto *e = findChild<QLineEdit *>(QStringLiteral("edt") + QString::fromUtf16(c.coluna));
+        if (e)
+            e->setMaxLength(tamanhos.value(QString::fromUtf16(c.coluna), c.tamanho));
+    }
+    m_tamanhosLidos = true;
+}
+
 void TT_Principal::AbreParametros()
 {
-    try {
-        if (!m_dtmLUMA->EmpresaConectada())
-            m_dtmLUMA->ConectaEmpresa(m_erp);
-    } catch (const ESpedErro &e) {
-        CaixaMensagem(this, QMessageBox::Critical, e.mensagem());
-    }
+    // Without a connection the window keeps what it shows.
+    if (!GaranteConexao())
+        return;
+    LeTamanhosContador();
 
-    auto le = [this](const QString &sql, QStandardItemModel *modelo, const QStringList &colunas,
-                     QHash<QString, QVariant> *lido) {
-        modelo->removeRows(0, modelo->rowCount());
-        if (lido)
-            lido->clear();
-        if (!m_dtmLUMA->EmpresaConectada())
-            return;
+    // One row of a parameter table, every column as text; false when the
+    // statement failed (the message was shown).
+    auto le = [this](const QString &sql, const QStringList &colunas, QList<QStandardItem *> &linha,
+                     QHash<QString, QVariant> &lido) {
         QSqlQuery q(m_dtmLUMA->ConnLUMA());
         q.setForwardOnly(true);
         if (!q.exec(sql)) {
-            CaixaMensagem(this, QMessageBox::Critical, q.lastError().text());
-            return;
+            CaixaMensagem(this, QMessageBox::Critical,
+                          QStringLiteral("Não foi possível ler os parâmetros da empresa:") + QStringLiteral("\r\n")
+                              + q.lastError().text());
+            return false;
         }
         if (q.next()) {
             const QSqlRecord rec = q.record();
-            QList<QStandardItem *> linha;
             for (const QString &coluna : colunas) {
                 const int i = rec.indexOf(coluna);
                 const QVariant v = i < 0 ? QVariant() : q.value(i);
                 auto *item = new QStandardItem;
                 item->setData(v.isNull() ? QString() : v.toString(), Qt::EditRole);
                 linha << item;
-                if (lido)
-                    lido->insert(coluna, v);
+                lido.insert(coluna, v);
             }
-            modelo->appendRow(linha);
         }
-        q.finish();
+        return true;
     };
-    le(ParametrosErp::SqlParam1(), qryParam1, ColunasParam1(), nullptr);
-    le(ParametrosErp::SqlParam2(), qryParam2, ColunasParam2(), &m_param2Lido);
+    QList<QStandardItem *> linha1;
+    QList<QStandardItem *> linha2;
+    QHash<QString, QVariant> lido1;
+    QHash<QString, QVariant> lido2;
+    if (!le(ParametrosErp::SqlParam1(), ColunasParam1(), linha1, lido1)
+        || !le(ParametrosErp::SqlParam2(), ColunasParam2(), linha2, lido2)) {
+        qDeleteAll(linha1);
+        qDeleteAll(linha2);
+        return;
+    }
+    qryParam1->removeRows(0, qryParam1->rowCount());
+    if (!linha1.isEmpty())
+        qryParam1->appendRow(linha1);
+    qryParam2->removeRows(0, qryParam2->rowCount());
+    if (!linha2.isEmpty())
+        qryParam2->appendRow(linha2);
+    m_param2Lido = lido2;
 
     if (qryParam2->rowCount() > 0) {
         dtsParam2->toFirst();
@@ -341,6 +406,7 @@ void TT_Principal::AbreParametros()
             if (auto *e = findChild<QLineEdit *>(QStringLiteral("edt") + QString::fromUtf16(c.coluna)))
                 e->clear();
     }
+    lblAvisoContador->clear();
     MostraCodigoMunicipio();
 }
 
@@ -425,7 +491,7 @@ void TT_Principal::ComboBox1CloseUp()
     const QString codigo = TStr::SoNumero(ComboBox1->currentText().mid(2, 7), 1000);
     if (codigo.size() != 7)
         return;
-    if (!m_dtmLUMA->EmpresaConectada())
+    if (!GaranteConexao())
         return;
     QSqlQuery q(m_dtmLUMA->ConnLUMA());
     q.prepare(QStringLiteral("UPDATE PARAMETRO2 SET COD_MUNICIPIO = :COD_MUNICIPIO WHERE CODIGO = 1"));

@@ -48,6 +48,10 @@ public:
     // The day the proposed period is computed from (invalid: today).
     void setDataHoje(const QDate &hoje);
 
+    // Lines the run log keeps on the window (the whole log of each run is
+    // saved beside its staging file).
+    static constexpr int kLinhasLog = 10000;
+
     QString PastaBase() const;
     QString PastaSaida() const;
     QString TelefoneSuporte() const;
@@ -111,6 +115,12 @@ private:
     QGroupBox *MontaContador();
 
     void Inicia();
+    void MostraBanner();
+    // The ERP connection answers, or was opened again; false (after a message)
+    // when it cannot be reached.
+    bool GaranteConexao();
+    // The accountant fields take the lengths of their PARAMETRO2 columns.
+    void LeTamanhosContador();
     void AbreParametros();
     void MostraEmpresa();
     void MostraCodigoMunicipio();
@@ -157,6 +167,7 @@ private:
     QStandardItemModel *qryParam2 = nullptr;
     QDataWidgetMapper *dtsParam2 = nullptr;
     QHash<QString, QVariant> m_param2Lido; // qryParam2 as read, to tell the edits apart
+    bool m_tamanhosLidos = false;          // once per connection
 
     // Controls.
     QLineEdit *txtNomeEmpresa = nullptr;
@@ -192,6 +203,8 @@ private:
     QComboBox *ComboBox1 = nullptr;
     QWidget *pnlCodigoMunicipio = nullptr;
     QLabel *lblCOD_MUNICIPIO = nullptr;
+    QLabel *lblAvisoContador = nullptr;
+    QLabel *lblBanner = nullptr;
     QTabWidget *PageControl2 = nullptr;
     QPlainTextEdit *txtMemo = nullptr;
     TPainelApuracaoIcms *grpApuracaoIcms = nullptr;

@@ -189,7 +189,19 @@ void TT_Principal::FimExecucao()
 
 void TT_Principal::AdicionarLinhaLog(const QString &AMensagem)
 {
-    mLog->appendPlainText(AMensagem);
+    // The lines come in batches; of a batch longer than the window keeps, only
+    // its end is added (the display drops the oldest lines by itself).
+    qsizetype inicio = 0;
+    for (int n = 0, pos = int(AMensagem.size()); pos > 0; ) {
+        pos = int(AMensagem.lastIndexOf(u'\n', pos - 1));
+        if (pos < 0)
+            break;
+        if (++n == kLinhasLog) {
+            inicio = pos + 1;
+            break;
+        }
+    }
+    mLog->appendPlainText(inicio > 0 ? AMensagem.mid(inicio) : AMensagem);
 }
 
 void TT_Principal::AdicionarErro(const QString &aMensagem, const QString &aDica)

@@ -151,9 +151,9 @@ QWidget *TT_Principal::MontaCabecalho()
     faixa->setPalette(p);
     auto *lf = new QHBoxLayout(faixa);
     lf->setContentsMargins(4, 5, 8, 5);
-    auto *banner = new QLabel(QStringLiteral(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    "
-                                             "Arquivo será gerado em  C:\\LUMABASE\\SPED\\SPED.TXT"),
-                              faixa);
+    auto *banner = new QLabel(faixa);
+    lblBanner = banner;
+    MostraBanner();
     banner->setObjectName(QStringLiteral("lblBanner"));
     banner->setTextFormat(Qt::PlainText);
     auto *ano = new QLabel(QStringLiteral("Ano: 2024"), faixa);
@@ -377,6 +377,7 @@ QGroupBox *TT_Principal::MontaErros()
     mLog = new QPlainTextEdit(g);
     mLog->setObjectName(QStringLiteral("mLog"));
     mLog->setReadOnly(true);
+    mLog->setMaximumBlockCount(kLinhasLog);
     mLog->hide();
     l->addWidget(mLog);
     return g;
@@ -389,12 +390,23 @@ QGroupBox *TT_Principal::MontaContador()
     auto *l = new QFormLayout(g);
     l->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    lblAvisoContador = new QLabel(g);
+    lblAvisoContador->setObjectName(QStringLiteral("lblAvisoContador"));
+    QPalette pa = lblAvisoContador->palette();
+    pa.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lblAvisoContador->setPalette(pa);
     for (const CampoContador &c : kCamposContador) {
         const QString coluna = QString::fromUtf16(c.coluna);
         auto *e = new QLineEdit(g);
         e->setObjectName(QStringLiteral("edt") + coluna);
-        e->setMaxLength(c.tamanho);
+        e->setMaxLength(c.tamanho); // until the ERP's own column lengths are read
         e->setMinimumWidth(280);
+        // A text longer than the column is refused here, never by the run.
+        const QString rotulo = QString::fromUtf16(c.rotulo);
+        connect(e, &QLineEdit::inputRejected, this, [this, e, rotulo] {
+            lblAvisoContador->setText(QStringLiteral("%1: no máximo %2 caracteres").arg(rotulo).arg(e->maxLength()));
+        });
+        connect(e, &QLineEdit::textEdited, lblAvisoContador, [this] { lblAvisoContador->clear(); });
         if (c.maiusculas) {
             connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
                 const QString maiusculo = texto.toUpper();
@@ -440,6 +452,7 @@ QGroupBox *TT_Principal::MontaContador()
     lc->addStretch();
     ComboBox1->installEventFilter(this);
     l->addRow(QStringLiteral("Código de Município (IBGE)"), ComboBox1);
+    l->addRow(QString(), lblAvisoContador);
     return g;
 }
 

@@ -112,6 +112,28 @@ const QHash<QString, QString> &TContextoRun::Param2()
 void TContextoRun::AdicionarLinhaLog(const QString &AMensagem)
 {
     m_retorno.AdicionarLinhaLog(AMensagem);
+    if (!m_log.Aberto() && m_dtmSPED && m_dtmSPED->Conectado())
+        m_log.Abre(m_dtmSPED->ArquivoLog());
+    m_log.Adiciona(AMensagem);
+}
+
+void TContextoRun::ConfirmaTrabalho()
+{
+    Staging().Confirma();
+    if (!m_log.Aberto())
+        m_log.Abre(Staging().ArquivoLog());
+    const QString erro = m_log.Fecha();
+    if (!erro.isEmpty())
+        throw ESpedErro(erro);
+}
+
+QString TContextoRun::FechaLog()
+{
+    if (!m_log.Aberto() && m_dtmSPED && m_dtmSPED->Conectado())
+        m_log.Abre(m_dtmSPED->ArquivoLog());
+    const QString arquivo = m_log.Arquivo();
+    m_log.Fecha();
+    return arquivo;
 }
 
 void TContextoRun::AdicionarErro(const QString &aMensagem, const QString &aDica)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IRetornoGeracao.h"
+#include "TLogGeracao.h"
 #include "TOpcoesGeracao.h"
 
 #include <QDate>
@@ -79,6 +80,12 @@ public:
     // ERP statements executed so far by the run (all its connections).
     qint64 ExecucoesErp() const;
 
+    // Commits the staging rows and closes the run's whole log (beside the
+    // staging file); raises when either did not reach the disk.
+    void ConfirmaTrabalho();
+    // Closes the log (a failed run already has its message); its path.
+    QString FechaLog();
+
     // Releases the staging file (committing what was staged) and the ERP
     // connection. Raises when the commit failed.
     void Libera();
@@ -89,6 +96,7 @@ private:
     QString m_codVer;
     QString m_reg;
     std::unique_ptr<TdtmSPED> m_dtmSPED;
+    TLogGeracao m_log;
     std::unique_ptr<TdtmLUMA> m_dtmLUMA;
     std::unique_ptr<TLeitorErp> m_leitor;
     std::unique_ptr<TCadastros> m_cadastros;

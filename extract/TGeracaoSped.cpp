@@ -80,6 +80,8 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     TEscritorSped escritor(std::move(contexto), m_ctx.Staging(), arquivo);
     escritor.ZeraContadores();
     escritor.Escreve();
+    // Nothing replaces the previous file unless everything the run keeps is on disk.
+    m_ctx.ConfirmaTrabalho();
     arquivo.Conclui();
     r.arquivo = arquivo.Arquivo();
 }
@@ -106,8 +108,10 @@ TResultadoGeracao TGeracaoSped::Executa()
     }
 
     // The staged rows stay in the file, whatever happened; the next run gets a new one.
-    if (m_ctx.StagingAberto())
+    if (m_ctx.StagingAberto()) {
         r.bancoTrabalho = m_ctx.Staging().ArquivoBanco();
+        r.arquivoLog = m_ctx.FechaLog();
+    }
     try {
         r.execucoesErp = m_ctx.ExecucoesErp();
         m_ctx.Libera();

@@ -25,6 +25,7 @@ struct TResultadoGeracao
     Situacao situacao = Situacao::Falha;
     QString arquivo;      // SPED.TXT when written
     QString bancoTrabalho; // the run's staging file
+    QString arquivoLog;    // the run's whole log, beside the staging file
     int qtdErros = 0;     // error-list entries
     QString mensagem;     // the failure, when there was one
     qint64 execucoesErp = 0; // ERP statements executed by the run

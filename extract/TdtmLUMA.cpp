@@ -76,8 +76,11 @@ void TdtmLUMA::AbreBanco(const QString &conexao, const QString &servidor, const 
 QList<TEmpresa> TdtmLUMA::LeEmpresas(const QString &pastaBase, const QString &usuario, const QString &senha)
 {
     const QString arquivo = ArquivoConfiguracao(pastaBase);
-    if (!QFileInfo::exists(arquivo))
-        throw ESpedErro(QStringLiteral("001-Não Foi Possivel Localizar O Arquivo de Configuração"));
+    const QFileInfo info(arquivo);
+    if (!info.exists() || info.isDir())
+        throw ESpedErro(QStringLiteral("001-Não Foi Possivel Localizar O Arquivo de Configuração") + QStringLiteral("\r\n")
+                        + QDir::toNativeSeparators(arquivo)
+                        + (info.isDir() ? QStringLiteral(" (é uma pasta, não um arquivo)") : QString()));
 
     const QString porta = QString::number(kPortaConfiguracao);
     auto le = [&](const QString &servidor) {
@@ -101,10 +104,21 @@ QList<TEmpresa> TdtmLUMA::LeEmpresas(const QString &pastaBase, const QString &us
     QList<TEmpresa> empresas;
     try {
         empresas = le(QString());
-    } catch (const ESpedErro &) {
+    } catch (const ESpedErro &primeiro) {
         // Another process (the ERP's server) may hold the file: reach it
-        // through the local Firebird server instead.
-        empresas = le(QStringLiteral("127.0.0.1"));
+        // through the local Firebird server instead. When that fails too, the
+        // first reason is the one that tells what is wrong with the file.
+        try {
+            empresas = le(QStringLiteral("127.0.0.1"));
+        } catch (const ESpedErro &segundo) {
+            RemoveConexao(m_conexaoCfg);
+            QString mensagem = QStringLiteral("Não foi possível ler o arquivo de configuração %1:")
+                                   .arg(QDir::toNativeSeparators(arquivo))
+                               + QStringLiteral("\r\n") + primeiro.mensagem();
+            if (segundo.mensagem() != primeiro.mensagem())
+                mensagem += QStringLiteral("\r\n") + QStringLiteral("Pelo servidor 127.0.0.1: ") + segundo.mensagem();
+            throw ESpedErro(mensagem);
+        }
     }
     RemoveConexao(m_conexaoCfg);
     return empresas;

@@ -34,9 +34,11 @@ public:
 
     static QString ArquivoConfiguracao(const QString &pastaBase);
 
-    // Reads CONEXAO. Raises ESpedErro with "001-..." when LUMA.CFG is missing;
-    // when the list cannot be read directly it retries, silently, through
-    // the server at 127.0.0.1.
+    // Reads CONEXAO. Raises ESpedErro with "001-..." and the path when LUMA.CFG
+    // is missing (or is a folder); when the list cannot be read directly it
+    // retries, silently, through the server at 127.0.0.1, and when that fails
+    // too the message gives the path, the first reason and the second one if
+    // it differs.
     QList<TEmpresa> LeEmpresas(const QString &pastaBase, const QString &usuario, const QString &senha);
 
     // Splits CAMINHO: host before the first colon, unless that host has fewer

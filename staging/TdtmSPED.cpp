@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -126,19 +127,23 @@ QString TdtmSPED::NovoNomeArquivo() const
 {
     const QDir pasta(PastaBanco());
     const QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString nome = pasta.filePath(carimbo + QStringLiteral(".sped"));
-    // Two runs within the same second must not share a file.
-    for (int n = 2; QFileInfo::exists(nome); ++n)
-        nome = pasta.filePath(QStringLiteral("%1-%2.sped").arg(carimbo).arg(n));
-    return nome;
+    // Two runs within the same second must not share a file (nor its log).
+    QString raiz = pasta.filePath(carimbo);
+    for (int n = 2; QFileInfo::exists(raiz + QStringLiteral(".sped")) || QFileInfo::exists(raiz + QStringLiteral(".log"));
+         ++n)
+        raiz = pasta.filePath(QStringLiteral("%1-%2").arg(carimbo).arg(n));
+    return raiz + QStringLiteral(".sped");
 }
 
 void TdtmSPED::Conectar()
 {
     if (m_aberto)
         return;
-    if (!QDir().mkpath(PastaBanco()))
-        throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(PastaBanco())));
+    if (!QDir().mkpath(PastaBanco())) {
+        const int erro = errno;
+        throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1: %2")
+                            .arg(QDir::toNativeSeparators(PastaBanco()), qt_error_string(erro)));
+    }
     m_arquivo = NovoNomeArquivo();
 
     {
@@ -148,7 +153,7 @@ void TdtmSPED::Conectar()
             const QString erro = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_conexao);
-            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(m_arquivo, erro));
+            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(QDir::toNativeSeparators(m_arquivo), erro));
         }
     }
     m_aberto = true;
@@ -158,7 +163,9 @@ void TdtmSPED::Conectar()
     q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!banco().transaction())
-        throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(banco().lastError().text()));
+        throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2")
+                            .arg(QDir::toNativeSeparators(m_arquivo), banco().lastError().text()));
+    m_emTransacao = true;
     CriaSchema();
 }
 
@@ -197,6 +204,32 @@ void TdtmSPED::CriaSchema()
     }
 }
 
+QString TdtmSPED::ArquivoLog() const
+{
+    if (m_arquivo.isEmpty())
+        return QString();
+    QString log = m_arquivo;
+    if (log.endsWith(QStringLiteral(".sped")))
+        log.chop(5);
+    return log + QStringLiteral(".log");
+}
+
+void TdtmSPED::Confirma()
+{
+    if (!m_aberto || !m_emTransacao)
+        return;
+    for (QSqlQuery *q : std::as_const(m_preparadas))
+        q->finish();
+    QSqlDatabase db = banco();
+    m_emTransacao = false;
+    if (!db.commit()) {
+        const QString erro = db.lastError().text();
+        db.rollback();
+        throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
+                            .arg(QDir::toNativeSeparators(m_arquivo), erro));
+    }
+}
+
 void TdtmSPED::Fechar()
 {
     if (!m_aberto)
@@ -208,14 +241,18 @@ void TdtmSPED::Fechar()
         for (QSqlQuery *q : std::as_const(m_preparadas))
             delete q;
         m_preparadas.clear();
-        if (!db.commit())
+        if (m_emTransacao && !db.commit()) {
             erro = db.lastError().text();
+            db.rollback();
+        }
+        m_emTransacao = false;
         db.close();
     }
     QSqlDatabase::removeDatabase(m_conexao);
     m_aberto = false;
     if (!erro.isEmpty())
-        throw ESpedErro(QStringLiteral("Banco de trabalho: %1").arg(erro));
+        throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
+                            .arg(QDir::toNativeSeparators(m_arquivo), erro));
 }
 
 QSqlQuery &TdtmSPED::Prepara(const QString &sql)
@@ -238,7 +275,8 @@ QSqlQuery &TdtmSPED::Prepara(const QString &sql)
 void TdtmSPED::Executa(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ESpedErro(QStringLiteral("%1\n%2").arg(q.lastError().text(), q.lastQuery()));
+        throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2\n%3")
+                            .arg(QDir::toNativeSeparators(m_arquivo), q.lastError().text(), q.lastQuery()));
 }
 
 QSqlQuery &TdtmSPED::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)

@@ -13,8 +13,9 @@
 // The per-run SQLite staging database. The file is created at the first
 // statement of a run in <base>/DBSPED/<yyyyMMdd-hhmmss>.sped, its schema comes
 // from the five bundled scripts, and every write of the run goes into one
-// transaction that Fechar commits (also after a failed run, so the rows already
-// staged stay in the file).
+// transaction. Confirma commits it once the extraction is over and raises when
+// the commit fails; Fechar commits what is still open (also after a failed run,
+// so the rows already staged stay in the file).
 class TdtmSPED
 {
 public:
@@ -27,10 +28,15 @@ public:
     // Opens the connection and creates the file if the run has none yet.
     void Conectar();
     bool Conectado() const;
-    // Commits what the run staged and releases the file; the next run gets a new one.
+    // Commits what the run staged; raises with the file and the reason when
+    // the commit fails (the transaction is then rolled back).
+    void Confirma();
+    // Commits what is still open and releases the file; the next run gets a new one.
     void Fechar();
 
     QString ArquivoBanco() const { return m_arquivo; }
+    // The run's log, beside the staging file (empty before the file exists).
+    QString ArquivoLog() const;
     QString PastaBanco() const;
 
     // A prepared statement for this text, prepared once per run and reused.
@@ -66,6 +72,7 @@ private:
     QString m_conexao;
     QString m_arquivo;
     bool m_aberto = false;
+    bool m_emTransacao = false;
     QHash<QString, QSqlQuery *> m_preparadas;
     struct Insercao
     {

@@ -1,10 +1,13 @@
 #include "TArquivoSped.h"
 
 #include "ErroSped.h"
+#include "TSistemaArquivos.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cerrno>
 
 namespace {
 
@@ -45,12 +48,15 @@ QByteArray TArquivoSped::ParaWindows1252(const QString &texto)
     return r;
 }
 
-TArquivoSped::TArquivoSped(QString pastaSaida)
-    : m_pasta(std::move(pastaSaida))
+TArquivoSped::TArquivoSped(QString pastaSaida, TSistemaArquivos *sistema)
+    : m_sistema(sistema ? *sistema : TSistemaArquivos::Atual()), m_pasta(std::move(pastaSaida))
 {
 }
 
-TArquivoSped::~TArquivoSped() = default;
+TArquivoSped::~TArquivoSped()
+{
+    Descarta();
+}
 
 QString TArquivoSped::Arquivo() const
 {
@@ -62,23 +68,73 @@ QString TArquivoSped::ArquivoAnterior() const
     return QDir(m_pasta).absoluteFilePath(QStringLiteral("SPED_.TXT"));
 }
 
+namespace {
+
+QString Nativo(const QString &caminho)
+{
+    return QDir::toNativeSeparators(caminho);
+}
+
+} // namespace
+
+QString TArquivoSped::NomeLivre(const QString &base) const
+{
+    static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (;;) {
+        QString nome = base + u'.';
+        for (int i = 0; i < 6; ++i)
+            nome += QLatin1Char(kLetras[QRandomGenerator::global()->bounded(int(sizeof kLetras) - 1)]);
+        if (!m_sistema.Existe(nome))
+            return nome;
+    }
+}
+
 void TArquivoSped::Abre()
 {
-    m_temp = std::make_unique<QTemporaryFile>(QDir(m_pasta).absoluteFilePath(QStringLiteral("SPED.TXT.XXXXXX")));
-    m_temp->setAutoRemove(true);
-    if (!m_temp->open())
+    Descarta();
+    int erro = 0;
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        const QString nome = NomeLivre(Arquivo());
+        erro = m_sistema.Cria(nome, m_descritor);
+        if (erro == 0) {
+            m_temporario = nome;
+            break;
+        }
+        if (erro != EEXIST)
+            break;
+    }
+    if (erro != 0)
         throw ESpedErro(QStringLiteral("Não foi possível criar o arquivo em %1: %2")
-                            .arg(QDir::toNativeSeparators(m_pasta), m_temp->errorString()));
+                            .arg(Nativo(QDir(m_pasta).absolutePath()), TSistemaArquivos::Motivo(erro)));
+    m_buffer.clear();
     m_buffer.reserve(kTamanhoBuffer + 4096);
     m_linhas = 0;
+}
+
+void TArquivoSped::Descarta()
+{
+    if (m_descritor >= 0) {
+        m_sistema.Fecha(m_descritor);
+        m_descritor = -1;
+    }
+    if (!m_temporario.isEmpty()) {
+        m_sistema.Remove(m_temporario);
+        m_temporario.clear();
+    }
+}
+
+void TArquivoSped::Falha(const QString &mensagem)
+{
+    Descarta();
+    throw ESpedErro(mensagem);
 }
 
 void TArquivoSped::Descarrega()
 {
     if (m_buffer.isEmpty())
         return;
-    if (m_temp->write(m_buffer) != m_buffer.size())
-        throw ESpedErro(QStringLiteral("Erro ao gravar %1: %2").arg(QDir::toNativeSeparators(Arquivo()), m_temp->errorString()));
+    if (const int erro = m_sistema.Grava(m_descritor, m_buffer.constData(), m_buffer.size()))
+        Falha(QStringLiteral("Erro ao gravar %1: %2").arg(Nativo(Arquivo()), TSistemaArquivos::Motivo(erro)));
     m_buffer.clear();
 }
 
@@ -93,24 +149,65 @@ void TArquivoSped::GravaLinha(const QString &linha)
 
 void TArquivoSped::Conclui()
 {
-    Descarrega();
-    if (!m_temp->flush())
-        throw ESpedErro(QStringLiteral("Erro ao gravar %1: %2").arg(QDir::toNativeSeparators(Arquivo()), m_temp->errorString()));
-    m_temp->close();
-    m_temp->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                           | QFileDevice::ReadOther);
-
     const QString atual = Arquivo();
     const QString anterior = ArquivoAnterior();
-    if (QFile::exists(anterior) && !QFile::remove(anterior))
-        throw ESpedErro(QStringLiteral("Não foi possível apagar %1").arg(QDir::toNativeSeparators(anterior)));
-    if (QFile::exists(atual) && !QFile::rename(atual, anterior))
-        throw ESpedErro(QStringLiteral("Não foi possível renomear %1").arg(QDir::toNativeSeparators(atual)));
-    if (!m_temp->rename(atual)) {
-        const QString erro = m_temp->errorString();
-        QFile::rename(anterior, atual); // put the previous file back
-        throw ESpedErro(QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(atual), erro));
+    const QString pasta = QDir(m_pasta).absolutePath();
+    auto erroGravacao = [&](const QString &caminho, int erro) {
+        return QStringLiteral("Erro ao gravar %1: %2").arg(Nativo(caminho), TSistemaArquivos::Motivo(erro));
+    };
+
+    // The new file and its folder entry are on the device before any name changes.
+    Descarrega();
+    if (const int erro = m_sistema.Sincroniza(m_descritor))
+        Falha(erroGravacao(atual, erro));
+    const int erroFecha = m_sistema.Fecha(m_descritor);
+    m_descritor = -1;
+    if (erroFecha)
+        Falha(erroGravacao(atual, erroFecha));
+    if (const int erro = m_sistema.SincronizaPasta(pasta))
+        Falha(erroGravacao(pasta, erro));
+
+    // Each rename done so far, undone in reverse order when a later step fails.
+    struct Troca
+    {
+        QString de;
+        QString para;
+    };
+    QList<Troca> feitas;
+    auto falhaDesfazendo = [&](QString mensagem) {
+        for (qsizetype i = feitas.size() - 1; i >= 0; --i) {
+            const Troca &t = feitas.at(i);
+            if (const int erro = m_sistema.Renomeia(t.para, t.de)) {
+                mensagem += QStringLiteral("\r\nNão foi possível restaurar %1 (%2); o conteúdo está em %3")
+                                .arg(Nativo(t.de), TSistemaArquivos::Motivo(erro), Nativo(t.para));
+                if (t.para == m_temporario || t.de == m_temporario)
+                    m_temporario.clear(); // do not remove the only copy
+            }
+        }
+        Falha(mensagem);
+    };
+    auto renomeia = [&](const QString &de, const QString &para) {
+        if (const int erro = m_sistema.Renomeia(de, para))
+            falhaDesfazendo(QStringLiteral("Não foi possível renomear %1 para %2: %3")
+                                .arg(Nativo(de), Nativo(para), TSistemaArquivos::Motivo(erro)));
+        feitas.append({de, para});
+    };
+
+    // The older SPED_.TXT keeps a temporary name until the new names are in place.
+    QString guardado;
+    if (m_sistema.Existe(anterior)) {
+        guardado = NomeLivre(anterior);
+        renomeia(anterior, guardado);
     }
-    m_temp->setAutoRemove(false);
-    m_temp.reset();
+    if (m_sistema.Existe(atual))
+        renomeia(atual, anterior);
+    renomeia(m_temporario, atual);
+    if (const int erro = m_sistema.SincronizaPasta(pasta))
+        falhaDesfazendo(erroGravacao(pasta, erro));
+    if (!guardado.isEmpty()) {
+        if (const int erro = m_sistema.Remove(guardado))
+            falhaDesfazendo(QStringLiteral("Não foi possível apagar %1: %2")
+                                .arg(Nativo(guardado), TSistemaArquivos::Motivo(erro)));
+    }
+    m_temporario.clear();
 }

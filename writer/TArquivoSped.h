@@ -3,25 +3,29 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-
-class QTemporaryFile;
+class TSistemaArquivos;
 
 // SPED.TXT being written. The lines go to a temporary file in the output
 // folder; only Conclui puts it in place (the previous SPED.TXT becomes
-// SPED_.TXT). A run that fails before that leaves both files as they were.
+// SPED_.TXT). Whatever step fails, SPED.TXT and SPED_.TXT stay as they were
+// and the temporary file is removed.
 class TArquivoSped
 {
 public:
-    explicit TArquivoSped(QString pastaSaida);
+    // sistema: the file-system layer (nullptr: the one in use).
+    explicit TArquivoSped(QString pastaSaida, TSistemaArquivos *sistema = nullptr);
     ~TArquivoSped(); // discards the temporary file unless Conclui ran
 
-    // Creates the folder if needed and opens the temporary file.
+    TArquivoSped(const TArquivoSped &) = delete;
+    TArquivoSped &operator=(const TArquivoSped &) = delete;
+
+    // Opens a new temporary file in the folder (which must exist).
     void Abre();
     // One line: Windows-1252 bytes, CR LF.
     void GravaLinha(const QString &linha);
-    // Flushes, then SPED_.TXT is deleted, SPED.TXT becomes SPED_.TXT and the
-    // new file becomes SPED.TXT.
+    // Writes what is buffered, syncs the file and the folder, then SPED.TXT
+    // becomes SPED_.TXT and the new file becomes SPED.TXT (the older SPED_.TXT
+    // is dropped only once both names are in place).
     void Conclui();
 
     QString Arquivo() const;
@@ -33,9 +37,16 @@ public:
 
 private:
     void Descarrega();
+    // Closes and removes the temporary file, then raises the message.
+    [[noreturn]] void Falha(const QString &mensagem);
+    void Descarta();
+    // A name beside `base` that no file has yet.
+    QString NomeLivre(const QString &base) const;
 
+    TSistemaArquivos &m_sistema;
     QString m_pasta;
-    std::unique_ptr<QTemporaryFile> m_temp;
+    QString m_temporario; // empty once moved into place or removed
+    int m_descritor = -1;
     QByteArray m_buffer;
     qint64 m_linhas = 0;
 };

@@ -30,6 +30,7 @@ private slots:
     void usoInvalido_data();
     void usoInvalido();
     void semConfiguracao();
+    void semModoDeCaptura();
     void empresaInexistente();
     void falhaDeConexao();
     void geraSemErros();
@@ -174,7 +175,20 @@ void TstCli::semConfiguracao()
 {
     const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
     QCOMPARE(s.codigo, 2);
-    QCOMPARE(s.err.trimmed(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração"));
+    QCOMPARE(s.err.trimmed(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração\r\n")
+                                  + QDir(m_dir->path()).absoluteFilePath("LUMA.CFG"));
+}
+
+// The screenshot mode is a separate program: nothing in the shipped one reads
+// SPED_CAPTURA or drives its own windows.
+void TstCli::semModoDeCaptura()
+{
+    QFile f(SPED_PROGRAMA);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray programa = f.readAll();
+    QVERIFY(programa.size() > 10000);
+    QVERIFY(!programa.contains("SPED_CAPTURA"));
+    QVERIFY(!programa.contains("principal-gerado.png"));
 }
 
 void TstCli::empresaInexistente()

@@ -18,6 +18,7 @@
 namespace {
 
 const QString kSemConfiguracao = QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração");
+const QString kOfereceConfiguracao = QString::fromUtf8("\r\n\r\nDeseja abrir as Configurações?");
 
 } // namespace
 
@@ -34,6 +35,9 @@ private slots:
     void dialogoSemAcesso_data();
     void dialogoSemAcesso();
     void configuracao();
+    void configuracaoRecuperaAcesso();
+    void pastaBaseSemConfiguracao_data();
+    void pastaBaseSemConfiguracao();
 };
 
 // ---------------------------------------------------------------- company dialog
@@ -127,10 +131,19 @@ void TstDialogo::dialogoSemAcesso()
         QCOMPARE(m_caixas.size(), 1);
         QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
         QVERIFY2(m_caixas.first().texto.startsWith(caixa), qPrintable(m_caixas.first().texto));
+        // Without a readable store the settings are offered; the answer here is No.
+        const bool oferece = caso != "caminho";
+        QCOMPARE(m_caixas.first().botoes,
+                 oferece ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok));
         if (caixa == kSemConfiguracao)
-            QCOMPARE(m_caixas.first().texto, kSemConfiguracao);
+            QCOMPARE(m_caixas.first().texto,
+                     kSemConfiguracao + "\r\n" + m_dir->filePath("LUMA.CFG") + kOfereceConfiguracao);
         else
-            QVERIFY(m_caixas.first().texto.size() > caixa.size()); // the driver's message follows
+            QVERIFY(m_caixas.first().texto.size() > caixa.size() + (oferece ? kOfereceConfiguracao.size() : 0));
+        if (oferece) {
+            QVERIFY(m_caixas.first().texto.endsWith(kOfereceConfiguracao));
+            QVERIFY(m_caixas.first().texto.contains(m_dir->filePath("LUMA.CFG")));
+        }
     }
     QVERIFY(!w->dtmLUMA().EmpresaConectada());
 }
@@ -165,6 +178,77 @@ void TstDialogo::configuracao()
     TConfiguracao().setUsuario(QString());
     TConfiguracao().setPastaSaida(QString());
     TConfiguracao().setTelefoneSuporte(QString());
+}
+
+// LUMA.CFG is not where the settings say: the box offers the settings, the
+// user points them at the right folder and goes on into the company.
+void TstDialogo::configuracaoRecuperaAcesso()
+{
+    CriaErp(); // LUMA.CFG in m_dir
+    QTemporaryDir vazia;
+    TConfiguracao().setPastaBase(vazia.path());
+    m_resposta = QMessageBox::Yes;
+    auto w = std::make_unique<TT_Principal>();
+    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
+    w->setPastaSaida(m_dir->filePath("saida"));
+    bool viuConfiguracao = false;
+    auto *acao = new QTimer(w.get());
+    connect(acao, &QTimer::timeout, acao, [&] {
+        if (auto *cfg = qobject_cast<TT_Configuracao *>(QApplication::activeModalWidget())) {
+            viuConfiguracao = true;
+            Filho<QLineEdit>(cfg, "txtPastaBase")->setText(m_dir->path());
+            Filho<QPushButton>(cfg, "btnGravar")->click();
+        } else if (auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget()); dlg && dlg->bAcessoOk) {
+            dlg->findChild<QPushButton *>("btnEntrar")->click();
+        }
+    });
+    acao->start(5);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Iniciada() || !w->isVisible(), 30000);
+    acao->stop();
+    QVERIFY(viuConfiguracao);
+    QVERIFY(w->Iniciada());
+    QCOMPARE(Textos(), QStringList{kSemConfiguracao + "\r\n" + QDir(vazia.path()).filePath("LUMA.CFG") + kOfereceConfiguracao});
+    QCOMPARE(TConfiguracao().PastaBase(), m_dir->path());
+    w->hide();
+    w.reset();
+    TConfiguracao().setPastaBase(QString());
+}
+
+void TstDialogo::pastaBaseSemConfiguracao_data()
+{
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("No: nothing saved, the dialog stays") << false;
+    QTest::newRow("Yes: saved as typed") << true;
+}
+
+void TstDialogo::pastaBaseSemConfiguracao()
+{
+    QFETCH(bool, confirma);
+    TConfiguracao().setPastaBase(QString());
+    m_resposta = confirma ? QMessageBox::Yes : QMessageBox::No;
+    TT_Configuracao dlg;
+    dlg.show();
+    Filho<QLineEdit>(&dlg, "txtPastaBase")->setText(m_dir->path()); // no LUMA.CFG there
+    Filho<QPushButton>(&dlg, "btnGravar")->click();
+    QCOMPARE(m_caixas.size(), 1);
+    QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+    QCOMPARE(m_caixas.first().botoes, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(m_caixas.first().texto, QString::fromUtf8("A pasta %1 não contém o arquivo LUMA.CFG.\r\n"
+                                                       "Gravar esta pasta assim mesmo?").arg(m_dir->path()));
+    QCOMPARE(dlg.isVisible(), !confirma);
+    QCOMPARE(TConfiguracao().PastaBase(), confirma ? m_dir->path() : TConfiguracao::PathExecutavel());
+
+    // A folder that holds LUMA.CFG is saved without a question.
+    m_caixas.clear();
+    TConfiguracao().setPastaBase(QString());
+    ErpTeste::CriaConfiguracao(m_dir->path(), {{"LOJA1", "Loja", "x", ""}});
+    TT_Configuracao outro;
+    Filho<QLineEdit>(&outro, "txtPastaBase")->setText(m_dir->path());
+    Filho<QPushButton>(&outro, "btnGravar")->click();
+    QVERIFY(m_caixas.isEmpty());
+    QCOMPARE(TConfiguracao().PastaBase(), m_dir->path());
+    TConfiguracao().setPastaBase(QString());
 }
 
 QTEST_MAIN(TstDialogo)

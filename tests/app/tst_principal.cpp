@@ -2,7 +2,9 @@
 // LUMA.CFG: its controls, the period checks, the municipality list, closing,
 // and runs started from the button.
 #include "JanelasTeste.h"
+#include "Arquivos.h"
 #include "RetornoJanela.h"
+#include "TSistemaArquivos.h"
 #include "TT_Data.h"
 #include "TT_Principal.h"
 
@@ -17,6 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSemaphore>
+#include <QTextBlock>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +32,24 @@
 namespace {
 
 const QString kConfirma = QString::fromUtf8("Confirma Saída do Sistema ?");
+
+// Holds the run when it creates its log, that is once its staging file
+// exists, until the test lets it go on.
+struct EsperaNoLog : TSistemaArquivos
+{
+    QSemaphore chegou;
+    QSemaphore segue;
+    EsperaNoLog() { TSistemaArquivos::Define(this); }
+    ~EsperaNoLog() override { TSistemaArquivos::Define(nullptr); }
+    int Cria(const QString &caminho, int &descritor) override
+    {
+        if (caminho.endsWith(".log")) {
+            chegou.release();
+            segue.acquire();
+        }
+        return TSistemaArquivos::Cria(caminho, descritor);
+    }
+};
 
 } // namespace
 
@@ -60,9 +84,14 @@ private slots:
     void fecharDuranteExecucao();
     void mensagemBloqueiaOTrabalho();
     void apuracaoDoIcms();
+    void conexaoPerdidaReconecta();
+    void contadorNoTamanhoDoBanco();
+    void logLimitado();
 
 private:
     std::unique_ptr<TT_Principal> AbreJanela(const QDate &hoje = QDate(2024, 2, 15));
+    // SPED.TXT and SPED_.TXT of an earlier run in the output folder.
+    void ArquivosAnteriores();
 };
 
 // The main window, through the company dialog (first company).
@@ -95,6 +124,16 @@ std::unique_ptr<TT_Principal> TstPrincipal::AbreJanela(const QDate &hoje)
     return w;
 }
 
+void TstPrincipal::ArquivosAnteriores()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("saida")));
+    for (const auto &[nome, conteudo] : {std::pair{"SPED.TXT", "|0000|atual|\r\n"}, std::pair{"SPED_.TXT", "|0000|anterior|\r\n"}}) {
+        QFile f(m_dir->filePath("saida/") + nome);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+}
+
 // ---------------------------------------------------------------- main window
 
 void TstPrincipal::janelaInicial()
@@ -110,7 +149,10 @@ void TstPrincipal::janelaInicial()
     auto *sair = Filho<QPushButton>(w.get(), "bbtn_sair");
     QCOMPARE(sair->text(), QStringLiteral("F1-&Fechar"));
     QCOMPARE(sair->toolTip(), QStringLiteral("Fechar Sped"));
-    QVERIFY(Filho<QLabel>(w.get(), "lblBanner")->text().startsWith(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018"));
+    // The banner names the file the run will write.
+    QCOMPARE(Filho<QLabel>(w.get(), "lblBanner")->text(),
+             QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    Arquivo será gerado em  ")
+                 + QDir::toNativeSeparators(QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT")));
 
     QVERIFY(Filho<QRadioButton>(w.get(), "btnPerfilA")->isChecked());
     QVERIFY(!Filho<QRadioButton>(w.get(), "btnPerfilC")->isEnabled());
@@ -596,27 +638,56 @@ void TstPrincipal::fecharDuranteExecucao()
     CriaErp();
     auto w = AbreJanela();
     QVERIFY(w);
+    ArquivosAnteriores();
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
     Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
     QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    EsperaNoLog espera;
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
     QVERIFY(w->EmExecucao());
+    // The run is under way and holds its staging file when the user closes.
+    QVERIFY(espera.chegou.tryAcquire(1, 60000));
     m_resposta = sim ? QMessageBox::Yes : QMessageBox::No;
     w->close();
+    espera.segue.release();
     QCOMPARE(m_caixas.value(0).texto, kConfirma);
+    const QString saida = m_dir->filePath("saida");
     if (!sim) {
         QVERIFY(w->isVisible());
         QVERIFY(fim.wait(120000));
         QVERIFY(w->isVisible());
         QVERIFY(w->UltimoResultado().gerado());
         QCOMPARE(Filho<QPushButton>(w.get(), "btnGerarSped")->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 120000);
-        QVERIFY(!w->EmExecucao());
-        QCOMPARE(m_caixas.size(), 1); // the run's own boxes were dropped, no second confirmation
-        // The connection can still be released and the file reopened by another run.
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED_.TXT")));
+        QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|atual|\r\n"));
+        return;
     }
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 120000);
+    QVERIFY(!w->EmExecucao());
+    QCOMPARE(m_caixas.size(), 1); // the run's own boxes were dropped, no second confirmation
+    const TResultadoGeracao r = w->UltimoResultado();
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Cancelado));
+    QVERIFY(r.arquivo.isEmpty());
+    // Nothing written: the earlier files are as they were, with no temporary file beside them.
+    QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("|0000|atual|\r\n"));
+    QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|anterior|\r\n"));
+    QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+    // The staging file was released: no transaction left behind, and another
+    // connection takes it for writing at once.
+    QVERIFY(QFileInfo::exists(r.bancoTrabalho));
+    QVERIFY(!QFileInfo::exists(r.bancoTrabalho + "-journal"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "confere");
+        db.setDatabaseName(r.bancoTrabalho);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0000") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
+        QVERIFY(q.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("confere");
 }
 
 // A box asked for by the worker holds the worker until it was answered.
@@ -728,6 +799,103 @@ void TstPrincipal::apuracaoDoIcms()
     QCOMPARE(Filho<QLineEdit>(outra.get(), "txtCodigoReceitaIcms")->text(), QStringLiteral("1113"));
     outra.reset();
     esquece();
+}
+
+// The ERP connection of the window dies (the server restarted): after a run the
+// window reconnects, shows the company and the accountant, and saves later edits.
+void TstPrincipal::conexaoPerdidaReconecta()
+{
+    CriaErp();
+    auto w = AbreJanela();
+    QVERIFY(w);
+    qint64 conexao = 0;
+    {
+        QSqlQuery q(w->dtmLUMA().ConnLUMA());
+        QVERIFY(q.exec("SELECT CURRENT_CONNECTION FROM RDB$DATABASE") && q.next());
+        conexao = q.value(0).toLongLong();
+    }
+    m_erp->Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(conexao));
+    {
+        QSqlQuery q(w->dtmLUMA().ConnLUMA());
+        QVERIFY(!q.exec("SELECT 1 FROM RDB$DATABASE")); // the window's connection is gone
+    }
+
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
+    botao->click();
+    QVERIFY(fim.wait(120000));
+    QVERIFY(w->UltimoResultado().gerado());
+    QCOMPARE(Textos(), QStringList{"Arquivo gerado com ERRO"}); // the phone entry; no driver box
+    QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    QCOMPARE(nome->text(), QStringLiteral("JOSE CONTADOR"));
+
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, "ana lima");
+    botao->click();
+    QVERIFY(fim.wait(120000));
+    QVERIFY(w->UltimoResultado().gerado());
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(), QStringLiteral("ANA LIMA"));
+    QCOMPARE(Textos(), (QStringList{"Arquivo gerado com ERRO", "Arquivo gerado com ERRO"}));
+}
+
+// The accountant fields are as long as the ERP's columns: a wider column is
+// neither cut on the screen nor written back; a longer text is refused at the
+// field, and the run does not fail on it.
+void TstPrincipal::contadorNoTamanhoDoBanco()
+{
+    CriaErp();
+    const QString endereco = QString("RUA DAS FLORES DO CAMPO ").repeated(5); // 120 characters
+    m_erp->Executa("ALTER TABLE PARAMETRO2 ALTER END_CONTADOR TYPE VARCHAR(150)");
+    m_erp->Executa(QStringLiteral("UPDATE PARAMETRO2 SET END_CONTADOR = '%1'").arg(endereco));
+    m_erp->Executa("ALTER TABLE PARAMETRO2 DROP NOME_CONTADOR");
+    m_erp->Executa("ALTER TABLE PARAMETRO2 ADD NOME_CONTADOR VARCHAR(30)");
+    m_erp->Executa("UPDATE PARAMETRO2 SET NOME_CONTADOR = 'JOSE CONTADOR'");
+    auto w = AbreJanela();
+    QVERIFY(w);
+    auto *end = Filho<QLineEdit>(w.get(), "edtEND_CONTADOR");
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    QCOMPARE(end->maxLength(), 150);
+    QCOMPARE(end->text(), endereco);
+    QCOMPARE(nome->maxLength(), 30);
+    QCOMPARE(Filho<QLineEdit>(w.get(), "edtCPF_CONTADOR")->maxLength(), 14);
+    QVERIFY(w->Opcoes().DadosContador.isEmpty()); // nothing changed, nothing to write back
+
+    auto *aviso = Filho<QLabel>(w.get(), "lblAvisoContador");
+    QCOMPARE(aviso->text(), QString());
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, "maria aparecida dos santos oliveira"); // 35 characters
+    QCOMPARE(nome->text(), QStringLiteral("MARIA APARECIDA DOS SANTOS OLI"));
+    QCOMPARE(aviso->text(), QString::fromUtf8("Nome: no máximo 30 caracteres"));
+
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    QVERIFY(fim.wait(120000));
+    QVERIFY2(w->UltimoResultado().gerado(), qPrintable(w->UltimoResultado().mensagem));
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2").toString(), QStringLiteral("MARIA APARECIDA DOS SANTOS OLI"));
+    QCOMPARE(m_erp->Valor("SELECT END_CONTADOR FROM PARAMETRO2").toString(), endereco);
+    QCOMPARE(end->text(), endereco);
+}
+
+// The window keeps the last lines of the log only.
+void TstPrincipal::logLimitado()
+{
+    TT_Principal w;
+    auto *log = Filho<QPlainTextEdit>(&w, "mLog");
+    QStringList lote;
+    for (int i = 1; i <= TT_Principal::kLinhasLog + 500; ++i)
+        lote << QStringLiteral("linha %1").arg(i);
+    w.AdicionarLinhaLog(lote.join('\n'));
+    w.AdicionarLinhaLog("mais uma");
+    QCOMPARE(log->blockCount(), TT_Principal::kLinhasLog);
+    QCOMPARE(log->document()->firstBlock().text(), QStringLiteral("linha 502"));
+    QCOMPARE(log->document()->lastBlock().text(), QStringLiteral("mais uma"));
 }
 
 QTEST_MAIN(TstPrincipal)

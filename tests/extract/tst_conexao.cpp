@@ -3,6 +3,8 @@
 #include "ErroSped.h"
 #include "TdtmLUMA.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,7 +21,8 @@ class TstConexao : public QObject
 private slots:
     void separaCaminho_data();
     void separaCaminho();
-    void semArquivoDeConfiguracao();
+    void configuracaoIlegivel_data();
+    void configuracaoIlegivel();
     void listaEmpresasComAcentos();
     void listaVazia();
     void conectaEmpresaLocal();
@@ -58,15 +61,67 @@ void TstConexao::separaCaminho()
     QCOMPARE(p.Usuario, QStringLiteral("SYSDBA"));
 }
 
-void TstConexao::semArquivoDeConfiguracao()
+void TstConexao::configuracaoIlegivel_data()
 {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("missing") << "falta";
+    QTest::newRow("a folder") << "pasta";
+    QTest::newRow("empty") << "vazio";
+    QTest::newRow("random bytes") << "lixo";
+    QTest::newRow("truncated") << "truncado";
+    QTest::newRow("without CONEXAO") << "sem-tabela";
+}
+
+// The message names the file and the first attempt's reason; the retry's
+// reason only when it says something else.
+void TstConexao::configuracaoIlegivel()
+{
+    QFETCH(QString, caso);
     QTemporaryDir dir;
+    const QString arquivo = dir.filePath("LUMA.CFG");
+    if (caso == "pasta") {
+        QVERIFY(QDir().mkpath(arquivo));
+    } else if (caso == "sem-tabela") {
+        ErpTeste::CriaBanco(arquivo, "erp.sql");
+    } else if (caso != "falta") {
+        QByteArray dados;
+        if (caso == "lixo") {
+            for (int i = 0; i < 20000; ++i)
+                dados.append(char((i * 7919 + 13) % 251));
+        } else if (caso == "truncado") {
+            ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", "Loja", "x", ""}});
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            dados = f.read(4096);
+        }
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+    }
     TdtmLUMA luma;
     try {
         luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
         QFAIL("no exception");
     } catch (const ESpedErro &e) {
-        QCOMPARE(e.mensagem(), QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração"));
+        const QString m = e.mensagem();
+        if (caso == "falta" || caso == "pasta") {
+            QString esperado = QString::fromUtf8("001-Não Foi Possivel Localizar O Arquivo de Configuração\r\n") + arquivo;
+            if (caso == "pasta")
+                esperado += QString::fromUtf8(" (é uma pasta, não um arquivo)");
+            QCOMPARE(m, esperado);
+            return;
+        }
+        const QString cabecalho = QString::fromUtf8("Não foi possível ler o arquivo de configuração %1:\r\n").arg(arquivo);
+        QVERIFY2(m.startsWith(cabecalho), qPrintable(m));
+        const QStringList linhas = m.mid(cabecalho.size()).split("\r\n");
+        QVERIFY2(!linhas.first().trimmed().isEmpty(), qPrintable(m));
+        QVERIFY2(!linhas.first().contains("network request"), qPrintable(m)); // the retry's reason is not the first
+        if (linhas.size() > 1) {
+            QVERIFY2(linhas.last().startsWith("Pelo servidor 127.0.0.1: "), qPrintable(m));
+            QVERIFY(linhas.last().mid(25) != linhas.first());
+        }
+        if (caso == "sem-tabela")
+            QVERIFY2(linhas.first().contains("CONEXAO"), qPrintable(m));
     }
 }
 

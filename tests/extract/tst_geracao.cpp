@@ -4,12 +4,16 @@
 #include "ErroSped.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
+#include "SistemaComFalha.h"
 #include "TGeracaoSped.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 using Caixa = IRetornoGeracao::TipoCaixa;
 
@@ -32,6 +36,10 @@ private slots:
     void pastaDeSaidaInvalida();
     void pastaDeSaidaCriada();
     void cancelamentoPreservaArquivos();
+    void falhaAoGravarPreservaArquivos_data();
+    void falhaAoGravarPreservaArquivos();
+    void commitDoBancoFalhaNaoGeraArquivo();
+    void logCompletoAoLadoDoBanco();
     void versaoLeiaute_data();
     void versaoLeiaute();
     void mostraProgresso();
@@ -40,6 +48,9 @@ private slots:
 private:
     TOpcoesGeracao Opcoes() const;
     void DadosEmpresa(bool completos);
+    // SPED.TXT and SPED_.TXT of an earlier generation in the output folder.
+    void ArquivosAnteriores();
+    void ConfereAnteriores();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ErpTeste> m_erp;
@@ -294,15 +305,130 @@ void TstGeracao::pastaDeSaidaCriada()
     QCOMPARE(retorno.textosMensagens(), QStringList{"Arquivo gerado com SUCESSO"});
 }
 
+void TstGeracao::ArquivosAnteriores()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("saida")));
+    for (const auto &[nome, conteudo] : {std::pair{"SPED.TXT", "|0000|atual|\r\n"}, std::pair{"SPED_.TXT", "|0000|anterior|\r\n"}}) {
+        QFile f(m_dir->filePath("saida/") + nome);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+}
+
+void TstGeracao::ConfereAnteriores()
+{
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED.TXT")), QByteArray("|0000|atual|\r\n"));
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED_.TXT")), QByteArray("|0000|anterior|\r\n"));
+    QCOMPARE(QDir(m_dir->filePath("saida")).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+}
+
 void TstGeracao::cancelamentoPreservaArquivos()
 {
     DadosEmpresa(true);
+    ArquivosAnteriores();
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
     run.Cancelar();
     const TResultadoGeracao r = run.Executa();
     QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Cancelado));
-    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+    QVERIFY(r.arquivo.isEmpty());
+    ConfereAnteriores();
+}
+
+void TstGeracao::falhaAoGravarPreservaArquivos_data()
+{
+    QTest::addColumn<QString>("operacao");
+    QTest::addColumn<QString>("padrao");
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<QString>("caminho"); // named by the message
+    QTest::newRow("new file cannot take the name SPED.TXT")
+        << "Renomeia" << "SPED\\.TXT\\.\\w+ > .*/SPED\\.TXT$" << EACCES << "saida/SPED.TXT";
+    QTest::newRow("SPED.TXT cannot become SPED_.TXT") << "Renomeia" << "/SPED\\.TXT > " << EPERM << "saida/SPED.TXT";
+    QTest::newRow("output disk full") << "Grava" << "SPED\\.TXT\\." << ENOSPC << "saida/SPED.TXT";
+    QTest::newRow("log cannot be created") << "Cria" << "\\.log$" << ENOSPC << "base/DBSPED/";
+    QTest::newRow("log cannot be synced") << "Sincroniza" << "\\.log$" << EIO << "base/DBSPED/";
+}
+
+// A write the run depends on fails: no success, the earlier SPED.TXT and
+// SPED_.TXT are kept byte for byte, and the message says where and why.
+void TstGeracao::falhaAoGravarPreservaArquivos()
+{
+    QFETCH(QString, operacao);
+    QFETCH(QString, padrao);
+    QFETCH(int, erro);
+    QFETCH(QString, caminho);
+    DadosEmpresa(true);
+    ArquivosAnteriores();
+    SistemaComFalha sistema(operacao, padrao, 1, erro);
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(), retorno);
+    const TResultadoGeracao r = run.Executa();
+    QVERIFY2(sistema.falhou, qPrintable(sistema.chamadas.join('\n')));
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Falha));
+    QVERIFY(r.arquivo.isEmpty());
+    QVERIFY2(r.mensagem.contains(QDir::toNativeSeparators(m_dir->filePath(caminho))), qPrintable(r.mensagem));
+    QVERIFY2(r.mensagem.contains(TSistemaArquivos::Motivo(erro)), qPrintable(r.mensagem));
+    QCOMPARE(retorno.mensagens.size(), 1);
+    QCOMPARE(retorno.mensagens.first().first, Caixa::Erro);
+    QCOMPARE(retorno.mensagens.first().second, r.mensagem);
+    ConfereAnteriores();
+    // The staging file was released with its rows.
+    QCOMPARE(ContaLinhasArquivo(r.bancoTrabalho, "REG_0000"), 1);
+}
+
+// The staging commit fails (another process holds the staging file): the run
+// does not report success and the earlier files stay.
+void TstGeracao::commitDoBancoFalhaNaoGeraArquivo()
+{
+    DadosEmpresa(true);
+    ArquivosAnteriores();
+    struct Trava : RetornoTeste
+    {
+        QString pasta;
+        void AdicionarLinhaLog(const QString &linha) override
+        {
+            RetornoTeste::AdicionarLinhaLog(linha);
+            if (linha != "- entrou GravaREG_1010")
+                return;
+            const QStringList bancos = QDir(pasta).entryList({"*.sped"}, QDir::Files);
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "trava");
+            db.setDatabaseName(QDir(pasta).filePath(bancos.value(0)));
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+            QSqlQuery q(db.open() ? db : QSqlDatabase());
+            q.exec("BEGIN");
+            q.exec("SELECT COUNT(*) FROM sqlite_master"); // a shared lock, held until the end of the test
+            q.next();
+        }
+    } retorno;
+    retorno.pasta = m_dir->filePath("base/DBSPED");
+    TResultadoGeracao r;
+    {
+        TGeracaoSped run(Opcoes(), retorno);
+        r = run.Executa();
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database("trava");
+        db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("trava");
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Falha));
+    QVERIFY2(r.mensagem.contains(QDir::toNativeSeparators(r.bancoTrabalho)), qPrintable(r.mensagem));
+    QVERIFY(!retorno.textosMensagens().contains("Arquivo gerado com SUCESSO"));
+    QCOMPARE(retorno.textosMensagens(), QStringList{r.mensagem});
+    ConfereAnteriores();
+}
+
+void TstGeracao::logCompletoAoLadoDoBanco()
+{
+    DadosEmpresa(true);
+    RetornoTeste retorno;
+    const TResultadoGeracao r = TGeracaoSped(Opcoes(), retorno).Executa();
+    QVERIFY(r.gerado());
+    QString esperado = r.bancoTrabalho;
+    esperado.replace(".sped", ".log");
+    QCOMPARE(r.arquivoLog, esperado);
+    QCOMPARE(QString::fromUtf8(BytesArquivo(r.arquivoLog)), retorno.log.join('\n') + '\n');
 }
 
 void TstGeracao::versaoLeiaute_data()

@@ -2,6 +2,7 @@
 #include "Arquivos.h"
 #include "Bloco9.h"
 #include "ErroSped.h"
+#include "SistemaComFalha.h"
 #include "TArquivoSped.h"
 #include "TEscritorSped.h"
 #include "TdtmSPED.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 class TstArquivo : public QObject
 {
@@ -22,17 +25,21 @@ private slots:
     void campoComBarraOuQuebra();
     void anteriorViraSpedUnderscore();
     void falhaNaGravacaoPreservaAnteriores();
+    void falhaEmCadaPassoPreservaAnteriores_data();
+    void falhaEmCadaPassoPreservaAnteriores();
+    void sincronizaAntesDeSubstituir();
     void contadores();
 
 private:
     // Writes the staging of dtm with layout version `versao` into `pasta`.
-    static void Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao);
+    static void Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao,
+                      TSistemaArquivos *sistema = nullptr);
 };
 
-void TstArquivo::Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao)
+void TstArquivo::Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao, TSistemaArquivos *sistema)
 {
     Q_UNUSED(versao); // the writer reads it from the staged 0000 row
-    TArquivoSped arquivo(pasta);
+    TArquivoSped arquivo(pasta, sistema);
     arquivo.Abre();
     TEscritorSped escritor(TContextoEscrita{}, dtm, arquivo);
     escritor.Escreve();
@@ -165,6 +172,95 @@ void TstArquivo::falhaNaGravacaoPreservaAnteriores()
     QCOMPARE(BytesArquivo(dir.filePath("SPED.TXT")), QByteArray("atual"));
     QCOMPARE(BytesArquivo(dir.filePath("SPED_.TXT")), QByteArray("anterior"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+}
+
+void TstArquivo::falhaEmCadaPassoPreservaAnteriores_data()
+{
+    QTest::addColumn<int>("anteriores"); // 2: SPED.TXT and SPED_.TXT; 1: SPED.TXT; 0: none
+    QTest::addColumn<QString>("operacao");
+    QTest::addColumn<int>("vez");
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<QString>("caminho"); // named by the message, relative to the folder
+    QTest::newRow("creating the file") << 2 << "Cria" << 1 << EACCES << "";
+    QTest::newRow("first write, disk full") << 2 << "Grava" << 1 << ENOSPC << "SPED.TXT";
+    QTest::newRow("a later write") << 2 << "Grava" << 3 << EIO << "SPED.TXT";
+    QTest::newRow("another write, read-only") << 2 << "Grava" << 5 << EROFS << "SPED.TXT";
+    QTest::newRow("syncing the file") << 2 << "Sincroniza" << 1 << EIO << "SPED.TXT";
+    QTest::newRow("closing the file") << 2 << "Fecha" << 1 << EIO << "SPED.TXT";
+    QTest::newRow("syncing the folder") << 2 << "SincronizaPasta" << 1 << EIO << "";
+    QTest::newRow("moving SPED_.TXT aside") << 2 << "Renomeia" << 1 << EPERM << "SPED_.TXT";
+    QTest::newRow("SPED.TXT to SPED_.TXT") << 2 << "Renomeia" << 2 << EACCES << "SPED.TXT";
+    QTest::newRow("new file to SPED.TXT") << 2 << "Renomeia" << 3 << EROFS << "SPED.TXT";
+    QTest::newRow("syncing the renames") << 2 << "SincronizaPasta" << 2 << EIO << "";
+    QTest::newRow("dropping the older SPED_.TXT") << 2 << "Remove" << 1 << EBUSY << "SPED_.TXT";
+    QTest::newRow("only SPED.TXT, to SPED_.TXT") << 1 << "Renomeia" << 1 << EPERM << "SPED.TXT";
+    QTest::newRow("only SPED.TXT, new file to SPED.TXT") << 1 << "Renomeia" << 2 << EIO << "SPED.TXT";
+    QTest::newRow("no previous file, new file to SPED.TXT") << 0 << "Renomeia" << 1 << ENOSPC << "SPED.TXT";
+}
+
+// Whatever step fails, the previous files end as they were, no temporary file
+// is left and the message names the path and the system's reason.
+void TstArquivo::falhaEmCadaPassoPreservaAnteriores()
+{
+    QFETCH(int, anteriores);
+    QFETCH(QString, operacao);
+    QFETCH(int, vez);
+    QFETCH(int, erro);
+    QFETCH(QString, caminho);
+    QTemporaryDir dir;
+    QStringList antes;
+    const QList<std::pair<QString, QByteArray>> previos{{"SPED.TXT", "atual\r\n"}, {"SPED_.TXT", "anterior\r\n"}};
+    for (int i = 0; i < anteriores; ++i) {
+        QFile f(dir.filePath(previos.at(i).first));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(previos.at(i).second);
+        antes << previos.at(i).first;
+    }
+    TdtmSPED dtm(dir.filePath("base"));
+    Abertura(dtm, "017");
+    for (int i = 1; i <= 6000; ++i) // a few buffers' worth of lines
+        dtm.Insere("REG_0150", {{"ID", i}, {"REG", "0150"}, {"NOME", "PARTICIPANTE COM UM NOME BEM COMPRIDO"}});
+
+    SistemaComFalha sistema(operacao, QString(), vez, erro);
+    try {
+        Grava(dtm, dir.path(), "017", &sistema);
+        QFAIL("no exception");
+    } catch (const ESpedErro &e) {
+        QVERIFY2(sistema.falhou, qPrintable(sistema.chamadas.join('\n')));
+        const QString alvo = QDir::toNativeSeparators(caminho.isEmpty() ? dir.path() : dir.filePath(caminho));
+        QVERIFY2(e.mensagem().contains(alvo), qPrintable(e.mensagem()));
+        QVERIFY2(e.mensagem().contains(TSistemaArquivos::Motivo(erro)), qPrintable(e.mensagem()));
+        QVERIFY2(!e.mensagem().contains("restaurar"), qPrintable(e.mensagem()));
+    }
+    for (int i = 0; i < anteriores; ++i)
+        QCOMPARE(BytesArquivo(dir.filePath(previos.at(i).first)), previos.at(i).second);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes);
+}
+
+// The new file and the folder reach the device before the file takes the name SPED.TXT.
+void TstArquivo::sincronizaAntesDeSubstituir()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("SPED.TXT"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    TdtmSPED dtm(dir.filePath("base"));
+    Abertura(dtm, "017");
+    SistemaComFalha sistema;
+    Grava(dtm, dir.path(), "017", &sistema);
+    const QString novo = QDir(dir.path()).absoluteFilePath("SPED.TXT.");
+    const qsizetype sincroniza = sistema.Posicao("Sincroniza " + novo);
+    const qsizetype fecha = sistema.Posicao("Fecha " + novo);
+    const qsizetype pasta = sistema.Posicao("SincronizaPasta " + QDir(dir.path()).absolutePath());
+    qsizetype substitui = -1;
+    for (qsizetype i = 0; i < sistema.chamadas.size(); ++i)
+        if (sistema.chamadas.at(i).startsWith("Renomeia " + novo))
+            substitui = i;
+    QVERIFY2(sincroniza >= 0 && fecha > sincroniza && pasta > fecha && substitui > pasta,
+             qPrintable(sistema.chamadas.join('\n')));
+    QVERIFY(sistema.chamadas.at(substitui).endsWith(" > " + QDir(dir.path()).absoluteFilePath("SPED.TXT")));
+    QCOMPARE(BytesArquivo(dir.filePath("SPED_.TXT")), QByteArray());
+    QVERIFY(BytesArquivo(dir.filePath("SPED.TXT")).startsWith("|0000|017|"));
 }
 
 void TstArquivo::contadores()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// The file-system calls through which the run writes its files and puts
+// SPED.TXT in place. Every call returns 0 or the operating system's error
+// number (errno). The operating system's layer is used unless another one was
+// installed (the tests install one that makes a chosen step fail).
+class TSistemaArquivos
+{
+public:
+    virtual ~TSistemaArquivos() = default;
+
+    // Creates a file that must not exist yet, open for writing.
+    virtual int Cria(const QString &caminho, int &descritor);
+    // Writes the whole buffer (retrying short writes).
+    virtual int Grava(int descritor, const char *dados, qint64 tamanho);
+    // Forces the file's data to the device.
+    virtual int Sincroniza(int descritor);
+    virtual int Fecha(int descritor);
+    // Forces the folder's entries (new and renamed names) to the device.
+    virtual int SincronizaPasta(const QString &pasta);
+    // Gives `de` the name `para`, replacing a file that has that name.
+    virtual int Renomeia(const QString &de, const QString &para);
+    virtual int Remove(const QString &caminho);
+    virtual bool Existe(const QString &caminho);
+
+    // The layer in use.
+    static TSistemaArquivos &Atual();
+    // Installs a layer (nullptr: the operating system's again). Set it
+    // between runs, never while one goes on.
+    static void Define(TSistemaArquivos *camada);
+
+    // The operating system's text for an error number.
+    static QString Motivo(int erro);
+};
