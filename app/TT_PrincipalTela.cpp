@@ -1,6 +1,7 @@
 // The main window's layout: the controls, their groups and their order.
 #include "TT_Principal.h"
 
+#include "TListaValidacao.h"
 #include "TT_PrincipalComum.h"
 
 #include <QCheckBox>
@@ -103,6 +104,8 @@ void TT_Principal::MontaTela()
     auto *baixo = new QHBoxLayout;
     baixo->setSpacing(6);
     baixo->addWidget(erros, 1);
+    lstValidacao = new TListaValidacao(TabSheet1);
+    baixo->addWidget(lstValidacao, 1);
     baixo->addWidget(contador);
 
     auto *pagina = new QVBoxLayout(TabSheet1);
