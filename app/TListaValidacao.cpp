@@ -33,11 +33,11 @@ TListaValidacao::TListaValidacao(QWidget *parent)
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lista->setAllColumnsShowFocus(true);
-    m_lista->setMinimumSize(420, 300);
+    m_lista->setMinimumSize(340, 300);
     m_lista->header()->setStretchLastSection(true);
-    m_lista->setColumnWidth(0, 60);
-    m_lista->setColumnWidth(1, 80);
-    m_lista->setColumnWidth(2, 110);
+    m_lista->setColumnWidth(0, 48);
+    m_lista->setColumnWidth(1, 64);
+    m_lista->setColumnWidth(2, 100);
     m_lista->setToolTip(QStringLiteral("Duplo clique mostra a linha do arquivo"));
     connect(m_lista, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { MostraItem(item); });
     l->addWidget(m_lista);
@@ -67,15 +67,14 @@ void TListaValidacao::Mostra(const TResultadoValidacao &resultado, const QString
     itens.reserve(resultado.ocorrencias.size());
     for (const TOcorrencia &o : resultado.ocorrencias) {
         const QString registro = o.campo.isEmpty() ? o.registro : o.registro + u' ' + o.campo;
-        auto *item = new QTreeWidgetItem({o.linha > 0 ? QString::number(o.linha) : QString(),
-                                          (o.Erro() ? QStringLiteral("ERRO ") : QStringLiteral("ADVE ")) + o.regra,
-                                          registro, o.mensagem});
-        item->setToolTip(3, o.Texto());
+        auto *item = new QTreeWidgetItem(
+            {o.linha > 0 ? QString::number(o.linha) : QString(), o.regra, registro, o.mensagem});
+        // Errors in red, warnings in amber; the whole finding in the tooltip.
+        for (int c = 0; c < 4; ++c)
+            item->setToolTip(c, o.Texto());
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        if (!o.Erro())
-            item->setForeground(1, QColor(160, 100, 0));
-        else
-            item->setForeground(1, QColor(180, 0, 0));
+        item->setForeground(1, o.Erro() ? QColor(180, 0, 0) : QColor(170, 110, 0));
+        item->setData(1, Qt::UserRole, o.Erro());
         itens.append(item);
     }
     m_lista->addTopLevelItems(itens);
