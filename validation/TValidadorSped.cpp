@@ -175,9 +175,10 @@ void Validador::Processa(Linha &l)
         FechaE110();
 
     const QList<Leiaute::Campo> *campos = Leiaute::Campos(reg, versao);
-    Estrutura(l, campos ? *campos : QList<Leiaute::Campo>());
+    Estrutura(l);
     if (!campos)
         return; // a register this validator does not know: only counted
+    Hierarquia(l);
     if (l.QtdCampos() != campos->size()) {
         Erro("FS-01", l, 0,
              QStringLiteral("O registro %1 tem %2 campos; o leiaute %3 exige %4 (um \"|\" dentro de um valor também "
@@ -192,7 +193,6 @@ void Validador::Processa(Linha &l)
         return;
     }
     Formatos(l, *campos);
-    Hierarquia(l);
 
     const char bloco = reg.at(0);
     if (bloco == '0')
@@ -270,7 +270,7 @@ const QByteArray kOrdemBlocos = "0BCDEGHK19";
 
 } // namespace
 
-void Validador::Estrutura(const Linha &l, const QList<Leiaute::Campo> &)
+void Validador::Estrutura(const Linha &l)
 {
     const QByteArray &reg = l.reg;
     if (l.num == 1 && reg != "0000")

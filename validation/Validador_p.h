@@ -197,7 +197,7 @@ public:
     QByteArray indCart;
 
     // Rule groups.
-    void Estrutura(const Linha &l, const QList<Leiaute::Campo> &campos);
+    void Estrutura(const Linha &l);
     void Formatos(const Linha &l, const QList<Leiaute::Campo> &campos);
     void Hierarquia(const Linha &l);
     void Bloco9(const Linha &l);

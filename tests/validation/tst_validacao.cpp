@@ -221,7 +221,8 @@ void TstValidacao::faltas()
         QCOMPARE(o->esperado, esperado);
     QVERIFY(o->linha > 0);
     QVERIFY(!o->mensagem.isEmpty());
-    QCOMPARE(r.qtdErros > 0, erro || r.qtdErros > 0);
+    if (erro)
+        QVERIFY(r.qtdErros > 0);
 }
 
 void TstValidacao::estrutura_data()
