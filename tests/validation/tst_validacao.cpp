@@ -341,6 +341,12 @@ void TstValidacao::arquivoIlegivel()
     const TResultadoValidacao r = TValidadorSped::ValidaArquivo(dir.filePath("nao-existe.txt"));
     QVERIFY(!r.lido);
     QVERIFY(r.falha.contains("nao-existe.txt"));
+
+    // An empty file reads, and is one error.
+    const TResultadoValidacao vazio = TValidadorSped::ValidaConteudo(QByteArray());
+    QVERIFY(vazio.lido);
+    QCOMPARE(vazio.qtdErros, 1);
+    QCOMPARE(vazio.ocorrencias.first().regra, QStringLiteral("FS-04"));
 }
 
 void TstValidacao::arquivoGrandeEmBlocos()
