@@ -256,10 +256,6 @@ int ImprimeValidacao(const TResultadoValidacao &r)
     return r.qtdErros == 0 ? Cli::Ok : Cli::ComErros;
 }
 
-} // namespace
-
-namespace {
-
 // The file a generation just wrote: a file that cannot be read back counts
 // as a validation error.
 int ValidaGerado(const QString &arquivo)
