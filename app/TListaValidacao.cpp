@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTreeWidget>
@@ -126,6 +127,7 @@ void TListaValidacao::MostraLinha(int linhaDaLista)
     }
     l->addWidget(linha);
     auto *botoes = new QDialogButtonBox(QDialogButtonBox::Close, &caixa);
+    botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
     connect(botoes, &QDialogButtonBox::rejected, &caixa, &QDialog::reject);
     l->addWidget(botoes);
     caixa.open();
