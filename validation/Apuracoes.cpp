@@ -213,7 +213,7 @@ void Validador::FimApuracoes()
     }
     if (indAtiv == "0") {
         if (!registros.contains("E500"))
-            Ocorre(TOcorrencia::Gravidade::Erro, "E-10", 0, "E500", {}, {}, {},
+            Ocorre(TOcorrencia::Gravidade::Erro, "E-10", 1, "0000", QStringLiteral("IND_ATIV"), QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige a apuração do IPI (E500)"));
         if (!registros.contains("0002"))
             Ocorre(TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000", QStringLiteral("IND_ATIV"),
@@ -225,10 +225,10 @@ void Validador::FimApuracoes()
     }
     if (!registros.contains("E200")) {
         if (registros.contains("0015"))
-            Ocorre(TOcorrencia::Gravidade::Erro, "E-11", 0, "E200", {}, {}, {},
+            Ocorre(TOcorrencia::Gravidade::Erro, "E-11", linha0015, "0015", {}, {}, {},
                    QStringLiteral("Inscrição de substituto (0015) exige a apuração do ICMS ST (E200) dessa UF"));
         else if (stSaidas > 0)
-            Ocorre(TOcorrencia::Gravidade::Advertencia, "E-11", 0, "E200", {}, Reais(stSaidas), {},
+            Ocorre(TOcorrencia::Gravidade::Advertencia, "E-11", linhaE001, "E001", {}, Reais(stSaidas), {},
                    QStringLiteral("Há ICMS ST nas saídas (C190), mas não há apuração do ICMS ST (E200)"));
     }
     if (linhaC101 && !registros.contains("E300"))
@@ -242,7 +242,7 @@ void Validador::FimApuracoes()
                dtIni.isValid() ? dtIni.addDays(-1).toString(QStringLiteral("ddMMyyyy")) : QString(),
                QStringLiteral("Registros C180/C185 exigem o inventário com motivo 06 (H005) na véspera do período"));
     if (dtIni.isValid() && dtIni.month() == 2 && !h005Fevereiro)
-        Ocorre(TOcorrencia::Gravidade::Advertencia, "H-02", 0, "H005", QStringLiteral("DT_INV"), {},
+        Ocorre(TOcorrencia::Gravidade::Advertencia, "H-02", linhaH001, linhaH001 ? "H001" : "H005", QStringLiteral("DT_INV"), {},
                QStringLiteral("3112%1").arg(dtIni.year() - 1),
                QStringLiteral("Arquivo de fevereiro sem o inventário de 31/12 do ano anterior (motivo 01)"));
 

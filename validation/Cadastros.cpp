@@ -208,6 +208,8 @@ void Validador::Cadastros(const Linha &l)
         if (!l.f(10).isEmpty() && !EmailValido(l.f(10)))
             Erro("OPN-07", l, 10, QStringLiteral("Endereço de e-mail inválido"));
     } else if (reg == "0015") {
+        if (!linha0015)
+            linha0015 = l.num;
         const QByteArray ufSt = l.f(2).toByteArray();
         if (CodigoUf(ufSt) == 0)
             Erro("OPN-08", l, 2, QStringLiteral("Sigla de UF inválida"));

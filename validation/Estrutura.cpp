@@ -106,6 +106,10 @@ void Validador::Estrutura(const Linha &l)
         linhasBloco = bloco == "0" && temAbertura ? 2 : 1;
         linhaAbertura = l.num;
         indMovBloco = l.f(2).toByteArray();
+        if (bloco == "E")
+            linhaE001 = l.num;
+        else if (bloco == "H")
+            linhaH001 = l.num;
         if (indMovBloco != "0" && indMovBloco != "1")
             Erro("FS-05", l, 2, QStringLiteral("Indicador de movimento deve ser 0 (com dados) ou 1 (sem dados)"));
         else if (indMovBloco == "1" && (bloco == "0" || bloco == "E" || bloco == "9"))

@@ -184,7 +184,7 @@ public:
     // Block E, H, 1.
     QList<QPair<QDate, QDate>> periodosE100;
     qint64 linhaE100 = 0; // the first
-    qint64 linhaE001 = 0;
+    qint64 linhaE001 = 0, linhaH001 = 0, linha0015 = 0;
     QByteArray e110Pendente; // the E100 period the next E110 refers to
     QDate e100Ini, e100Fim;
     qint64 linhaE110 = 0, recolherMaisDebEsp = -1, somaE116 = 0;

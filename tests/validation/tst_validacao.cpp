@@ -169,6 +169,50 @@ void TstValidacao::faltas_data()
     QTest::newRow("buyer CPF digit") << "|0,00|0,00|||\n|C470" << "|0,00|0,00|52998224724||\n|C470" << "ECF-14"
                                      << "CPF_CNPJ" << true << "";
 
+    QTest::newRow("cancelled document with values") << "|C100|1|0|C1|55|00|001|456|" << "|C100|1|0||55|02|001|456|"
+                                                    << "DOC-02" << "DT_DOC" << true << "";
+    QTest::newRow("NFC-e with a participant") << "|C100|1|0|C1|55|00|001|456|35240111222333000181550010000004561876543211|"
+                                              << "|C100|1|0|C1|65|00|001|456|35240111222333000181650010000004561876543213|"
+                                              << "DOC-04" << "COD_PART" << true << "";
+    QTest::newRow("payment indicator") << "|200,00|0|0,00|0,00|200,00|" << "|200,00|5|0,00|0,00|200,00|" << "DOC-06"
+                                       << "IND_PGTO" << true << "";
+    QTest::newRow("discount against items") << "|100,00|0|0,00|0,00|100,00|9|" << "|100,00|0|1,00|0,00|100,00|9|"
+                                            << "SUM-07" << "VL_DESC" << true << "0,00";
+    QTest::newRow("CST 020 without reduction") << "|C190|000|5102|" << "|C190|020|5102|" << "SUM-09" << "VL_RED_BC"
+                                               << true << "";
+    QTest::newRow("observation not declared") << "|0,00|0,00|0,00|0,00||\n|C400" << "|0,00|0,00|0,00|0,00|OBS1|\n|C400"
+                                              << "SUM-10" << "COD_OBS" << true << "";
+    QTest::newRow("installments against C141") << "|C170|1|1||" << "|C140|1|00||T1|2|100,00|\n|C141|1|10022024|100,00|\n|C170|1|1||"
+                                               << "DOC-17" << "QTD_PARC" << true << "1";
+    QTest::newRow("rate of 1000") << "|1102||100,00|18,00|18,00|" << "|1102||100,00|1000,00|18,00|" << "AMT-04"
+                                  << "ALIQ_ICMS" << true << "";
+    QTest::newRow("C101 without E300") << "|C190|000|5102|" << "|C101|0,00|0,00|0,00|\n|C190|000|5102|" << "DOC-16"
+                                       << "" << true << "";
+    QTest::newRow("C185 without inventory 06") << "|C190|000|5102|"
+                                               << "|C185|1|1|000|5102||1|UN|1||||||||||\n|C190|000|5102|" << "DOC-22"
+                                               << "" << true << "";
+    QTest::newRow("cancelled coupon without Can-T")
+        << "|C470|1|1,000|" << "|C460|2D|02|498|||||||\n|C470|1|1,000|" << "ECF-05" << "" << true << "";
+    QTest::newRow("items of a cancelled coupon") << "|C460|2D|00|499|20012024|100,00|0,00|0,00|||"
+                                                 << "|C460|2D|02|499|||||||" << "ECF-12" << "" << true << "";
+    QTest::newRow("coupon item CFOP") << "|000|5102|18,00|0,00|0,00|" << "|000|1102|18,00|0,00|0,00|" << "ECF-15" << "CFOP"
+                                      << true << "";
+    QTest::newRow("C490 without coupon items") << "|C490|000|5102|" << "|C490|000|5405|" << "ECF-16" << "CST_ICMS"
+                                               << true << "";
+    QTest::newRow("printer model") << "|C400|2D|" << "|C400|2E|" << "ECF-01" << "COD_MOD" << true << "";
+    QTest::newRow("CRZ zero") << "|C405|20012024|1|10|" << "|C405|20012024|1|0|" << "AMT-03" << "CRZ" << true << "";
+    QTest::newRow("profile B without C425") << "|3550308|||A|1|" << "|3550308|||B|1|" << "ECF-10" << "COD_TOT_PAR"
+                                            << true << "";
+    QTest::newRow("coupon above 200 million") << "|499|20012024|100,00|" << "|499|20012024|200000000,01|" << "AMT-05"
+                                              << "VL_DOC" << false << "";
+
+    // Opening registers, more.
+    QTest::newRow("SUFRAMA digit") << "|3550308|||A|1|" << "|3550308||123456780|A|1|" << "OPN-04" << "SUFRAMA" << true
+                                   << "";
+    QTest::newRow("profile D") << "|3550308|||A|1|" << "|3550308|||D|1|" << "OPN-05" << "IND_PERFIL" << true << "";
+    QTest::newRow("industrial without E500") << "|3550308|||A|1|" << "|3550308|||A|0|" << "E-10" << "" << true << "";
+    QTest::newRow("0015 without E200") << "|0100|" << "|0015|MT|132458713|\n|0100|" << "E-11" << "" << true << "";
+
     // Block E.
     QTest::newRow("debits against documents") << "|E110|54,00|" << "|E110|36,00|" << "E-03" << "VL_TOT_DEBITOS"
                                               << true << "54,00";
@@ -193,6 +237,18 @@ void TstValidacao::faltas_data()
         << "COD_PART" << true << "";
     QTest::newRow("indicator S without its register") << "|1010|N|N|N|N|N|N|N|" << "|1010|N|N|N|N|N|N|S|" << "B1-03"
                                                       << "IND_CART" << true << "N";
+    QTest::newRow("February without inventory") << "|01012024|31012024|EMPRESA" << "|01022024|29022024|EMPRESA" << "H-02"
+                                                << "DT_INV" << false << "31122023";
+    QTest::newRow("February: block H without data") << "|01012024|31012024|EMPRESA" << "|01022024|29022024|EMPRESA"
+                                                    << "H-01" << "IND_MOV" << true << "0";
+    QTest::newRow("inventory too old") << "|1010|" << "|H005|31102023|10,00|01|\n|H010|1|UN|1,000|10,000000|10,00|0||||0|\n|1010|"
+                                       << "H-03" << "DT_INV" << true << "";
+    QTest::newRow("1601 participant not declared") << "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|"
+                                                   << "|1010|N|N|N|N|N|N|S|N|N|N|N|N|N|\n|1601|F9||10,00|0,00|0,00|"
+                                                   << "PUI-13" << "COD_PART_IP" << true << "";
+    QTest::newRow("1600 in 2024") << "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|"
+                                  << "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|\n|1600|F1|10,00|0,00|" << "B1-06" << "" << true
+                                  << "";
     QTest::newRow("GIAF outside PE") << "|N|N|N|N|N|N|N|N|N|N|N|N|N|" << "|N|N|N|N|N|N|N|N|N|S|N|N|N|" << "B1-02"
                                      << "IND_GIAF1" << true << "N";
 }
@@ -245,6 +301,7 @@ void TstValidacao::estrutura_data()
                                 << "FS-08" << "";
     QTest::newRow("9990 wrong") << QByteArray("\r\n|9990|") << QByteArray("\r\n|9990|1") << "FS-09" << "";
     QTest::newRow("indicator 1 with data") << QByteArray("|C001|0|") << QByteArray("|C001|1|") << "FS-05" << "0";
+    QTest::newRow("block B with data outside DF") << QByteArray("|B001|1|") << QByteArray("|B001|0|") << "FS-06" << "1";
     QTest::newRow("block D missing") << QByteArray("|D001|1|\r\n|D990|2|\r\n") << QByteArray() << "FS-04" << "";
     QTest::newRow("C190 before C170") << QByteArray("|C170|1|1||") << QByteArray("|C190|000|1102|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||\r\n|C170|1|1||")
                                       << "FS-04" << "";
