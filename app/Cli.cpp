@@ -7,6 +7,7 @@
 #include "TConfiguracao.h"
 #include "TConfiguracaoEmpresa.h"
 #include "TGeracaoSped.h"
+#include "TValidadorSped.h"
 #include "TdtmLUMA.h"
 
 #include <QCommandLineParser>
@@ -257,8 +258,94 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     return Ok;
 }
 
-int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
+bool Cli::ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QString &erro)
 {
+    bool outros = false;
+    for (qsizetype i = 1; i < argumentos.size();) {
+        const QString a = argumentos.at(i);
+        if (a == u"--validar" || a == u"-validar") {
+            pedido.pedida = true;
+            argumentos.removeAt(i);
+            if (i < argumentos.size() && !argumentos.at(i).startsWith(u'-'))
+                pedido.arquivo = argumentos.takeAt(i);
+            continue;
+        }
+        if (a.startsWith(QStringLiteral("--validar="))) {
+            pedido.pedida = true;
+            pedido.arquivo = a.mid(10);
+            argumentos.removeAt(i);
+            if (pedido.arquivo.isEmpty()) {
+                erro = QStringLiteral("Arquivo vazio em --validar");
+                return false;
+            }
+            continue;
+        }
+        outros = true;
+        ++i;
+    }
+    if (pedido.pedida && pedido.arquivo.isEmpty() && !outros) {
+        erro = QStringLiteral("Informe o arquivo a validar: --validar ARQUIVO");
+        return false;
+    }
+    if (!pedido.arquivo.isEmpty() && outros) {
+        erro = QStringLiteral("--validar ARQUIVO valida um arquivo sem gerar; para validar o arquivo gerado use "
+                              "--validar sem arquivo junto com --empresa");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The findings, one a line, and the summary line; the exit status they give.
+int ImprimeValidacao(const TResultadoValidacao &r)
+{
+    for (const TOcorrencia &o : r.ocorrencias)
+        Imprime(o.Texto());
+    Imprime(r.Resumo());
+    std::cout << std::flush;
+    return r.qtdErros == 0 ? Cli::Ok : Cli::ComErros;
+}
+
+// The file a generation just wrote: a file that cannot be read back counts
+// as a validation error.
+int ValidaGerado(const QString &arquivo)
+{
+    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
+    if (!r.lido) {
+        Imprime(r.falha);
+        return Cli::ComErros;
+    }
+    return ImprimeValidacao(r);
+}
+
+} // namespace
+
+int Cli::Valida(const QString &arquivo)
+{
+    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
+    if (!r.lido) {
+        Erro(r.falha);
+        return SemArquivo;
+    }
+    return ImprimeValidacao(r);
+}
+
+int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
+{
+    QStringList argumentos = argumentosRecebidos;
+    PedidoValidacao validacao;
+    {
+        QString erroValidacao;
+        if (!ExtraiValidacao(argumentos, validacao, erroValidacao)) {
+            Erro(erroValidacao);
+            std::cerr << kUso;
+            return UsoInvalido;
+        }
+        if (!validacao.arquivo.isEmpty())
+            return Valida(validacao.arquivo);
+    }
+
     Pedido pedido;
     QString erro;
     const int interpretado = Interpreta(argumentos, hoje, pedido, erro);
@@ -354,8 +441,9 @@ int Cli::Executa(const QStringList &argumentos, const QDate &hoje)
         for (const QString &linha : r.apuracao->Resumo())
             Imprime(QStringLiteral("    ") + linha);
     }
+    const int validado = validacao.pedida ? ValidaGerado(r.arquivo) : Ok;
     Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
     Imprime(r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO"));
     std::cout << std::flush;
-    return r.qtdErros == 0 ? Ok : ComErros;
+    return r.qtdErros == 0 && validado == Ok ? Ok : ComErros;
 }

@@ -39,4 +39,19 @@ int Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido,
 // Runs the command line; `hoje` is the date the default period is taken from.
 int Executa(const QStringList &argumentos, const QDate &hoje = QDate::currentDate());
 
+// --validar: alone with a file it validates that file; beside a generation it
+// validates the file just written. Takes the option out of `argumentos`;
+// false with the reason in `erro` when it is misused.
+struct PedidoValidacao
+{
+    bool pedida = false;
+    QString arquivo; // the file to validate without a generation
+};
+bool ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QString &erro);
+
+// Prints the findings of a file (errors first, then warnings) and the line
+// "Validação: N erros, M advertências". Ok without errors, ComErros with
+// errors, SemArquivo when the file cannot be read.
+int Valida(const QString &arquivo);
+
 } // namespace Cli

@@ -2,6 +2,7 @@
 
 #include "TGeracaoSped.h"
 #include "TOpcoesGeracao.h"
+#include "TValidadorSped.h"
 
 #include <QDate>
 #include <QHash>
@@ -26,6 +27,7 @@ class QThread;
 class QTreeWidget;
 class RetornoJanela;
 class TPainelApuracaoIcms;
+class TListaValidacao;
 class TdtmLUMA;
 
 // The main window: period, options, accountant's data, the button that starts
@@ -161,6 +163,7 @@ private:
     TGeracaoSped *m_geracao = nullptr; // guarded by m_mutexGeracao
     bool m_cancelarPedido = false;     // guarded by m_mutexGeracao
     TResultadoGeracao m_resultado;
+    TResultadoValidacao m_validacao; // of the file just written; guarded by m_mutexGeracao
 
     // Parameter queries: one row each, columns by name.
     QStandardItemModel *qryParam1 = nullptr;
@@ -199,6 +202,7 @@ private:
     QLabel *Lbtxt = nullptr;
     QLabel *LbReg = nullptr;
     QTreeWidget *tvwListaErro = nullptr;
+    TListaValidacao *lstValidacao = nullptr;
     QPlainTextEdit *mLog = nullptr;
     QComboBox *ComboBox1 = nullptr;
     QWidget *pnlCodigoMunicipio = nullptr;

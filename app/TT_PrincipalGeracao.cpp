@@ -7,6 +7,7 @@
 #include "ParametrosErp.h"
 #include "RetornoJanela.h"
 #include "TPainelApuracaoIcms.h"
+#include "TListaValidacao.h"
 
 #include <QCheckBox>
 #include <QDataWidgetMapper>
@@ -87,6 +88,7 @@ void TT_Principal::btnGerarSpedClick()
 
     mLog->clear();
     tvwListaErro->clear();
+    lstValidacao->Limpa();
     ZeraContadores();
     PageControl1->setCurrentIndex(0);
     TabSheet1->setEnabled(true);
@@ -129,8 +131,13 @@ void TT_Principal::btnGerarSpedClick()
             r.situacao = TResultadoGeracao::Situacao::Falha;
             r.mensagem = QString::fromLocal8Bit(e.what());
         }
+        // The file just written, checked as the tax authority's validator would.
+        TResultadoValidacao validacao;
+        if (r.gerado() && !m_retorno->Silencioso())
+            validacao = TValidadorSped::ValidaArquivo(r.arquivo);
         QMutexLocker trava(&m_mutexGeracao);
         m_resultado = r;
+        m_validacao = std::move(validacao);
     });
     m_thread->setObjectName(QStringLiteral("GeracaoSped"));
     connect(m_thread, &QThread::finished, this, &TT_Principal::FimExecucao, Qt::QueuedConnection);
@@ -182,6 +189,8 @@ void TT_Principal::FimExecucao()
     AbreParametros();
     ZeraContadores();
     MostraEmpresa();
+    if (m_resultado.gerado())
+        lstValidacao->Mostra(m_validacao, m_resultado.arquivo);
     emit execucaoTerminada();
 }
 

@@ -3,6 +3,7 @@
 
 #include "TGeracaoSped.h"
 #include "TPainelApuracaoIcms.h"
+#include "TListaValidacao.h"
 #include "TT_PrincipalComum.h"
 
 #include <QCheckBox>
@@ -109,6 +110,8 @@ void TT_Principal::MontaTela()
     auto *baixo = new QHBoxLayout;
     baixo->setSpacing(6);
     baixo->addWidget(erros, 1);
+    lstValidacao = new TListaValidacao(TabSheet1);
+    baixo->addWidget(lstValidacao, 1);
     baixo->addWidget(contador);
 
     auto *pagina = new QVBoxLayout(TabSheet1);

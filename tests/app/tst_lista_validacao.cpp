@@ -1,0 +1,138 @@
+#include "ArquivoSped.h"
+#include "JanelasTeste.h"
+#include "TListaValidacao.h"
+#include "TT_Data.h"
+#include "TT_Principal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The list of findings beside the error list, the line a double click shows,
+// and the findings of the file a run of the main window wrote.
+class TstListaValidacao : public QObject, public JanelasTeste
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Prepara(); }
+    void init() { NovoCaso(); }
+    void cleanup() { FimCaso(); }
+
+    void mostraEAbreLinha();
+    void limpa();
+    void aposExecucao();
+};
+
+namespace {
+
+// The valid month with one error (the access key's check digit) and one
+// warning (the barcode's check digit), written to a file.
+QString ArquivoComOcorrencias(const QTemporaryDir &dir)
+{
+    QString texto = CorpoSpedValido().join(u'\n');
+    texto.replace("|7891234567895|", "|7891234567894|");
+    texto.replace("35240111444777000161550010000001231123456780", "35240111444777000161550010000001231123456781");
+    const QString caminho = dir.filePath("SPED.TXT");
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(MontaArquivoSped(texto.split(u'\n')));
+    return caminho;
+}
+
+} // namespace
+
+void TstListaValidacao::mostraEAbreLinha()
+{
+    QTemporaryDir dir;
+    const QString arquivo = ArquivoComOcorrencias(dir);
+    TListaValidacao lista;
+    lista.Mostra(TValidadorSped::ValidaArquivo(arquivo), arquivo);
+    QCOMPARE(lista.title(), QString::fromUtf8(" Validação: 1 erros, 1 advertências "));
+
+    QTreeWidget *t = lista.Lista();
+    QCOMPARE(t->topLevelItemCount(), 2);
+    const QStringList primeira{t->topLevelItem(0)->text(0), t->topLevelItem(0)->text(1), t->topLevelItem(0)->text(2)};
+    QCOMPARE(primeira, (QStringList{"13", "DOC-08", "C100 CHV_NFE"}));
+    QCOMPARE(t->topLevelItem(1)->text(1), QStringLiteral("PUI-12"));
+
+    // Double click on the error: the file's line 13 with the key selected.
+    emit t->itemDoubleClicked(t->topLevelItem(0), 0);
+    auto *dialogo = lista.findChild<QDialog *>(QStringLiteral("dlgLinhaValidacao"));
+    QVERIFY(dialogo);
+    QVERIFY(dialogo->isVisible());
+    QVERIFY(dialogo->windowTitle().startsWith(QStringLiteral("Linha 13 de ")));
+    auto *linha = dialogo->findChild<QPlainTextEdit *>(QStringLiteral("txtLinha"));
+    QVERIFY(linha);
+    QVERIFY(linha->toPlainText().startsWith(QStringLiteral("|C100|0|1|F1|55|00|001|123|")));
+    QCOMPARE(linha->textCursor().selectedText(), QStringLiteral("35240111444777000161550010000001231123456781"));
+    QVERIFY(dialogo->findChild<QLabel *>(QStringLiteral("lblOcorrencia"))->text().startsWith("[ERRO DOC-08] Linha 13"));
+    dialogo->close();
+}
+
+void TstListaValidacao::limpa()
+{
+    QTemporaryDir dir;
+    const QString arquivo = ArquivoComOcorrencias(dir);
+    TListaValidacao lista;
+    lista.Mostra(TValidadorSped::ValidaArquivo(arquivo), arquivo);
+    lista.Limpa();
+    QCOMPARE(lista.Lista()->topLevelItemCount(), 0);
+    QCOMPARE(lista.title(), QString::fromUtf8(" Validação do Arquivo "));
+    lista.MostraLinha(0); // nothing to show
+    QVERIFY(!lista.findChild<QDialog *>());
+}
+
+void TstListaValidacao::aposExecucao()
+{
+    CriaErp(); // its CNPJ 12345678000190 has wrong check digits
+    auto w = std::make_unique<TT_Principal>();
+    w->setPastaBase(m_dir->path());
+    w->setPastaSaida(m_dir->filePath("saida"));
+    w->setTelefoneSuporte("(65) 3000-0000");
+    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
+    w->setDataHoje(QDate(2024, 2, 15));
+    auto *entra = new QTimer(w.get());
+    connect(entra, &QTimer::timeout, entra, [entra] {
+        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+        if (dlg && dlg->bAcessoOk) {
+            entra->stop();
+            dlg->findChild<QPushButton *>("btnEntrar")->click();
+        }
+    });
+    entra->start(5);
+    w->show();
+    QVERIFY(QTest::qWaitFor([&] { return w->Iniciada(); }, 30000));
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    auto *lista = Filho<QTreeWidget>(w.get(), "tvwValidacao");
+    auto *grupo = Filho<TListaValidacao>(w.get(), "grpValidacao");
+
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    QVERIFY(fim.wait(120000));
+    QVERIFY(w->UltimoResultado().gerado());
+    const TResultadoValidacao esperado = TValidadorSped::ValidaArquivo(w->UltimoResultado().arquivo);
+    QCOMPARE(grupo->title(), u' ' + esperado.Resumo() + u' ');
+    QCOMPARE(lista->topLevelItemCount(), int(esperado.ocorrencias.size()));
+    QCOMPARE(lista->topLevelItem(0)->text(1), QStringLiteral("OPN-02"));
+    QCOMPARE(lista->topLevelItem(0)->text(0), QStringLiteral("1"));
+
+    // The next click empties the list until its run ends.
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    QCOMPARE(lista->topLevelItemCount(), 0);
+    QVERIFY(fim.wait(120000));
+    QCOMPARE(lista->topLevelItemCount(), int(esperado.ocorrencias.size()));
+}
+
+QTEST_MAIN(TstListaValidacao)
+#include "tst_lista_validacao.moc"

@@ -1,0 +1,197 @@
+#include "ArquivoSped.h"
+#include "Cli.h"
+#include "ErpTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <iostream>
+#include <sstream>
+
+// --validar on the command line: a file on its own, and the file of a run.
+class TstValidar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void arquivo_data();
+    void arquivo();
+    void arquivoIlegivel();
+    void usoInvalido_data();
+    void usoInvalido();
+    void geracaoComValidacao();
+
+private:
+    struct Saida
+    {
+        int codigo = -1;
+        QString out;
+        QString err;
+    };
+    Saida Roda(const QStringList &args);
+    QString Grava(const QByteArray &conteudo);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstValidar::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("ISC_USER", "SYSDBA");
+    qputenv("ISC_PASSWORD", "masterkey");
+}
+
+void TstValidar::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TstValidar::cleanup()
+{
+    m_dir.reset();
+}
+
+TstValidar::Saida TstValidar::Roda(const QStringList &args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    auto *antesOut = std::cout.rdbuf(out.rdbuf());
+    auto *antesErr = std::cerr.rdbuf(err.rdbuf());
+    Saida s;
+    s.codigo = Cli::Executa(QStringList{"gerador-sped"} + args, QDate(2024, 2, 10));
+    std::cout.rdbuf(antesOut);
+    std::cerr.rdbuf(antesErr);
+    s.out = QString::fromLocal8Bit(out.str().c_str());
+    s.err = QString::fromLocal8Bit(err.str().c_str());
+    return s;
+}
+
+QString TstValidar::Grava(const QByteArray &conteudo)
+{
+    const QString caminho = m_dir->filePath("SPED.TXT");
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(caminho));
+    f.write(conteudo);
+    return caminho;
+}
+
+void TstValidar::arquivo_data()
+{
+    // Changes to the valid month, the exit status, and the lines expected before the summary.
+    QTest::addColumn<QString>("de");
+    QTest::addColumn<QString>("para");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QStringList>("inicios");
+    QTest::newRow("clean") << "" << "" << 0 << QStringList{};
+    QTest::newRow("warning only") << "|7891234567895|" << "|7891234567894|" << 0
+                                  << QStringList{"[ADVE PUI-12] Linha 8, 0200 COD_BARRA:"};
+    QTest::newRow("errors before warnings")
+        << "|7891234567895|;|35240111444777000161550010000001231123456780|"
+        << "|7891234567894|;|35240111444777000161550010000001231123456781|" << 1
+        << QStringList{"[ERRO DOC-08] Linha 13, C100 CHV_NFE:", "[ADVE PUI-12] Linha 8, 0200 COD_BARRA:"};
+}
+
+void TstValidar::arquivo()
+{
+    QFETCH(QString, de);
+    QFETCH(QString, para);
+    QFETCH(int, codigo);
+    QFETCH(QStringList, inicios);
+    QString texto = CorpoSpedValido().join(u'\n');
+    // Several changes are separated by ";".
+    const QStringList des = de.split(u';', Qt::SkipEmptyParts);
+    const QStringList paras = para.split(u';', Qt::SkipEmptyParts);
+    for (int i = 0; i < des.size(); ++i) {
+        QVERIFY(texto.contains(des.at(i)));
+        texto.replace(des.at(i), paras.at(i));
+    }
+    const QString caminho = Grava(MontaArquivoSped(texto.split(u'\n')));
+
+    const Saida s = Roda({"--validar", caminho});
+    QCOMPARE(s.codigo, codigo);
+    QCOMPARE(s.err, QString());
+    QStringList linhas = s.out.split(u'\n');
+    QCOMPARE(linhas.takeLast(), QString());
+    const int erros = int(inicios.filter("[ERRO").size());
+    QCOMPARE(linhas.takeLast(),
+             QString::fromUtf8("Validação: %1 erros, %2 advertências").arg(erros).arg(inicios.size() - erros));
+    QCOMPARE(linhas.size(), inicios.size());
+    for (int i = 0; i < inicios.size(); ++i)
+        QVERIFY2(linhas.at(i).startsWith(inicios.at(i)), qPrintable(linhas.at(i)));
+
+    // --validar=ARQUIVO is the same.
+    QCOMPARE(Roda({"--validar=" + caminho}).out, s.out);
+}
+
+void TstValidar::arquivoIlegivel()
+{
+    const Saida s = Roda({"--validar", m_dir->filePath("nao-existe.txt")});
+    QCOMPARE(s.codigo, 2);
+    QCOMPARE(s.out, QString());
+    QVERIFY2(s.err.contains("nao-existe.txt"), qPrintable(s.err));
+}
+
+void TstValidar::usoInvalido_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no file") << QStringList{"--validar"};
+    QTest::newRow("file and a generation") << QStringList{"--validar", "X.TXT", "--empresa", "LOJA"};
+    QTest::newRow("empty file") << QStringList{"--validar="};
+}
+
+void TstValidar::usoInvalido()
+{
+    QFETCH(QStringList, args);
+    const Saida s = Roda(args);
+    QCOMPARE(s.codigo, 64);
+    QCOMPARE(s.out, QString());
+    QVERIFY(s.err.contains("--validar"));
+}
+
+void TstValidar::geracaoComValidacao()
+{
+    // A company whose file the run writes with findings (its CNPJ check digits are wrong).
+    ErpTeste erp(m_dir->filePath("ERP.FDB"));
+    erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", "LOJA TESTE"}, {"CGC", "12345678000100"},
+                                       {"UF", "MT"}, {"INSCRICAO", "131234567"}, {"FONE", "6533214567"},
+                                       {"FANTASIA", "LOJA"}, {"CEP", "78000000"}, {"ENDERECO", "RUA A"},
+                                       {"BAIRRO", "CENTRO"}, {"E_MAIL", "a@b.com.br"}});
+    erp.Insere("PARAMETRO2", QVariantMap{{"CODIGO", 1}, {"NOME_CONTADOR", "CONTADOR"}, {"CPF_CONTADOR", "52998224725"},
+                                         {"CRC_CONTADOR", "MT001"}, {"FONE_CONTADOR", "6533334444"},
+                                         {"EMAIL_CONTADOR", "c@d.com.br"}, {"COD_MUNICIPIO", 5103403}});
+    ErpTeste::CriaConfiguracao(m_dir->path(), {{"LOJA", "Loja Teste", erp.Arquivo(), ""}});
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                           m_dir->filePath("saida")};
+    const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
+
+    // Without --validar: the output of a run as it always was.
+    const Saida sem = Roda(args);
+    QCOMPARE(sem.codigo, 0);
+    QCOMPARE(sem.out, QStringLiteral("Arquivo: %1\nArquivo gerado com SUCESSO\n").arg(arquivo));
+
+    // With it: the findings and the summary before "Arquivo:", and exit 1.
+    const Saida com = Roda(QStringList{"--validar"} + args);
+    QCOMPARE(com.codigo, 1);
+    QStringList linhas = com.out.split(u'\n');
+    QCOMPARE(linhas.takeLast(), QString());
+    QCOMPARE(linhas.takeLast(), QStringLiteral("Arquivo gerado com SUCESSO"));
+    QCOMPARE(linhas.takeLast(), QStringLiteral("Arquivo: %1").arg(arquivo));
+    const QString resumo = linhas.takeLast();
+    QVERIFY2(resumo.startsWith(QString::fromUtf8("Validação: ")) && !resumo.startsWith(QString::fromUtf8("Validação: 0 erros")),
+             qPrintable(resumo));
+    QVERIFY(!linhas.isEmpty());
+    QVERIFY2(linhas.first().startsWith("[ERRO OPN-02] Linha 1, 0000 CNPJ:"), qPrintable(com.out));
+    for (const QString &l : std::as_const(linhas))
+        QVERIFY2(l.startsWith("[ERRO ") || l.startsWith("[ADVE "), qPrintable(l));
+}
+
+QTEST_GUILESS_MAIN(TstValidar)
+#include "tst_validar.moc"

@@ -1,0 +1,412 @@
+// Reading the file, the values of its fields, the findings, and the public
+// entry points of the pre-validation.
+#include "TValidadorSped.h"
+
+#include "Validador_p.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace Validacao {
+
+// ---------------------------------------------------------------- values
+
+bool SoDigitos(Bytes v)
+{
+    if (v.isEmpty())
+        return false;
+    for (char c : v)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool EhNumero(Bytes v)
+{
+    qsizetype i = 0;
+    if (i < v.size() && v[i] == '-')
+        ++i;
+    qsizetype digitos = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        ++i;
+        ++digitos;
+    }
+    if (digitos == 0)
+        return false;
+    if (i == v.size())
+        return true;
+    if (v[i] != ',')
+        return false;
+    ++i;
+    if (i == v.size())
+        return false;
+    for (; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9')
+            return false;
+    return true;
+}
+
+qint64 Centavos(Bytes v)
+{
+    // Whole part and the first three decimals, rounded to two, halves away from zero.
+    bool negativo = false;
+    qsizetype i = 0;
+    if (i < v.size() && v[i] == '-') {
+        negativo = true;
+        ++i;
+    }
+    qint64 inteiro = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        inteiro = inteiro * 10 + (v[i] - '0');
+    int mil = 0;
+    int casas = 0;
+    if (i < v.size() && v[i] == ',')
+        for (++i; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+            if (casas < 3) {
+                mil = mil * 10 + (v[i] - '0');
+                ++casas;
+            }
+    while (casas < 3) {
+        mil *= 10;
+        ++casas;
+    }
+    const qint64 r = inteiro * 100 + (mil + 5) / 10;
+    return negativo ? -r : r;
+}
+
+double Numero(Bytes v)
+{
+    QByteArray t = v.toByteArray();
+    t.replace(',', '.');
+    return t.toDouble();
+}
+
+QDate Data(Bytes v)
+{
+    if (v.size() != 8 || !SoDigitos(v))
+        return {};
+    const int dia = (v[0] - '0') * 10 + (v[1] - '0');
+    const int mes = (v[2] - '0') * 10 + (v[3] - '0');
+    const int ano = (v[4] - '0') * 1000 + (v[5] - '0') * 100 + (v[6] - '0') * 10 + (v[7] - '0');
+    return QDate(ano, mes, dia);
+}
+
+QString Texto(Bytes v)
+{
+    static const char16_t alto[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+    };
+    QString r;
+    r.reserve(v.size());
+    for (char c : v) {
+        const auto b = static_cast<unsigned char>(c);
+        r.append(b >= 0x80 && b < 0xA0 ? QChar(alto[b - 0x80]) : QChar(b));
+    }
+    return r;
+}
+
+QString Reais(qint64 centavos)
+{
+    const qint64 a = centavos < 0 ? -centavos : centavos;
+    return (centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u','
+           + QString::number(a % 100).rightJustified(2, u'0');
+}
+
+// ---------------------------------------------------------------- findings
+
+Validador::Validador() = default;
+
+QString Validador::NomeCampo(const QByteArray &reg, int campo) const
+{
+    if (campo <= 0)
+        return {};
+    const QList<Leiaute::Campo> *c = Leiaute::Campos(reg, versao);
+    if (c && campo - 1 < c->size())
+        return QString::fromLatin1(c->at(campo - 1).nome);
+    return QStringLiteral("campo %1").arg(campo, 2, 10, QLatin1Char('0'));
+}
+
+void Validador::Ocorre(TOcorrencia::Gravidade g, const char *regra, qint64 linha, const QByteArray &reg,
+                       const QString &campo, const QString &valor, const QString &esperado, const QString &msg)
+{
+    TOcorrencia o;
+    o.regra = QLatin1String(regra);
+    o.gravidade = g;
+    o.linha = linha;
+    o.registro = QString::fromLatin1(reg);
+    o.campo = campo;
+    o.valor = valor;
+    o.esperado = esperado;
+    o.mensagem = msg;
+    resultado.ocorrencias.append(std::move(o));
+}
+
+void Validador::Erro(const char *regra, const Linha &l, int campo, const QString &msg, const QString &esperado)
+{
+    Ocorre(TOcorrencia::Gravidade::Erro, regra, l.num, l.reg, NomeCampo(l.reg, campo),
+           campo > 0 ? Texto(l.f(campo)) : QString(), esperado, msg);
+}
+
+void Validador::Adv(const char *regra, const Linha &l, int campo, const QString &msg, const QString &esperado)
+{
+    Ocorre(TOcorrencia::Gravidade::Advertencia, regra, l.num, l.reg, NomeCampo(l.reg, campo),
+           campo > 0 ? Texto(l.f(campo)) : QString(), esperado, msg);
+}
+
+// ---------------------------------------------------------------- one line
+
+void Validador::Processa(Linha &l)
+{
+    const QByteArray &reg = l.reg;
+    registros.insert(reg);
+    ++qtdPorReg[reg];
+
+    // Groups whose last child has gone by.
+    if (doc.aberto && !(reg.startsWith("C1") && reg != "C100"))
+        FechaDocumento();
+    if (red.aberta && !(reg.startsWith('C') && reg > "C405" && reg < "C500"))
+        FechaReducao();
+    if (linhaH005 && reg != "H010" && reg != "H020" && reg != "H030")
+        FechaH005();
+    if (linhaE110 && !(reg > "E110" && reg < "E200"))
+        FechaE110();
+
+    const QList<Leiaute::Campo> *campos = Leiaute::Campos(reg, versao);
+    Estrutura(l);
+    if (!campos)
+        return; // a register this validator does not know: only counted
+    Hierarquia(l);
+    if (l.QtdCampos() != campos->size()) {
+        Erro("FS-01", l, 0,
+             QStringLiteral("O registro %1 tem %2 campos; o leiaute %3 exige %4 (um \"|\" dentro de um valor também "
+                            "desloca os campos)")
+                 .arg(QString::fromLatin1(reg))
+                 .arg(l.QtdCampos())
+                 .arg(QString::fromLatin1(codVer.isEmpty() ? QByteArray::number(versao) : codVer))
+                 .arg(campos->size()),
+             QString::number(campos->size()));
+        if (reg == "C100")
+            doc.camposValidos = false;
+        return;
+    }
+    Formatos(l, *campos);
+
+    const char bloco = reg.at(0);
+    if (bloco == '0')
+        reg == "0000" ? Abertura(l) : Cadastros(l);
+    else if (bloco == 'C')
+        reg >= "C400" ? Ecf(l) : Documentos(l);
+    else if (bloco == 'E' || bloco == 'H' || bloco == '1')
+        Apuracoes(l);
+    else if (bloco == '9')
+        Bloco9(l);
+}
+
+void Validador::Fim(qint64 qtdLinhas, bool terminouComQuebra)
+{
+    if (doc.aberto)
+        FechaDocumento();
+    if (red.aberta)
+        FechaReducao();
+    if (linhaH005)
+        FechaH005();
+    if (linhaE110)
+        FechaE110();
+    if (qtdLinhas > 0 && !terminouComQuebra)
+        Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", qtdLinhas, {}, {}, {}, {},
+               QStringLiteral("A última linha do arquivo não termina com CR LF"));
+    FimEstrutura(qtdLinhas);
+    FimCadastros();
+    FimApuracoes();
+}
+
+} // namespace Validacao
+
+// ---------------------------------------------------------------- public
+
+using namespace Validacao;
+
+QString TOcorrencia::Texto() const
+{
+    QString t = (Erro() ? QStringLiteral("[ERRO ") : QStringLiteral("[ADVE ")) + regra + QStringLiteral("] Linha ")
+                + QString::number(linha);
+    if (!registro.isEmpty()) {
+        t += QStringLiteral(", ") + registro;
+        if (!campo.isEmpty())
+            t += u' ' + campo;
+    }
+    t += QStringLiteral(": ") + mensagem;
+    if (!valor.isEmpty() || !esperado.isEmpty()) {
+        t += QStringLiteral(" (encontrado: \"") + valor + u'"';
+        if (!esperado.isEmpty())
+            t += QStringLiteral("; esperado: \"") + esperado + u'"';
+        t += u')';
+    }
+    return t;
+}
+
+QString TResultadoValidacao::Resumo() const
+{
+    return QStringLiteral("Validação: %1 erros, %2 advertências").arg(qtdErros).arg(qtdAdvertencias);
+}
+
+namespace {
+
+// Feeds the lines of a stream of bytes to the validator.
+class Leitor
+{
+public:
+    Validador v;
+    qint64 num = 0;
+    qint64 soLf = 0, primeiraSoLf = 0;
+    bool terminouComQuebra = true;
+
+    void Linha(Bytes bruta, bool comQuebra)
+    {
+        ++num;
+        terminouComQuebra = comQuebra;
+        Bytes t = bruta;
+        if (t.endsWith('\r'))
+            t.chop(1);
+        else if (comQuebra && ++soLf == 1)
+            primeiraSoLf = num;
+        Validacao::Linha l;
+        l.num = num;
+        if (t.size() < 2 || t.front() != '|' || t.back() != '|') {
+            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", num, {}, {}, Texto(t.first(qMin<qsizetype>(t.size(), 60))), {},
+                     t.isEmpty() ? QStringLiteral("Linha vazia")
+                                 : QStringLiteral("A linha deve começar e terminar com \"|\""));
+            ++v.qtdPorReg[QByteArray()];
+            return;
+        }
+        l.partes.append(Bytes()); // before the first bar
+        qsizetype inicio = 1;
+        for (qsizetype i = 1; i < t.size(); ++i)
+            if (t[i] == '|') {
+                l.partes.append(t.sliced(inicio, i - inicio));
+                inicio = i + 1;
+            }
+        l.partes.append(Bytes()); // after the last bar
+        l.reg = l.f(1).toByteArray();
+        if (l.reg.size() != 4) {
+            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", num, l.reg, {}, Texto(l.f(1)), {},
+                     QStringLiteral("Código de registro inválido"));
+            ++v.qtdPorReg[QByteArray()];
+            return;
+        }
+        v.Processa(l);
+    }
+
+    TResultadoValidacao Termina()
+    {
+        v.qtdPorReg.remove(QByteArray());
+        if (soLf > 0)
+            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", primeiraSoLf, {}, {}, {}, {},
+                     QStringLiteral("%1 linha(s) terminam só com LF; o arquivo exige CR LF no fim de cada linha")
+                         .arg(soLf));
+        if (num == 0)
+            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-04", 0, "0000", {}, {}, {},
+                     QStringLiteral("Arquivo vazio: não é um arquivo da EFD ICMS/IPI"));
+        else
+            v.Fim(num, terminouComQuebra);
+        TResultadoValidacao r = std::move(v.resultado);
+        r.lido = true;
+        r.versao = QString::fromLatin1(v.codVer);
+        r.qtdLinhas = num;
+        std::stable_sort(r.ocorrencias.begin(), r.ocorrencias.end(), [](const TOcorrencia &a, const TOcorrencia &b) {
+            if (a.gravidade != b.gravidade)
+                return a.gravidade == TOcorrencia::Gravidade::Erro;
+            return a.linha < b.linha;
+        });
+        for (const TOcorrencia &o : std::as_const(r.ocorrencias))
+            (o.Erro() ? r.qtdErros : r.qtdAdvertencias)++;
+        return r;
+    }
+};
+
+} // namespace
+
+TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo)
+{
+    Leitor leitor;
+    qsizetype inicio = 0;
+    while (inicio < conteudo.size()) {
+        const qsizetype fim = conteudo.indexOf('\n', inicio);
+        if (fim < 0) {
+            leitor.Linha(Bytes(conteudo).sliced(inicio), false);
+            break;
+        }
+        leitor.Linha(Bytes(conteudo).sliced(inicio, fim - inicio), true);
+        inicio = fim + 1;
+    }
+    return leitor.Termina();
+}
+
+TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        TResultadoValidacao r;
+        r.falha = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, f.errorString());
+        return r;
+    }
+    Leitor leitor;
+    QByteArray resto;
+    constexpr qint64 kBloco = 1 << 20;
+    for (;;) {
+        QByteArray dados = f.read(kBloco);
+        if (dados.isEmpty()) {
+            if (f.error() != QFileDevice::NoError) {
+                TResultadoValidacao r;
+                r.falha = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(caminho, f.errorString());
+                return r;
+            }
+            break;
+        }
+        if (!resto.isEmpty())
+            dados.prepend(resto);
+        qsizetype inicio = 0;
+        for (;;) {
+            const qsizetype fim = dados.indexOf('\n', inicio);
+            if (fim < 0)
+                break;
+            leitor.Linha(Bytes(dados).sliced(inicio, fim - inicio), true);
+            inicio = fim + 1;
+        }
+        resto = dados.mid(inicio);
+    }
+    if (!resto.isEmpty())
+        leitor.Linha(Bytes(resto), false);
+    return leitor.Termina();
+}
+
+QString TValidadorSped::LinhaDoArquivo(const QString &caminho, qint64 numero)
+{
+    QFile f(caminho);
+    if (numero < 1 || !f.open(QIODevice::ReadOnly))
+        return {};
+    for (qint64 n = 1; !f.atEnd(); ++n) {
+        QByteArray l = f.readLine();
+        if (n < numero)
+            continue;
+        while (l.endsWith('\n') || l.endsWith('\r'))
+            l.chop(1);
+        return Texto(l);
+    }
+    return {};
+}
+
+int TValidadorSped::PosicaoCampo(const QString &registro, const QString &campo, const QString &versao)
+{
+    const int v = versao.toInt();
+    const QList<Leiaute::Campo> *c = Leiaute::Campos(registro.toLatin1(), v > 0 ? v : 20);
+    if (!c)
+        return 0;
+    for (int i = 1; i < c->size(); ++i)
+        if (c->at(i).nome == campo.toLatin1())
+            return i + 1;
+    return 0;
+}
