@@ -6,6 +6,7 @@
 #include "Cartoes.h"
 #include "ContextoRun.h"
 #include "ErroSped.h"
+#include "FluxoErp.h"
 #include "LeitorErp.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
@@ -92,35 +93,7 @@ Chave ChaveDe(const TCursorErp &c)
     return {c.Valor(0).toInt(), c.Texto(1), c.Texto(2)};
 }
 
-// A stream ordered like the documents, of rows that belong to some of them.
-class Fluxo
-{
-public:
-    explicit Fluxo(TCursorErp c) : m_c(std::move(c)) { Avanca(); }
-    // Whether the next row belongs to the document `chave`.
-    bool De(const Chave &chave) const { return m_tem && m_chave == chave; }
-    const TCursorErp &Linha() const { return m_c; }
-    void Avanca()
-    {
-        m_tem = m_c.Proximo();
-        if (m_tem)
-            m_chave = ChaveDe(m_c);
-    }
-    // Every row must have met its document: one left over means the two
-    // orders differ, and the output would silently lack it.
-    void ConfereFim(const char *oque)
-    {
-        if (m_tem)
-            throw ESpedErro(QStringLiteral("%1 da NF %2 fora da ordem dos documentos")
-                                .arg(QLatin1String(oque))
-                                .arg(std::get<0>(m_chave)));
-    }
-
-private:
-    TCursorErp m_c;
-    bool m_tem = false;
-    Chave m_chave;
-};
+using Fluxo = TFluxoErp<Chave>;
 
 TLeitorErp::Parametros Periodo(const TContextoRun &ctx)
 {
@@ -182,8 +155,8 @@ void TSaidas::GravaREG_C100_SAIDAS()
         m_cartoes.CarregaAdministradoras();
 
     TCursorErp q = erp.Abre(kSqlSaidas, periodo);
-    Fluxo parcelas(erp.Abre(kSqlParcelas, periodo));
-    Fluxo itens(erp.Abre(kSqlItens, periodo));
+    Fluxo parcelas(erp.Abre(kSqlParcelas, periodo), ChaveDe);
+    Fluxo itens(erp.Abre(kSqlItens, periodo), ChaveDe);
     while (q.Proximo()) {
         m_ctx.DefineReg(QStringLiteral("C100-2"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
@@ -269,8 +242,8 @@ void TSaidas::GravaREG_C100_SAIDAS()
         GravaREG_C185(nnf, codMod, serie);
         GravaREG_C190(nnf, codMod, serie);
     }
-    parcelas.ConfereFim("Parcela");
-    itens.ConfereFim("Item");
+    parcelas.ConfereFim(QStringLiteral("Parcela de NF"));
+    itens.ConfereFim(QStringLiteral("Item de NF"));
 }
 
 void TSaidas::GravaREG_C101(int, const QString &, const QString &)
