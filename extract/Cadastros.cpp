@@ -192,7 +192,7 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT COD_PART FROM REG_0150\nWHERE COD_PART=:COD_PAR"));
     existe.bindValue(QStringLiteral(":COD_PAR"), codPart);
     dtm.Executa(existe);
-    const bool registrado = existe.next();
+    const bool registrado = TdtmSPED::Proximo(existe);
     existe.finish();
     if (registrado)
         return;
@@ -277,7 +277,7 @@ QString TCadastros::Grava0190(const QString &unidade)
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT UNID FROM REG_0190\nWHERE DESCR=:DESC"));
     existe.bindValue(QStringLiteral(":DESC"), nome);
     dtm.Executa(existe);
-    if (existe.next()) {
+    if (TdtmSPED::Proximo(existe)) {
         const QString codigo = existe.value(0).toString();
         existe.finish();
         return codigo;
@@ -287,7 +287,7 @@ QString TCadastros::Grava0190(const QString &unidade)
     const qint64 id = dtm.ProximoID(QStringLiteral("REG_0190"));
     QSqlQuery &proximo = dtm.Prepara(QStringLiteral("SELECT COALESCE(MAX(CAST(UNID AS INTEGER)),0)+1 FROM REG_0190"));
     dtm.Executa(proximo);
-    const QString codigo = proximo.next() ? proximo.value(0).toString() : QStringLiteral("1");
+    const QString codigo = TdtmSPED::Proximo(proximo) ? proximo.value(0).toString() : QStringLiteral("1");
     proximo.finish();
     dtm.Insere(QStringLiteral("REG_0190"), {{QStringLiteral("ID"), id},
                                             {QStringLiteral("REG"), QStringLiteral("0190")},
@@ -305,7 +305,7 @@ QString TCadastros::Grava0200(qint64 produto)
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT ID FROM REG_0200\nWHERE COD_ITEM=:COD_ITE"));
     existe.bindValue(QStringLiteral(":COD_ITE"), codigo);
     dtm.Executa(existe);
-    const bool registrado = existe.next();
+    const bool registrado = TdtmSPED::Proximo(existe);
     existe.finish();
     if (registrado)
         return codigo;

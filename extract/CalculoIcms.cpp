@@ -29,7 +29,7 @@ void LeTudo(TdtmSPED &dtm, const QString &sql, F porLinha)
 {
     QSqlQuery &q = dtm.Prepara(sql);
     dtm.Executa(q);
-    while (q.next())
+    while (TdtmSPED::Proximo(q))
         porLinha(q);
     const QSqlError erro = q.lastError();
     q.finish();

@@ -43,7 +43,7 @@ void TCartoes::GravaREG_1600(int venda, const QList<Parcela> &parcelas)
         QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT COD_PART FROM REG_1600\nWHERE COD_PART=:COD_PAR"));
         existe.bindValue(QStringLiteral(":COD_PAR"), codPart);
         dtm.Executa(existe);
-        const bool temLinha = existe.next();
+        const bool temLinha = TdtmSPED::Proximo(existe);
         existe.finish();
         if (temLinha) {
             QSqlQuery &soma = dtm.Prepara(QStringLiteral("UPDATE REG_1600 SET\n"

@@ -97,7 +97,10 @@ QList<TEmpresa> TdtmLUMA::LeEmpresas(const QString &pastaBase, const QString &us
         const int iPorta = rec.indexOf(QStringLiteral("PORTA"));
         auto texto = [&q](int i) { return i < 0 ? QString() : q.value(i).toString(); };
         while (q.next())
-            r.append({texto(iAlias), texto(iNome), texto(iCaminho), texto(iPorta)});
+            r.append({texto(iAlias), texto(iNome), texto(iCaminho), texto(iPorta).trimmed()});
+        // A read cut short must not pass for a shorter list.
+        if (q.lastError().isValid())
+            throw ESpedErro(MensagemErro(q.lastError()));
         return r;
     };
 

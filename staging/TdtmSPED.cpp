@@ -292,11 +292,20 @@ QSqlQuery &TdtmSPED::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)
     return q;
 }
 
+bool TdtmSPED::Proximo(QSqlQuery &q)
+{
+    if (q.next())
+        return true;
+    if (q.lastError().isValid())
+        throw ESpedErro(QStringLiteral("Erro ao ler o banco de trabalho: %1\n%2").arg(q.lastError().text(), q.lastQuery()));
+    return false;
+}
+
 qint64 TdtmSPED::ProximoID(const QString &tabela)
 {
     QSqlQuery &q = Prepara(QStringLiteral("SELECT COALESCE(MAX(ID),0) FROM ") + tabela);
     Executa(q);
-    const qint64 r = q.next() ? q.value(0).toLongLong() : 0;
+    const qint64 r = Proximo(q) ? q.value(0).toLongLong() : 0;
     q.finish();
     return r + 1;
 }
@@ -305,7 +314,7 @@ qint64 TdtmSPED::ContaLinhas(const QString &sql)
 {
     QSqlQuery &q = Prepara(sql);
     Executa(q);
-    const qint64 r = q.next() ? q.value(0).toLongLong() : 0;
+    const qint64 r = Proximo(q) ? q.value(0).toLongLong() : 0;
     q.finish();
     return r;
 }

@@ -58,6 +58,10 @@ public:
     // COUNT(*) of a table, for the writer's block openers and the tests.
     qint64 ContaLinhas(const QString &sql);
 
+    // The next row of a staging read: false at the end of the rows, and an
+    // exception (never false) when the read failed.
+    static bool Proximo(QSqlQuery &q);
+
     // Runs a statement and raises on failure; used for ad hoc updates.
     void Executa(QSqlQuery &q);
 

@@ -56,7 +56,7 @@ void TEscritorSped::GravaBlocoH()
             const QString item = c.T("COD_ITEM");
             unidade.bindValue(QStringLiteral(":COD_ITE"), item);
             m_dtm.Executa(unidade);
-            const QString unid = unidade.next() ? unidade.value(0).toString() : QString();
+            const QString unid = TdtmSPED::Proximo(unidade) ? unidade.value(0).toString() : QString();
             unidade.finish();
             GravaLinha("H010", m_c.Qtd_Lin_H, m_c.Qtd_Lin_H010,
                        {item, unid, c.V("QTD", 3), c.V("VL_UNIT", 6), c.V("VL_ITEM", 2), c.T("IND_PROP"),

@@ -2,6 +2,7 @@
 
 #include "ContextoEscrita.h"
 #include "TContadores.h"
+#include "TdtmSPED.h"
 
 #include <QDate>
 #include <QHash>
@@ -56,7 +57,7 @@ private:
     {
     public:
         TCursor(QSqlQuery *q, const QHash<QString, int> *colunas) : m_q(q), m_colunas(colunas) {}
-        bool Proximo() { return m_q && m_q->next(); }
+        bool Proximo() { return m_q && TdtmSPED::Proximo(*m_q); }
         qint64 ID() const;
         QString T(const char *coluna) const;             // text
         QString D(const char *coluna) const;             // date ddMMyyyy

@@ -5,12 +5,15 @@
 #include "MainTeste.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 
@@ -39,6 +42,8 @@ private slots:
     void execucaoQueFalha();
     void periodoPadrao();
     void programaReal();
+    void sinalDuranteExecucao_data();
+    void sinalDuranteExecucao();
     void senhaErradaPeloServidor();
     void apuracaoLembraSaldoDoMesAnterior();
 
@@ -303,6 +308,63 @@ void TstCli::programaReal()
     p.start(programa, {"--perfil"});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 64);
+}
+
+void TstCli::sinalDuranteExecucao_data()
+{
+    QTest::addColumn<int>("sinal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A signal in the middle of a run: the run is cancelled (whatever the Firebird
+// client does with signals), the program ends with 128 + the signal, no
+// "Arquivo:" line, the previous files untouched and no temporary file left.
+void TstCli::sinalDuranteExecucao()
+{
+    QFETCH(int, sinal);
+    Empresa(true);
+    // A month big enough to be caught in the middle.
+    m_erp->Executa("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 30000) DO BEGIN "
+                   "INSERT INTO NFE (NNF,MODELO,SERIE,CSTAT,CHNFE,DEMI,DEST,TPOPR,CODOPR,VNF,VPROD) "
+                   "VALUES (:I,'65','1',100,'5124',TIMESTAMP '2024-01-10 10:00:00',0,'V',:I,10,10); "
+                   "INSERT INTO NFE_ITEM (NNF,MODELO,SERIE,ICMS_CST,PROD_CFOP,ICMS_PICMS,PROD_VPROD) "
+                   "VALUES (:I,'65','1','00','5102',18,10); I = I + 1; END END");
+    m_erp->Desconecta();
+    const QString saida = m_dir->filePath("saida");
+    QDir().mkpath(saida);
+    for (const char *nome : {"SPED.TXT", "SPED_.TXT"}) {
+        QFile f(QDir(saida).filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(nome) + "\r\n");
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SPED_PROGRAMA),
+            {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida});
+    QVERIFY(p.waitForStarted());
+    // The staging file exists once the period was accepted: the run is under way.
+    QDir dbsped(m_dir->filePath("DBSPED"));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (dbsped.entryList({"*.sped"}, QDir::Files).isEmpty() && p.state() == QProcess::Running
+           && relogio.elapsed() < 60000)
+        QThread::msleep(5);
+    QVERIFY(p.state() == QProcess::Running);
+    ::kill(pid_t(p.processId()), sinal);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 128 + sinal);
+    QVERIFY2(!out.contains("Arquivo:"), qPrintable(out));
+    QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED.TXT")), QByteArray("SPED.TXT\r\n"));
+    QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED_.TXT")), QByteArray("SPED_.TXT\r\n"));
+    QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+    QVERIFY(dbsped.entryList({"*-journal"}, QDir::Files).isEmpty()); // staging released
 }
 
 void TstCli::senhaErradaPeloServidor()

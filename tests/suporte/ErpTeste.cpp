@@ -36,14 +36,18 @@ QString Isql()
     return QString();
 }
 
-// Templates live in the system temp folder, keyed by the script's contents.
-QString Modelo(const QString &script)
+QByteArray LeScript(const QString &script)
 {
     const QString ddl = QStringLiteral(SPED_ERP_DDL_DIR "/") + script;
     QFile f(ddl);
     if (!f.open(QIODevice::ReadOnly))
         Falha(QStringLiteral("cannot read ") + ddl);
-    const QByteArray texto = f.readAll();
+    return f.readAll();
+}
+
+// Templates live in the system temp folder, keyed by the script's contents.
+QString Modelo(const QString &script, const QByteArray &texto)
+{
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(texto, QCryptographicHash::Sha1).toHex().left(12));
     const QString pasta = QDir::temp().filePath(QStringLiteral("gerador-sped-modelos"));
     QDir().mkpath(pasta);
@@ -75,17 +79,54 @@ QString Modelo(const QString &script)
     return modelo;
 }
 
-} // namespace
-
-void ErpTeste::CriaBanco(const QString &arquivo, const QString &script)
+void CopiaModelo(const QString &modelo, const QString &arquivo)
 {
-    const QString modelo = Modelo(script);
     QFile::remove(arquivo);
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     if (!QFile::copy(modelo, arquivo))
         Falha(QStringLiteral("cannot copy the template to ") + arquivo);
     QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                        | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
+
+} // namespace
+
+void ErpTeste::CriaBanco(const QString &arquivo, const QString &script)
+{
+    CopiaModelo(Modelo(script, LeScript(script)), arquivo);
+}
+
+QByteArray ErpTeste::DdlPadrao()
+{
+    return LeScript(QStringLiteral("erp.sql"));
+}
+
+ErpTeste::ErpTeste(const QString &arquivo, const QString &nomeDdl, const QByteArray &ddl)
+    : m_arquivo(QFileInfo(arquivo).absoluteFilePath())
+{
+    m_conexao = QStringLiteral("erp-teste-%1").arg(quintptr(this), 0, 16);
+    CopiaModelo(Modelo(nomeDdl, ddl), m_arquivo);
+}
+
+void ErpTeste::ExecutaScriptWin1252(const QString &sql)
+{
+    Desconecta();
+    QTemporaryDir dir;
+    const QString entrada = dir.filePath(QStringLiteral("dados.sql"));
+    QFile e(entrada);
+    if (!e.open(QIODevice::WriteOnly))
+        Falha(QStringLiteral("cannot write ") + entrada);
+    e.write("SET NAMES WIN1252;\n");
+    e.write(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\n").arg(m_arquivo, Usuario(), Senha()).toLatin1());
+    e.write(sql.toLatin1());
+    e.write("\nCOMMIT;\n");
+    e.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(Isql(), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), entrada});
+    p.waitForFinished(120000);
+    if (p.exitCode() != 0)
+        Falha(QStringLiteral("isql failed: ") + QString::fromLocal8Bit(p.readAll()));
 }
 
 ErpTeste::ErpTeste(const QString &arquivo)

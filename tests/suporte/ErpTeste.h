@@ -13,6 +13,8 @@ class ErpTeste
 public:
     // Creates <arquivo> (copied from a template built once per build tree).
     explicit ErpTeste(const QString &arquivo);
+    // The same from another DDL text (a variant of erp.sql: other column types).
+    ErpTeste(const QString &arquivo, const QString &nomeDdl, const QByteArray &ddl);
     ~ErpTeste();
 
     ErpTeste(const ErpTeste &) = delete;
@@ -31,6 +33,14 @@ public:
 
     // Releases the test's own connection (so that a server may open the file).
     void Desconecta();
+
+    // Runs statements through isql-fb with SET NAMES WIN1252: texts reach
+    // CHARACTER SET NONE columns as Windows-1252 bytes, as an old ERP's
+    // clients left them. `sql` must hold Latin-1 characters only.
+    void ExecutaScriptWin1252(const QString &sql);
+
+    // The text of tests/erp/erp.sql.
+    static QByteArray DdlPadrao();
 
     // Creates LUMA.CFG in <pasta> listing these companies.
     static QString CriaConfiguracao(const QString &pasta, const QList<TEmpresa> &empresas);
