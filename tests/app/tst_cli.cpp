@@ -44,6 +44,8 @@ private slots:
     void programaReal();
     void sinalDuranteExecucao_data();
     void sinalDuranteExecucao();
+    void sinalDuranteExecucaoPeloServidor_data() { sinalDuranteExecucao_data(); }
+    void sinalDuranteExecucaoPeloServidor();
     void senhaErradaPeloServidor();
     void apuracaoLembraSaldoDoMesAnterior();
 
@@ -55,6 +57,7 @@ private:
         QString err;
     };
     Saida Roda(const QStringList &args, const QDate &hoje = QDate(2024, 2, 10));
+    void SinalDurante(int sinal, bool pelaRede);
     void Empresa(bool fonesValidos, const QString &caminho = QString());
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -323,6 +326,19 @@ void TstCli::sinalDuranteExecucao_data()
 void TstCli::sinalDuranteExecucao()
 {
     QFETCH(int, sinal);
+    SinalDurante(sinal, false);
+}
+
+// The same through the Firebird server, where the client library's own signal
+// handling used to crash the program.
+void TstCli::sinalDuranteExecucaoPeloServidor()
+{
+    QFETCH(int, sinal);
+    SinalDurante(sinal, true);
+}
+
+void TstCli::SinalDurante(int sinal, bool pelaRede)
+{
     Empresa(true);
     // A month big enough to be caught in the middle.
     m_erp->Executa("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 30000) DO BEGIN "
@@ -331,6 +347,11 @@ void TstCli::sinalDuranteExecucao()
                    "INSERT INTO NFE_ITEM (NNF,MODELO,SERIE,ICMS_CST,PROD_CFOP,ICMS_PICMS,PROD_VPROD) "
                    "VALUES (:I,'65','1','00','5102',18,10); I = I + 1; END END");
     m_erp->Desconecta();
+    QString base = m_dir->path();
+    if (pelaRede) {
+        base = m_dir->filePath("tcp");
+        ErpTeste::CriaConfiguracao(base, {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
+    }
     const QString saida = m_dir->filePath("saida");
     QDir().mkpath(saida);
     for (const char *nome : {"SPED.TXT", "SPED_.TXT"}) {
@@ -345,10 +366,10 @@ void TstCli::sinalDuranteExecucao()
     env.remove("QT_QPA_PLATFORM");
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SPED_PROGRAMA),
-            {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida});
+            {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
     QVERIFY(p.waitForStarted());
     // The staging file exists once the period was accepted: the run is under way.
-    QDir dbsped(m_dir->filePath("DBSPED"));
+    QDir dbsped(QDir(base).filePath("DBSPED"));
     QElapsedTimer relogio;
     relogio.start();
     while (dbsped.entryList({"*.sped"}, QDir::Files).isEmpty() && p.state() == QProcess::Running
