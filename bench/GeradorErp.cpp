@@ -151,6 +151,57 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
             }
         }
         total += nota.linhas + item.linhas + venda.linhas + parcela.linhas;
+
+        // Purchases: suppliers, products with lots, invoices with items and
+        // payable installments.
+        if (e.compras > 0) {
+            for (int f = 1; f <= e.fornecedores; ++f)
+                fornecedor({100 + f, QStringLiteral("FORNECEDOR %1").arg(f), "12345678000190", "RUA DO COMERCIO", 1});
+            Insercao produto(db, QStringLiteral("ACADPROD"),
+                             {"CODIGO", "NOME", "UNIDADE", "TIPO_PRODUTO", "REFERENCIA5", "NRLOTE", "DATA_FABRICACAO",
+                              "DATA_VALIDADE", "TIPO_REF", "TIPO_PROD", "VLR_PREC_TAB"});
+            for (int c = 1; c <= e.produtos; ++c)
+                produto({c, QStringLiteral("PRODUTO %1").arg(c), c % 3 ? "UN" : "CX", "P", "22021000",
+                         c % 4 ? QVariant(QStringLiteral("L%1").arg(c)) : QVariant(), QDate(e.ano - 1, 6, 1),
+                         QDate(e.ano + 1, 6, 1), "0", "1", 10.0});
+            Insercao compra(db, QStringLiteral("COMPRAS"),
+                            {"CODIGO", "NR_NOTA", "SER_NOTA", "COD_MOD_SPED", "COD_SIT_SPED", "COD_FORNECEDOR",
+                             "CHAVE_NFE", "STATUS", "DT_EMISSAO", "DT_ENTREGA", "TIPO_FRETE", "VLRTOT_NOTA",
+                             "VLRTOT_PROD", "BASE_ICMS", "VLR_ICM", "LANCTO_CTAPAGAR"});
+            Insercao itemCompra(db, QStringLiteral("COMPITEM"),
+                                {"CODIGO_COMPRA", "SEQ_PRODUTO", "COD_PRODUTO", "QUANTIDADE", "VLR_UNITARIO",
+                                 "VLR_TOTAL", "VLR_TOTPRODUTO", "COD_STRIB", "CFOP", "PERC_ICMS", "PREDBC",
+                                 "BASE_ICMS", "VLR_ICMS"});
+            Insercao aPagar(db, QStringLiteral("PARCPAGA"), {"LANCTO", "PARCELA", "DT_VENCTO", "VALOR"});
+            const char *const cstsCompra[] = {"00", "60", "20", "40"};
+            const char *const cfopsCompra[] = {"1102", "1403", "1102", "1102"};
+            for (int n = 1; n <= e.compras; ++n) {
+                const QDate emissao = inicio.addDays((n * dias) / (e.compras + 1));
+                double vprod = 0, vbc = 0, vicms = 0;
+                for (int i = 1; i <= e.itensPorCompra; ++i) {
+                    const int t = int(sorte.bounded(4));
+                    const double qtd = 1 + int(sorte.bounded(10));
+                    const double unit = 1.0 + sorte.bounded(5000) / 100.0;
+                    const double valor = qRound64(qtd * unit * 100) / 100.0;
+                    const double base = aliquotas[t] > 0 ? valor : 0.0;
+                    const double icms = qRound64(base * aliquotas[t]) / 100.0;
+                    itemCompra({n, i, 1 + int(sorte.bounded(e.produtos)), qtd, unit, valor, valor, cstsCompra[t],
+                                cfopsCompra[t], aliquotas[t], t == 2 ? 10.0 : 0.0, base, icms});
+                    vprod += valor;
+                    vbc += base;
+                    vicms += icms;
+                }
+                const bool nfe = n % 5 != 0;
+                compra({n, n, "1", nfe ? "55" : "01", "00", 101 + n % e.fornecedores,
+                        nfe ? QVariant(QStringLiteral("5121011234567800019055001%1").arg(n, 19, 10, QChar(u'0')))
+                            : QVariant(),
+                        "N", emissao, emissao.addDays(1), "9", vprod, vprod, vbc, vicms, n});
+                const int parcelas = n % 3 == 0 ? 3 : 1;
+                for (int p = 1; p <= parcelas; ++p)
+                    aPagar({n, p, emissao.addDays(n % 3 == 0 ? 30 * p : 0), qRound64(vprod * 100 / parcelas) / 100.0});
+            }
+            total += e.fornecedores + produto.linhas + compra.linhas + itemCompra.linhas + aPagar.linhas;
+        }
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
         db.close();

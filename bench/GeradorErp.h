@@ -4,13 +4,18 @@
 
 // A synthetic ERP at a chosen scale, built with the test ERP's tables: a
 // company, customers, card administrators and payment kinds, and a month of
-// NF-e and NFC-e sales with items and receivable installments.
+// NF-e and NFC-e sales with items and receivable installments, and optionally
+// a month of purchases with items and payable installments.
 struct TEscalaErp
 {
     int nfe = 20000;       // model 55 sales
     int nfce = 30000;      // model 65 sales
     int itensPorNota = 3;
     int clientes = 2000;
+    int compras = 0;            // supplier invoices (models 55 and 01, a third on credit)
+    int itensPorCompra = 10;
+    int fornecedores = 200;
+    int produtos = 2000;
     int ano = 2021;        // the month generated is January of this year
     int mes = 1;
 };

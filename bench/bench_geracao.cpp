@@ -1,6 +1,6 @@
 // The whole generation on a synthetic ERP: documents per second and the time
 // of each extraction routine and of the writing phase.
-//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--ano AAAA] [--tcp] [--erp FILE]
+//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--compras N] [--itens-compra N] [--ano AAAA] [--tcp] [--erp FILE]
 // --tcp reads the ERP through the Firebird server on 127.0.0.1:3099
 // (scripts/firebird-servidor start DIR). --erp reuses (or creates once) that
 // ERP file instead of a new temporary one.
@@ -73,10 +73,12 @@ int main(int argc, char **argv)
     const QCommandLineOption nfe("nfe", "NF-e", "N", "20000");
     const QCommandLineOption nfce("nfce", "NFC-e", "N", "30000");
     const QCommandLineOption itens("itens", "items per document", "N", "3");
+    const QCommandLineOption compras("compras", "supplier invoices", "N", "0");
+    const QCommandLineOption itensCompra("itens-compra", "items per supplier invoice", "N", "10");
     const QCommandLineOption ano("ano", "year of the January generated", "AAAA", "2021");
     const QCommandLineOption tcp("tcp", "through the server on 127.0.0.1:3099");
     const QCommandLineOption erp("erp", "ERP file to reuse", "FILE");
-    p.addOptions({nfe, nfce, itens, ano, tcp, erp});
+    p.addOptions({nfe, nfce, itens, compras, itensCompra, ano, tcp, erp});
     p.addHelpOption();
     p.process(app);
 
@@ -85,6 +87,8 @@ int main(int argc, char **argv)
     escala.nfce = p.value(nfce).toInt();
     escala.itensPorNota = p.value(itens).toInt();
     escala.ano = p.value(ano).toInt();
+    escala.compras = p.value(compras).toInt();
+    escala.itensPorCompra = p.value(itensCompra).toInt();
 
     QTemporaryDir dir;
     const QString arquivo = p.isSet(erp) ? QFileInfo(p.value(erp)).absoluteFilePath() : dir.filePath("ERP.FDB");
@@ -123,6 +127,9 @@ int main(int argc, char **argv)
     std::printf("access: %s\n", p.isSet(tcp) ? "TCP 127.0.0.1:3099" : "embedded");
     std::printf("documents: %d (%d NF-e, %d NFC-e, %d items each), error-list entries: %d\n", documentos,
                 escala.nfe, escala.nfce, escala.itensPorNota, retorno.erros);
+    if (escala.compras > 0)
+        std::printf("purchases: %d invoices, %d items each\n", escala.compras, escala.itensPorCompra);
+    std::printf("ERP statement executions: %lld\n", static_cast<long long>(r.execucoesErp));
     for (int i = 0; i < retorno.marcas.size(); ++i) {
         const qint64 fim = i + 1 < retorno.marcas.size() ? retorno.marcas.at(i + 1).second : total;
         const qint64 ms = fim - retorno.marcas.at(i).second;

@@ -4,6 +4,7 @@
 #include "ApuracaoIcms.h"
 #include "Bloco1.h"
 #include "Cartoes.h"
+#include "Compras.h"
 #include "ContextoRun.h"
 #include "Familias.h"
 #include "IRetornoGeracao.h"
@@ -58,6 +59,7 @@ public:
     TAbertura &Abertura() { return m_abertura; }
     TCadastros &Cadastros();
     TSaidas &Saidas() { return m_saidas; }
+    TCompras &Compras() { return m_compras; }
     TCartoes &Cartoes() { return m_cartoes; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
     TBloco1 &Bloco1() { return m_bloco1; }

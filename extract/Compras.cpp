@@ -1,0 +1,412 @@
+// Purchases: supplier invoices with their installments, items, lots and
+// analytic rows.
+#include "Compras.h"
+
+#include "Cadastros.h"
+#include "ContextoRun.h"
+#include "FluxoErp.h"
+#include "LeitorErp.h"
+#include "TStr.h"
+#include "TdtmSPED.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kSqlOrigem = QStringLiteral("UPDATE ACADPROD SET ORIGEM_MERCADORIA='0'\n"
+                                          "WHERE TRIM(ORIGEM_MERCADORIA) = '' OR ORIGEM_MERCADORIA IS NULL");
+
+// The invoices of the period: issued in it and delivered by its end, or
+// delivered in it. The invoices, their installments and their items are read
+// in this order.
+const QString kFiltro = QStringLiteral("WHERE ((C.DT_EMISSAO>=:DTINI AND C.DT_EMISSAO<=:DTFIM AND C.DT_ENTREGA<=:DTFIM)\n"
+                                       "OR (C.DT_ENTREGA>=:DTINI AND C.DT_ENTREGA<=:DTFIM))\n"
+                                       "AND C.STATUS='N'\n"
+                                       "AND (C.COD_MOD_SPED='01' OR C.COD_MOD_SPED='1B' OR C.COD_MOD_SPED='05'"
+                                       " OR C.COD_MOD_SPED='55')\n"
+                                       "AND C.NR_NOTA>0\n");
+const QString kOrdem = QStringLiteral("ORDER BY C.NR_NOTA,C.CODIGO");
+
+enum ColNota {
+    nCodigo, nModelo, nNrNota, nFornecedor, nSituacao, nSerie, nChave, nTipoFrete, nVlTotNota, nVlFrete,
+    nVlTotProd, nVlSeguro, nVlEncFin, nVlIcm, nBaseIcms, nBaseSt, nVlSt, nVlIpi, nVlPis, nVlCofins,
+    nQuantBasePis, nEmissao, nEntrega, nPisReais, nBaseCofins, nQuantBaseCofins, nCofinsReais, nVlDesc
+};
+
+const QString kSqlNotas =
+    QStringLiteral("SELECT\n"
+                   "C.CODIGO,{C=COMPRAS.COD_MOD_SPED},C.NR_NOTA,C.COD_FORNECEDOR,{C=COMPRAS.COD_SIT_SPED},"
+                   "{C=COMPRAS.SER_NOTA},\n"
+                   "{C=COMPRAS.CHAVE_NFE},{C=COMPRAS.TIPO_FRETE},C.VLRTOT_NOTA,C.VLR_FRETE,C.VLRTOT_PROD,"
+                   "C.VLR_SEGURO,\n"
+                   "C.VLRENC_FIN,C.VLR_ICM,C.BASE_ICMS,C.VLRBASE_SUBSTTRIB,C.VLRICM_SUBSTTRIB,\n"
+                   "C.VLR_IPI,C.VALOR_PIS,C.VALOR_COFINS,C.QUANT_BASE_PIS,C.DT_EMISSAO,C.DT_ENTREGA,\n"
+                   "C.PERC_PIS_EM_REAIS,C.BASE_COFINS,C.QUANT_BASE_COFINS,C.PERC_COFINS_EM_REAIS,\n"
+                   "(SELECT SUM(COALESCE(D.DESCTO_NOTA,0)+COALESCE(D.VLR_DESC,0)) FROM COMPITEM D"
+                   " WHERE D.CODIGO_COMPRA=C.CODIGO) AS VLR_DESC\n"
+                   "FROM COMPRAS C\n")
+    + kFiltro + kOrdem;
+
+enum ColParcela { pCodigo, pParcela, pVencimento, pValor };
+
+// The installments of the account payable each invoice created.
+const QString kSqlParcelas = QStringLiteral("SELECT\n"
+                                            "C.CODIGO,P.PARCELA,P.DT_VENCTO,P.VALOR\n"
+                                            "FROM COMPRAS C\n"
+                                            "INNER JOIN PARCPAGA P ON P.LANCTO=C.LANCTO_CTAPAGAR\n")
+                             + kFiltro + kOrdem + QStringLiteral(",P.PARCELA");
+
+enum ColItem {
+    iCodigo, iProduto, iSeq, iQuantidade, iVlTotal, iDesctoNota, iVlDesc, iCst, iCfop, iAliqIcms, iBaseIcms,
+    iVlIcms, iBaseSt, iAliqSt, iVlSt, iCstIpi, iVlIpi, iAliqIpi, iCstPis, iVlPis, iAliqPis, iCstCofins,
+    iAliqCofins, iVlCofins, iUnidade, iTipoProduto, iLote, iFabricacao, iValidade, iTipoRef, iTipoProd,
+    iPrecoTab, iVlOpr, iVlRedBc
+};
+
+// The items with the product's unit, type and lot. The last two columns are
+// the item's share of its C190 group: the operation value (product, freight,
+// insurance, charges, ICMS-ST and IPI less the discounts) and the base
+// reduction (the same over quantity times unit price, times the reduction
+// percentage).
+const QString kSqlItens = QStringLiteral(
+    "SELECT\n"
+    "C.CODIGO,I.COD_PRODUTO,I.SEQ_PRODUTO,I.QUANTIDADE,I.VLR_TOTAL,I.DESCTO_NOTA,\n"
+    "I.VLR_DESC,{I=COMPITEM.COD_STRIB},{I=COMPITEM.CFOP},I.PERC_ICMS,I.BASE_ICMS,I.VLR_ICMS,\n"
+    "I.BASE_SUBSTITUTO,I.PERC_SUBSTITUTO,I.VLR_SUBSTITUTO,{I=COMPITEM.CLASS_IPI_COMPRA},\n"
+    "I.VLR_IPI,I.PERC_IPI,{I=COMPITEM.CLASSIF_PIS},I.VALOR_PIS,I.PERC_PIS,\n"
+    "{I=COMPITEM.CLASSIF_COFINS},I.PERC_COFINS,I.VALOR_COFINS,\n"
+    "{P=ACADPROD.UNIDADE},{P=ACADPROD.TIPO_PRODUTO},{P=ACADPROD.NRLOTE},P.DATA_FABRICACAO,\n"
+    "P.DATA_VALIDADE,{P=ACADPROD.TIPO_REF},{P=ACADPROD.TIPO_PROD},P.VLR_PREC_TAB,\n"
+    "(COALESCE(I.VLR_TOTPRODUTO,0))+\n"
+    "COALESCE(I.FRETE_NOTA,0)+COALESCE(I.SEGURO_NOTA,0)+COALESCE(I.ENCARGOS_NOTA,0)+\n"
+    "COALESCE(I.VLR_SUBSTITUTO,0)+COALESCE(I.VLR_IPI,0)-\n"
+    "(COALESCE(I.DESCTO_NOTA,0)+COALESCE(I.VLR_DESC,0)),\n"
+    "((COALESCE(I.QUANTIDADE,0)*COALESCE(I.VLR_UNITARIO,0))+\n"
+    "COALESCE(I.FRETE_NOTA,0)+COALESCE(I.SEGURO_NOTA,0)+COALESCE(I.ENCARGOS_NOTA,0)+\n"
+    "COALESCE(I.VLR_SUBSTITUTO,0)+COALESCE(I.VLR_IPI,0)-\n"
+    "(COALESCE(I.DESCTO_NOTA,0)+COALESCE(I.VLR_DESC,0)))*(COALESCE(I.PREDBC,0)/100)\n"
+    "FROM COMPRAS C\n"
+    "INNER JOIN COMPITEM I ON I.CODIGO_COMPRA=C.CODIGO\n"
+    "LEFT JOIN ACADPROD P ON P.CODIGO=I.COD_PRODUTO\n")
+    + kFiltro + kOrdem + QStringLiteral(",I.SEQ_PRODUTO");
+
+const QString kSqlFornecedores = QStringLiteral("SELECT DISTINCT C.COD_FORNECEDOR FROM COMPRAS C\n") + kFiltro;
+const QString kSqlProdutos = QStringLiteral("SELECT DISTINCT I.COD_PRODUTO FROM COMPRAS C\n"
+                                            "INNER JOIN COMPITEM I ON I.CODIGO_COMPRA=C.CODIGO\n")
+                             + kFiltro;
+
+using Fluxo = TFluxoErp<int>;
+
+int CodigoDe(const TCursorErp &c)
+{
+    return c.Valor(0).toInt();
+}
+
+// "00000" / "00": at least n digits, zero-padded.
+QString Zeros(qint64 v, int n)
+{
+    const QString d = QString::number(v < 0 ? -v : v).rightJustified(n, u'0');
+    return v < 0 ? u'-' + d : d;
+}
+
+QString Aspas(const QString &texto)
+{
+    return u'"' + texto + u'"';
+}
+
+// The situations whose C100 is declared without anything beneath it.
+bool SemFilhos(const QString &codSit)
+{
+    return codSit == u"02" || codSit == u"04" || codSit == u"05";
+}
+
+// A base reduction belongs to the tax codes 20 and 70, whatever origin digit
+// the ERP stored in front.
+bool ReduzBase(const QString &cstComoEscrito)
+{
+    const QString tributacao = cstComoEscrito.right(2);
+    return tributacao == u"20" || tributacao == u"70";
+}
+
+} // namespace
+
+QString TCompras::FormataMilhar(double valor)
+{
+    QString t = TStr::FormataValor(valor, 2);
+    const bool negativo = t.startsWith(u'-');
+    if (negativo)
+        t.remove(0, 1);
+    const qsizetype virgula = t.indexOf(u',');
+    QString inteiro = t.left(virgula);
+    for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
+        inteiro.insert(i, u'.');
+    return (negativo ? QStringLiteral("-") : QString()) + inteiro + t.mid(virgula);
+}
+
+void TCompras::PreencheOrigem()
+{
+    // Its own statement, committed at once: the later routines of the run
+    // (and of any run) read the origin it fills.
+    m_ctx.Erp().Executa(kSqlOrigem);
+}
+
+void TCompras::GravaREG_C100_COMPRA()
+{
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_COMPRA"));
+    PreencheOrigem();
+
+    TdtmSPED &dtm = m_ctx.Staging();
+    TLeitorErp &erp = m_ctx.Erp();
+    const TLeitorErp::Parametros periodo{{QStringLiteral(":DTINI"), m_ctx.Inicio()},
+                                         {QStringLiteral(":DTFIM"), m_ctx.Fim()}};
+    TCadastros &cadastros = m_ctx.Cadastros();
+    cadastros.CarregaParticipantes(u'F', kSqlFornecedores, periodo);
+    cadastros.CarregaProdutos(kSqlProdutos, periodo);
+    const bool medicamentos = m_ctx.Opcoes().Medicamentos;
+
+    TCursorErp q = erp.Abre(kSqlNotas, periodo);
+    Fluxo parcelas(erp.Abre(kSqlParcelas, periodo), CodigoDe);
+    Fluxo itens(erp.Abre(kSqlItens, periodo), CodigoDe);
+    while (q.Proximo()) {
+        m_primeiroCfop.clear();
+        m_ctx.DefineReg(QStringLiteral("C100-4"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        const int codigo = q.Valor(nCodigo).toInt();
+        const QString modeloLido = q.Texto(nModelo);
+        const QString codMod = modeloLido.trimmed();
+        const QString codSit = q.Texto(nSituacao).trimmed();
+        const QString numDoc = QString::number(q.Valor(nNrNota).toLongLong());
+        QString serie = TStr::SoNumero(q.Texto(nSerie), 1000);
+        if (serie.trimmed().isEmpty())
+            serie = QStringLiteral("1");
+
+        QList<Parcela> lidas;
+        for (; parcelas.De(codigo); parcelas.Avanca()) {
+            const TCursorErp &p = parcelas.Linha();
+            lidas.append({p.Texto(pParcela), p.Valor(pVencimento).toDate(), p.Valor(pValor).toDouble()});
+        }
+
+        if (SemFilhos(codSit)) {
+            // A cancelled, denied or voided invoice is declared by its
+            // identification alone: no participant, items or totals.
+            for (; itens.De(codigo); itens.Avanca()) {
+            }
+            dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C100"))},
+                                                    {QStringLiteral("ID_PAI"), 0},
+                                                    {QStringLiteral("REG"), QStringLiteral("C100")},
+                                                    {QStringLiteral("IND_OPER"), QStringLiteral("0")},
+                                                    {QStringLiteral("IND_EMIT"), QStringLiteral("1")},
+                                                    {QStringLiteral("COD_MOD"), codMod},
+                                                    {QStringLiteral("COD_SIT"), codSit},
+                                                    {QStringLiteral("SER"), serie},
+                                                    {QStringLiteral("NUM_DOC"), numDoc},
+                                                    {QStringLiteral("CHV_NFE"), codSit == u"05" ? QString()
+                                                                                                : q.Texto(nChave)}});
+            continue;
+        }
+
+        const QString codPart = QStringLiteral("F") + q.Texto(nFornecedor);
+        cadastros.Grava0150(codPart);
+
+        const QDate emissao = q.Valor(nEmissao).toDate();
+        QString indPgto = QStringLiteral("0");
+        for (const Parcela &p : std::as_const(lidas))
+            if (p.vencimento.isValid() && (!emissao.isValid() || p.vencimento > emissao))
+                indPgto = QStringLiteral("1");
+
+        const QString tipoFrete = q.Texto(nTipoFrete).trimmed();
+        const QString indFrt = tipoFrete.isEmpty() ? QStringLiteral("9") : tipoFrete;
+        double vlDoc = q.Valor(nVlTotNota).toDouble();
+        if (tipoFrete == u"1")
+            vlDoc -= q.Valor(nVlFrete).toDouble();
+        const QDate entrega = q.Valor(nEntrega).toDate();
+
+        const qint64 idC100 = dtm.ProximoID(QStringLiteral("REG_C100"));
+        dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), idC100},
+                                                {QStringLiteral("ID_PAI"), 0},
+                                                {QStringLiteral("REG"), QStringLiteral("C100")},
+                                                {QStringLiteral("IND_OPER"), QStringLiteral("0")},
+                                                {QStringLiteral("IND_EMIT"), QStringLiteral("1")},
+                                                {QStringLiteral("COD_PART"), codPart},
+                                                {QStringLiteral("COD_MOD"), codMod},
+                                                {QStringLiteral("COD_SIT"), codSit},
+                                                {QStringLiteral("SER"), serie},
+                                                {QStringLiteral("NUM_DOC"), numDoc},
+                                                {QStringLiteral("CHV_NFE"), q.Texto(nChave)},
+                                                {QStringLiteral("DT_DOC"), emissao},
+                                                {QStringLiteral("DT_E_S"), entrega.isValid() ? entrega : emissao},
+                                                {QStringLiteral("VL_DOC"), vlDoc},
+                                                {QStringLiteral("IND_PGTO"), indPgto},
+                                                {QStringLiteral("VL_DESC"), q.Valor(nVlDesc).toDouble()},
+                                                {QStringLiteral("VL_ABAT_NT"), 0.0},
+                                                {QStringLiteral("VL_MERC"), q.Valor(nVlTotProd).toDouble()},
+                                                {QStringLiteral("IND_FRT"), indFrt},
+                                                {QStringLiteral("VL_FRT"), q.Valor(nVlFrete).toDouble()},
+                                                {QStringLiteral("VL_SEG"), q.Valor(nVlSeguro).toDouble()},
+                                                {QStringLiteral("VL_OUT_DA"), q.Valor(nVlEncFin).toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS"), q.Valor(nBaseIcms).toDouble()},
+                                                {QStringLiteral("VL_ICMS"), q.Valor(nVlIcm).toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS_ST"), q.Valor(nBaseSt).toDouble()},
+                                                {QStringLiteral("VL_ICMS_ST"), q.Valor(nVlSt).toDouble()},
+                                                {QStringLiteral("VL_IPI"), q.Valor(nVlIpi).toDouble()},
+                                                {QStringLiteral("VL_PIS"), q.Valor(nVlPis).toDouble()},
+                                                {QStringLiteral("VL_COFINS"), q.Valor(nVlCofins).toDouble()},
+                                                {QStringLiteral("VL_PIS_ST"), 0.0},
+                                                {QStringLiteral("VL_COFINS_ST"), 0.0}});
+
+        if (indPgto != u"0" && codMod == u"01")
+            GravaREG_C140(idC100, numDoc, lidas);
+
+        const bool comLote = medicamentos && (modeloLido == u"01" || modeloLido == u"55");
+        m_c190.Limpa();
+        for (; itens.De(codigo); itens.Avanca())
+            GravaREG_C170(idC100, itens.Linha(), codigo, q, comLote);
+
+        const double somaOpr = m_c190.Grava(dtm, idC100, [this] {
+            m_ctx.DefineReg(QStringLiteral("C190"));
+            m_ctx.MostraProgresso(QStringLiteral("L"));
+        });
+        m_c190.Limpa();
+
+        // Cents compared: a binary difference just over 0.01 is still one cent.
+        if (std::round(std::fabs(vlDoc - somaOpr) * 1e9) / 1e9 > 0.01)
+            m_ctx.AdicionarErro(QStringLiteral("[ERRO C100.12] VALOR TOTAL DA NOTA:") + Aspas(FormataMilhar(vlDoc))
+                                    + QStringLiteral(" diferente da SOMA DOS ITENS:") + Aspas(FormataMilhar(somaOpr)),
+                                QStringLiteral("Cancelar a COMPRA:") + Aspas(QString::number(codigo))
+                                    + QStringLiteral(" e refazer com ATENÇÃO ao VALOR TOTAL DA NOTA e a SOMA DOS ITENS"));
+    }
+    parcelas.ConfereFim(QStringLiteral("Parcela de compra"));
+    itens.ConfereFim(QStringLiteral("Item de compra"));
+}
+
+void TCompras::GravaREG_C140(qint64 idC100, const QString &numTitulo, const QList<Parcela> &parcelas)
+{
+    if (parcelas.isEmpty())
+        return;
+    TdtmSPED &dtm = m_ctx.Staging();
+    m_ctx.DefineReg(QStringLiteral("C140"));
+    m_ctx.MostraProgresso(QStringLiteral("L"));
+    double total = 0;
+    for (const Parcela &p : parcelas)
+        total += p.valor;
+    const qint64 idC140 = dtm.ProximoID(QStringLiteral("REG_C140"));
+    dtm.Insere(QStringLiteral("REG_C140"), {{QStringLiteral("ID"), idC140},
+                                            {QStringLiteral("ID_PAI"), idC100},
+                                            {QStringLiteral("REG"), QStringLiteral("C140")},
+                                            {QStringLiteral("IND_EMIT"), QStringLiteral("1")},
+                                            {QStringLiteral("IND_TIT"), QStringLiteral("00")},
+                                            {QStringLiteral("DESC_TIT"), QString()},
+                                            {QStringLiteral("NUM_TIT"), numTitulo},
+                                            {QStringLiteral("QTD_PARC"), QString::number(parcelas.size())},
+                                            {QStringLiteral("VL_TIT"), total}});
+    for (const Parcela &p : parcelas) {
+        m_ctx.DefineReg(QStringLiteral("C141"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        dtm.Insere(QStringLiteral("REG_C141"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C141"))},
+                                                {QStringLiteral("ID_PAI"), idC140},
+                                                {QStringLiteral("REG"), QStringLiteral("C141")},
+                                                {QStringLiteral("NUM_PARC"), p.numero},
+                                                {QStringLiteral("DT_VCTO"), p.vencimento},
+                                                {QStringLiteral("VL_PARC"), p.valor}});
+    }
+}
+
+void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompra, const TCursorErp &nota,
+                             bool comLote)
+{
+    TdtmSPED &dtm = m_ctx.Staging();
+    TCadastros &cadastros = m_ctx.Cadastros();
+    m_ctx.DefineReg(QStringLiteral("C170"));
+    m_ctx.MostraProgresso(QStringLiteral("L"));
+    const int seq = i.Valor(iSeq).toInt();
+    const QString dicaCompra = QStringLiteral("Cancelar a COMPRA:") + Aspas(QString::number(codigoCompra));
+
+    const QString cstLido = i.Texto(iCst);
+    QString cst = TStr::SoNumero(cstLido, 1000);
+    if (cst.size() < 3)
+        cst.prepend(u'0');
+    if (cst.size() != 3)
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO C170.10] CST_ICMS:") + Aspas(cst) + QStringLiteral(" Inválido Compra/Item Nº:")
+                                + Zeros(codigoCompra, 5) + u'/' + Zeros(seq, 2),
+                            dicaCompra + QStringLiteral(" e refazer com ATENÇÃO ao CST"));
+
+    const QString cfopLido = i.Texto(iCfop);
+    if (m_primeiroCfop.isEmpty())
+        m_primeiroCfop = cfopLido.left(1);
+    else if (!cfopLido.startsWith(m_primeiroCfop))
+        m_ctx.AdicionarErro(
+            QStringLiteral("[ERRO C170.11] O primeiro caracter do CFOP deve ser o mesmo para todos os itens do documento"),
+            dicaCompra + QStringLiteral(" e refazer com ATENÇÃO ao CFOP dos intens"));
+
+    const double vlTotal = i.Valor(iVlTotal).toDouble();
+    const double vlIpi = i.Valor(iVlIpi).toDouble();
+    const double vlPis = i.Valor(iVlPis).toDouble();
+    const bool comIpi = vlIpi > 0;
+    const qint64 idC170 = dtm.ProximoID(QStringLiteral("REG_C170"));
+    const QString codItem = cadastros.Grava0200(i.Valor(iProduto).toLongLong());
+    const QString unid = cadastros.Grava0190(i.Texto(iUnidade));
+    dtm.Insere(QStringLiteral("REG_C170"),
+               {{QStringLiteral("ID"), idC170},
+                {QStringLiteral("ID_PAI"), idC100},
+                {QStringLiteral("REG"), QStringLiteral("C170")},
+                {QStringLiteral("NUM_ITEM"), QString::number(seq)},
+                {QStringLiteral("COD_ITEM"), codItem},
+                {QStringLiteral("DESCR_COMPL"), QString()},
+                {QStringLiteral("QTD"), i.Valor(iQuantidade).toDouble()},
+                {QStringLiteral("UNID"), unid},
+                {QStringLiteral("VL_ITEM"), vlTotal},
+                {QStringLiteral("VL_DESC"), i.Valor(iVlDesc).toDouble() + i.Valor(iDesctoNota).toDouble()},
+                {QStringLiteral("IND_MOV"), i.Texto(iTipoProduto) == u"S" ? QStringLiteral("1") : QStringLiteral("0")},
+                {QStringLiteral("CST_ICMS"), cst},
+                {QStringLiteral("CFOP"), TStr::SoNumero(cfopLido, 1000)},
+                {QStringLiteral("COD_NAT"), QString()},
+                {QStringLiteral("VL_BC_ICMS"), i.Valor(iBaseIcms).toDouble()},
+                {QStringLiteral("ALIQ_ICMS"), i.Valor(iAliqIcms).toDouble()},
+                {QStringLiteral("VL_ICMS"), i.Valor(iVlIcms).toDouble()},
+                {QStringLiteral("VL_BC_ICMS_ST"), i.Valor(iBaseSt).toDouble()},
+                {QStringLiteral("ALIQ_ST"), i.Valor(iAliqSt).toDouble()},
+                {QStringLiteral("VL_ICMS_ST"), i.Valor(iVlSt).toDouble()},
+                {QStringLiteral("IND_APUR"), QStringLiteral("0")},
+                {QStringLiteral("CST_IPI"), i.Texto(iCstIpi)},
+                {QStringLiteral("COD_ENQ"), QString()},
+                {QStringLiteral("VL_BC_IPI"), comIpi ? vlTotal : 0.0},
+                {QStringLiteral("ALIQ_IPI"), comIpi ? i.Valor(iAliqIpi).toDouble() : 0.0},
+                {QStringLiteral("VL_IPI"), comIpi ? vlIpi : 0.0},
+                {QStringLiteral("CST_PIS"), i.Texto(iCstPis)},
+                {QStringLiteral("VL_BC_PIS"), vlPis > 0 ? vlTotal : 0.0},
+                {QStringLiteral("ALIQ_PIS_PERC"), i.Valor(iAliqPis).toDouble()},
+                {QStringLiteral("QUANT_BC_PIS"), nota.Valor(nQuantBasePis).toDouble()},
+                {QStringLiteral("ALIQ_PIS_REAIS"), nota.Valor(nPisReais).toDouble()},
+                {QStringLiteral("VL_PIS"), vlPis},
+                {QStringLiteral("CST_COFINS"), i.Texto(iCstCofins).trimmed()},
+                {QStringLiteral("VL_BC_COFINS"), nota.Valor(nBaseCofins).toDouble()},
+                {QStringLiteral("ALIQ_COFINS_PERC"), i.Valor(iAliqCofins).toDouble()},
+                {QStringLiteral("QUANT_BC_COFINS"), nota.Valor(nQuantBaseCofins).toDouble()},
+                {QStringLiteral("ALIQ_COFINS_REAIS"), nota.Valor(nCofinsReais).toDouble()},
+                {QStringLiteral("VL_COFINS"), i.Valor(iVlCofins).toDouble()},
+                {QStringLiteral("COD_CTA"), QString()}});
+
+    // One lot row per item that has a lot: an empty lot number is refused
+    // by the validator.
+    const QString lote = i.Texto(iLote).trimmed();
+    if (comLote && !lote.isEmpty()) {
+        m_ctx.DefineReg(QStringLiteral("C173"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        dtm.Insere(QStringLiteral("REG_C173"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C173"))},
+                                                {QStringLiteral("ID_PAI"), idC170},
+                                                {QStringLiteral("REG"), QStringLiteral("C173")},
+                                                {QStringLiteral("LOTE_MED"), lote},
+                                                {QStringLiteral("QTD_ITEM"), i.Valor(iQuantidade).toDouble()},
+                                                {QStringLiteral("DT_FAB"), i.Valor(iFabricacao).toDate()},
+                                                {QStringLiteral("DT_VAL"), i.Valor(iValidade).toDate()},
+                                                {QStringLiteral("IND_MED"), i.Texto(iTipoRef)},
+                                                {QStringLiteral("TP_PROD"), i.Texto(iTipoProd).trimmed()},
+                                                {QStringLiteral("VL_TAB_MAX"), i.Valor(iPrecoTab).toDouble()}});
+    }
+
+    const QString cstGrupo = TAgrupaC190::CstComoEscrito(cstLido);
+    m_c190.Soma(cstLido, i.Texto(iCfop).trimmed(), i.Valor(iAliqIcms),
+                {i.Valor(iVlOpr).toDouble(), i.Valor(iBaseIcms).toDouble(), i.Valor(iVlIcms).toDouble(),
+                 i.Valor(iBaseSt).toDouble(), i.Valor(iVlSt).toDouble(),
+                 ReduzBase(cstGrupo) ? i.Valor(iVlRedBc).toDouble() : 0.0, vlIpi});
+}
