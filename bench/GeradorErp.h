@@ -4,13 +4,16 @@
 
 // A synthetic ERP at a chosen scale, built with the test ERP's tables: a
 // company, customers, card administrators and payment kinds, and a month of
-// NF-e and NFC-e sales with items and receivable installments.
+// NF-e and NFC-e sales with items and receivable installments, and incoming
+// transfers from the company's other stores.
 struct TEscalaErp
 {
     int nfe = 20000;       // model 55 sales
     int nfce = 30000;      // model 65 sales
     int itensPorNota = 3;
     int clientes = 2000;
+    int transferencias = 2000; // incoming transfers from 5 other stores
+    int itensPorTransferencia = 5;
     int ano = 2021;        // the month generated is January of this year
     int mes = 1;
 };

@@ -14,16 +14,6 @@ private:
     TContextoRun &m_ctx;
 };
 
-class TTransferencias
-{
-public:
-    explicit TTransferencias(TContextoRun &ctx) : m_ctx(ctx) {}
-    void GravaREG_C100_TRANSFENTRA();
-
-private:
-    TContextoRun &m_ctx;
-};
-
 class TEcf
 {
 public:

@@ -9,6 +9,7 @@
 #include "IRetornoGeracao.h"
 #include "Saidas.h"
 #include "TOpcoesGeracao.h"
+#include "Transferencias.h"
 
 #include <QString>
 
@@ -59,6 +60,7 @@ public:
     TCadastros &Cadastros();
     TSaidas &Saidas() { return m_saidas; }
     TCartoes &Cartoes() { return m_cartoes; }
+    TTransferencias &Transferencias() { return m_transferencias; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
     TBloco1 &Bloco1() { return m_bloco1; }
 
