@@ -4,6 +4,7 @@
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
+#include "TValidadorSped.h"
 #include "TdtmSPED.h"
 
 #include <QTemporaryDir>
@@ -514,6 +515,9 @@ void TstTransferencias::arquivoCompleto()
              }));
     QVERIFY(l.contains("|0150|E2|LOJA 2|01058|12345678000270|||5103403||RUA E||||"));
     QCOMPARE(ConfereBloco9(l), QString());
+    // every analytic row matches the items beneath the same document
+    for (const TOcorrencia &o : TValidadorSped::ValidaArquivo(r.arquivo).ocorrencias)
+        QVERIFY2(!o.regra.startsWith(u"SUM-0"), qPrintable(o.Texto()));
 }
 
 QTEST_GUILESS_MAIN(TstTransferencias)
