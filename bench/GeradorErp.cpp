@@ -52,6 +52,52 @@ QString Cpf(int base)
     return d;
 }
 
+// Incoming transfers from stores 2 to 6, with products of their own (codes
+// from 900001) that carry a goods origin and, one in four, a lot.
+qint64 GeraTransferencias(QSqlDatabase db, const TEscalaErp &e, QRandomGenerator &sorte)
+{
+    Insercao filial(db, QStringLiteral("ACADFILIAL"), {"CODIGO", "RAZAO_SOCIAL", "CGC", "INSCRICAO", "ENDERECO",
+                                                       "NUMERO", "BAIRRO", "COD_CIDADE"});
+    for (int l = 2; l <= 6; ++l)
+        filial({l, QStringLiteral("SUPERMERCADO SINTETICO LOJA %1").arg(l), "24512873000141", "", "AVENIDA CENTRAL",
+                QString::number(l), "CENTRO", 1});
+    const int produtos = 500;
+    Insercao produto(db, QStringLiteral("ACADPROD"),
+                     {"CODIGO", "NOME", "COD_BARRA", "UNIDADE", "TIPO_PRODUTO", "REFERENCIA5", "ORIGEM_MERCADORIA",
+                      "NRLOTE", "DATA_FABRICACAO", "DATA_VALIDADE", "TIPO_REF", "TIPO_PROD", "VLR_PREC_TAB"});
+    const char *const unidades[] = {"UN", "KG", "CX", "LT"};
+    for (int p = 1; p <= produtos; ++p) {
+        const bool lote = p % 4 == 0;
+        produto({900000 + p, QStringLiteral("PRODUTO TRANSFERIDO %1").arg(p), QString(), unidades[p % 4], "P",
+                 "22021000", QString::number(p % 3), lote ? QVariant(QStringLiteral("L%1").arg(p)) : QVariant(),
+                 lote ? QVariant(QDate(e.ano - 1, 6, 1)) : QVariant(), lote ? QVariant(QDate(e.ano + 1, 6, 1)) : QVariant(),
+                 "0", "0", lote ? 25.0 : 0.0});
+    }
+    Insercao transferencia(db, QStringLiteral("TRFENTRA"),
+                           {"CODIGO", "LOJA", "NRO_NOTA", "SERIE_NOTA", "CHAVE_NFE", "DT_DOC", "DT_EMISSAO",
+                            "TIPO_FRETE", "VLRTOT_NOTA", "VLRTOT_PROD", "STATUS_CANCELADA"});
+    Insercao item(db, QStringLiteral("TRFENTRAITEM"), {"CODIGO_TRANSF", "SEQ_PRODUTO", "COD_PRODUTO", "QUANTIDADE",
+                                                       "VLR_UNITARIO", "VLR_TOTAL", "COD_STRIB", "CFOP"});
+    const QDate inicio(e.ano, e.mes, 1);
+    const int dias = inicio.daysInMonth();
+    const char *const csts[] = {"00", "60", "40"};
+    const char *const cfops[] = {"1152", "1409", "1152"};
+    for (int t = 1; t <= e.transferencias; ++t) {
+        const QDate emissao = inicio.addDays((t * dias) / (e.transferencias + 1));
+        double soma = 0;
+        for (int i = 1; i <= e.itensPorTransferencia; ++i) {
+            const int k = int(sorte.bounded(3));
+            const double qtd = 1 + sorte.bounded(50);
+            const double unitario = 1.0 + sorte.bounded(10000) / 100.0;
+            item({t, i, 900001 + int(sorte.bounded(produtos)), qtd, unitario, qtd * unitario, csts[k], cfops[k]});
+            soma += qtd * unitario;
+        }
+        transferencia({t, 2 + t % 5, t, "1", QStringLiteral("5121012451287300014155001%1").arg(t, 19, 10, QChar(u'0')),
+                       emissao, emissao, "9", soma, soma, t % 50 == 0 ? QVariant("C") : QVariant()});
+    }
+    return filial.linhas + produto.linhas + transferencia.linhas + item.linhas;
+}
+
 } // namespace
 
 qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
@@ -202,6 +248,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
             }
             total += e.fornecedores + produto.linhas + compra.linhas + itemCompra.linhas + aPagar.linhas;
         }
+        total += GeraTransferencias(db, e, sorte);
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
         db.close();

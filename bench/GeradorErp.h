@@ -4,8 +4,9 @@
 
 // A synthetic ERP at a chosen scale, built with the test ERP's tables: a
 // company, customers, card administrators and payment kinds, and a month of
-// NF-e and NFC-e sales with items and receivable installments, and optionally
-// a month of purchases with items and payable installments.
+// NF-e and NFC-e sales with items and receivable installments, optionally a
+// month of purchases with items and payable installments, and incoming
+// transfers from the company's other stores.
 struct TEscalaErp
 {
     int nfe = 20000;       // model 55 sales
@@ -16,6 +17,8 @@ struct TEscalaErp
     int itensPorCompra = 10;
     int fornecedores = 200;
     int produtos = 2000;
+    int transferencias = 0;    // incoming transfers from 5 other stores
+    int itensPorTransferencia = 5;
     int ano = 2021;        // the month generated is January of this year
     int mes = 1;
 };

@@ -1,6 +1,7 @@
 // The whole generation on a synthetic ERP: documents per second and the time
 // of each extraction routine and of the writing phase.
-//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--compras N] [--itens-compra N] [--ano AAAA] [--tcp] [--erp FILE]
+//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--compras N] [--itens-compra N] [--transferencias N]
+//                 [--ano AAAA] [--tcp] [--erp FILE]
 // --tcp reads the ERP through the Firebird server on 127.0.0.1:3099
 // (scripts/firebird-servidor start DIR). --erp reuses (or creates once) that
 // ERP file instead of a new temporary one.
@@ -75,10 +76,11 @@ int main(int argc, char **argv)
     const QCommandLineOption itens("itens", "items per document", "N", "3");
     const QCommandLineOption compras("compras", "supplier invoices", "N", "0");
     const QCommandLineOption itensCompra("itens-compra", "items per supplier invoice", "N", "10");
+    const QCommandLineOption transferencias("transferencias", "incoming transfers", "N", "0");
     const QCommandLineOption ano("ano", "year of the January generated", "AAAA", "2021");
     const QCommandLineOption tcp("tcp", "through the server on 127.0.0.1:3099");
     const QCommandLineOption erp("erp", "ERP file to reuse", "FILE");
-    p.addOptions({nfe, nfce, itens, compras, itensCompra, ano, tcp, erp});
+    p.addOptions({nfe, nfce, itens, compras, itensCompra, transferencias, ano, tcp, erp});
     p.addHelpOption();
     p.process(app);
 
@@ -86,6 +88,7 @@ int main(int argc, char **argv)
     escala.nfe = p.value(nfe).toInt();
     escala.nfce = p.value(nfce).toInt();
     escala.itensPorNota = p.value(itens).toInt();
+    escala.transferencias = p.value(transferencias).toInt();
     escala.ano = p.value(ano).toInt();
     escala.compras = p.value(compras).toInt();
     escala.itensPorCompra = p.value(itensCompra).toInt();
@@ -136,6 +139,8 @@ int main(int argc, char **argv)
         if (ms > 0 || i + 1 == retorno.marcas.size())
             std::printf("  %-28s %8lld ms\n", qPrintable(retorno.marcas.at(i).first), static_cast<long long>(ms));
     }
+    std::printf("transfers: %d (%d items each); ERP statements executed: %lld\n", escala.transferencias,
+                escala.itensPorTransferencia, static_cast<long long>(r.execucoesErp));
     std::printf("total: %lld ms, %.0f documents/s\n", static_cast<long long>(total), documentos * 1000.0 / qMax<qint64>(total, 1));
     std::printf("peak memory: %ld MiB\n", PicoMemoriaKb() / 1024);
     return 0;

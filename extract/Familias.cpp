@@ -2,11 +2,6 @@
 
 #include "ContextoRun.h"
 
-void TTransferencias::GravaREG_C100_TRANSFENTRA()
-{
-    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_TRANSFENTRA"));
-}
-
 void TEcf::GravaREG_C400()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C400"));

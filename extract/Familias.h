@@ -4,16 +4,6 @@ class TContextoRun;
 
 // Register families whose extraction is not built yet: each writes its log
 // line only.
-class TTransferencias
-{
-public:
-    explicit TTransferencias(TContextoRun &ctx) : m_ctx(ctx) {}
-    void GravaREG_C100_TRANSFENTRA();
-
-private:
-    TContextoRun &m_ctx;
-};
-
 class TEcf
 {
 public:

@@ -10,6 +10,7 @@
 #include "IRetornoGeracao.h"
 #include "Saidas.h"
 #include "TOpcoesGeracao.h"
+#include "Transferencias.h"
 
 #include <QString>
 
@@ -61,6 +62,7 @@ public:
     TSaidas &Saidas() { return m_saidas; }
     TCompras &Compras() { return m_compras; }
     TCartoes &Cartoes() { return m_cartoes; }
+    TTransferencias &Transferencias() { return m_transferencias; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
     TBloco1 &Bloco1() { return m_bloco1; }
 

@@ -1,0 +1,227 @@
+// Incoming transfers from the company's other stores: C100, C170, C173 and
+// C190 rows.
+#include "Transferencias.h"
+
+#include "Cadastros.h"
+#include "ContextoRun.h"
+#include "FluxoErp.h"
+#include "LeitorErp.h"
+#include "TStr.h"
+#include "TdtmSPED.h"
+
+namespace {
+
+// Issued in the period, numbered and not cancelled. Transfers and items are
+// read in this order: by sending store, then by transfer.
+const QString kFiltro = QStringLiteral("WHERE (T.DT_EMISSAO>=:DTINI AND T.DT_EMISSAO<=:DTFIM)\n"
+                                       "AND T.NRO_NOTA > 0\n"
+                                       "AND (T.STATUS_CANCELADA <> 'C' OR T.STATUS_CANCELADA IS NULL)\n");
+const QString kOrdem = QStringLiteral("ORDER BY T.LOJA,T.CODIGO");
+
+const QString kSqlTransferencias = QStringLiteral("SELECT\n"
+                                                  "T.CODIGO,T.LOJA,{T=TRFENTRA.SERIE_NOTA},T.NRO_NOTA,"
+                                                  "{T=TRFENTRA.CHAVE_NFE},T.VLRTOT_NOTA,\n"
+                                                  "T.VLRTOT_PROD,{T=TRFENTRA.TIPO_FRETE},T.DT_EMISSAO\n"
+                                                  "FROM TRFENTRA T\n")
+                                   + kFiltro + kOrdem;
+
+const QString kSqlItens = QStringLiteral("SELECT\n"
+                                         "T.CODIGO,I.SEQ_PRODUTO,I.COD_PRODUTO,I.QUANTIDADE,I.VLR_TOTAL,"
+                                         "{I=TRFENTRAITEM.COD_STRIB},{I=TRFENTRAITEM.CFOP},\n"
+                                         "{P=ACADPROD.UNIDADE},{P=ACADPROD.TIPO_PRODUTO},"
+                                         "{P=ACADPROD.ORIGEM_MERCADORIA},{P=ACADPROD.NRLOTE},"
+                                         "P.DATA_FABRICACAO,P.DATA_VALIDADE,\n"
+                                         "{P=ACADPROD.TIPO_REF},{P=ACADPROD.TIPO_PROD},P.VLR_PREC_TAB,I.VLR_UNITARIO\n"
+                                         "FROM TRFENTRA T\n"
+                                         "INNER JOIN TRFENTRAITEM I ON I.CODIGO_TRANSF=T.CODIGO\n"
+                                         "LEFT JOIN ACADPROD P ON P.CODIGO=I.COD_PRODUTO\n")
+                          + kFiltro + kOrdem + QStringLiteral(",I.SEQ_PRODUTO");
+
+const QString kSqlLojas = QStringLiteral("SELECT DISTINCT T.LOJA FROM TRFENTRA T\n") + kFiltro;
+const QString kSqlProdutos = QStringLiteral("SELECT DISTINCT I.COD_PRODUTO FROM TRFENTRA T\n"
+                                            "INNER JOIN TRFENTRAITEM I ON I.CODIGO_TRANSF=T.CODIGO\n")
+                             + kFiltro;
+
+// Columns of the item query.
+enum { iTransf, iSeq, iProduto, iQtd, iTotal, iCst, iCfop, iUnidade, iTipoProduto, iOrigem, iLote, iFabricacao,
+       iValidade, iTipoRef, iTipoProd, iPrecoTab, iUnitario };
+
+// Zero-padded to at least `digitos` digits, the sign in front.
+QString Zeros(qint64 n, int digitos)
+{
+    const QString d = QString::number(n < 0 ? -n : n).rightJustified(digitos, u'0');
+    return n < 0 ? u'-' + d : d;
+}
+
+// The digits of a text; `padrao` when it has none.
+QString DigitosOu(const QString &texto, const QString &padrao)
+{
+    const QString d = TStr::SoNumero(texto, 1000);
+    return d.isEmpty() ? padrao : d;
+}
+
+QVariant Data(const TCursorErp &c, int coluna)
+{
+    return c.Nulo(coluna) ? QVariant() : QVariant(c.Valor(coluna).toDate());
+}
+
+using Fluxo = TFluxoErp<qint64>;
+
+} // namespace
+
+QString TTransferencias::ComporCst(const QString &codStrib, const QString &origem)
+{
+    const QString cst = TStr::SoNumero(codStrib, 1000);
+    return cst.size() < 3 ? origem.trimmed() + cst : cst;
+}
+
+void TTransferencias::GravaREG_C100_TRANSFENTRA()
+{
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_TRANSFENTRA"));
+    TdtmSPED &dtm = m_ctx.Staging();
+    TLeitorErp &erp = m_ctx.Erp();
+    TCadastros &cadastros = m_ctx.Cadastros();
+    const TLeitorErp::Parametros periodo{{QStringLiteral(":DTINI"), m_ctx.Inicio()},
+                                         {QStringLiteral(":DTFIM"), m_ctx.Fim()}};
+    const bool medicamentos = m_ctx.Opcoes().Medicamentos;
+    cadastros.CarregaParticipantes(u'E', kSqlLojas, periodo);
+    cadastros.CarregaProdutos(kSqlProdutos, periodo);
+
+    TCursorErp q = erp.Abre(kSqlTransferencias, periodo);
+    Fluxo itens(erp.Abre(kSqlItens, periodo), [](const TCursorErp &c) { return c.Valor(iTransf).toLongLong(); });
+    while (q.Proximo()) {
+        m_ctx.DefineReg(QStringLiteral("C100-4.1"));
+        m_ctx.MostraProgresso(QStringLiteral("L"));
+        const qint64 codigo = q.Valor(0).toLongLong();
+        const QString codPart = u'E' + q.Texto(1);
+        cadastros.Grava0150(codPart);
+        const QDate emissao = q.Valor(8).toDate();
+
+        // A transfer received is an entry of this establishment, issued by
+        // the sending one.
+        const qint64 idC100 = dtm.ProximoID(QStringLiteral("REG_C100"));
+        dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), idC100},
+                                                {QStringLiteral("ID_PAI"), 0},
+                                                {QStringLiteral("REG"), QStringLiteral("C100")},
+                                                {QStringLiteral("IND_OPER"), QStringLiteral("0")},
+                                                {QStringLiteral("IND_EMIT"), QStringLiteral("1")},
+                                                {QStringLiteral("COD_PART"), codPart},
+                                                {QStringLiteral("COD_MOD"), QStringLiteral("55")},
+                                                {QStringLiteral("COD_SIT"), QStringLiteral("00")},
+                                                {QStringLiteral("SER"), DigitosOu(q.Texto(2), QStringLiteral("1"))},
+                                                {QStringLiteral("NUM_DOC"), q.Texto(3)},
+                                                {QStringLiteral("CHV_NFE"), q.Texto(4)},
+                                                {QStringLiteral("DT_DOC"), emissao},
+                                                {QStringLiteral("DT_E_S"), emissao},
+                                                {QStringLiteral("VL_DOC"), q.Valor(5).toDouble()},
+                                                {QStringLiteral("IND_PGTO"), QStringLiteral("2")},
+                                                {QStringLiteral("VL_DESC"), 0.0},
+                                                {QStringLiteral("VL_ABAT_NT"), 0.0},
+                                                {QStringLiteral("VL_MERC"), q.Valor(6).toDouble()},
+                                                {QStringLiteral("IND_FRT"), DigitosOu(q.Texto(7), QStringLiteral("9"))},
+                                                {QStringLiteral("VL_FRT"), 0.0},
+                                                {QStringLiteral("VL_SEG"), 0.0},
+                                                {QStringLiteral("VL_OUT_DA"), 0.0},
+                                                {QStringLiteral("VL_BC_ICMS"), 0.0},
+                                                {QStringLiteral("VL_ICMS"), 0.0},
+                                                {QStringLiteral("VL_BC_ICMS_ST"), 0.0},
+                                                {QStringLiteral("VL_ICMS_ST"), 0.0},
+                                                {QStringLiteral("VL_IPI"), 0.0},
+                                                {QStringLiteral("VL_PIS"), 0.0},
+                                                {QStringLiteral("VL_COFINS"), 0.0},
+                                                {QStringLiteral("VL_PIS_ST"), 0.0},
+                                                {QStringLiteral("VL_COFINS_ST"), 0.0}});
+
+        m_c190.Limpa();
+        for (; itens.De(codigo); itens.Avanca()) {
+            const TCursorErp &i = itens.Linha();
+            m_ctx.DefineReg(QStringLiteral("C170"));
+            m_ctx.MostraProgresso(QStringLiteral("L"));
+            const QString seq = i.Texto(iSeq);
+            const QString cst = ComporCst(i.Texto(iCst), i.Texto(iOrigem));
+            if (cst.size() != 3)
+                m_ctx.AdicionarErro(QStringLiteral("[ERRO C170.10] CST_ICMS Inválido Transf/Item Nº:") + Zeros(codigo, 5)
+                                        + u'/' + Zeros(i.Valor(iSeq).toLongLong(), 2),
+                                    QStringLiteral("Cancelar a Transferencia:\"") + QString::number(codigo)
+                                        + QStringLiteral(" refazer com ATENÇÃO ao CST"));
+            const QString cfop = TStr::SoNumero(i.Texto(iCfop), 1000);
+            const double qtd = i.Valor(iQtd).toDouble();
+
+            const qint64 idC170 = dtm.ProximoID(QStringLiteral("REG_C170"));
+            const QString codItem = cadastros.Grava0200(i.Valor(iProduto).toLongLong());
+            const QString unid = cadastros.Grava0190(i.Texto(iUnidade));
+            dtm.Insere(QStringLiteral("REG_C170"), {{QStringLiteral("ID"), idC170},
+                                                    {QStringLiteral("ID_PAI"), idC100},
+                                                    {QStringLiteral("REG"), QStringLiteral("C170")},
+                                                    {QStringLiteral("NUM_ITEM"), seq},
+                                                    {QStringLiteral("COD_ITEM"), codItem},
+                                                    {QStringLiteral("DESCR_COMPL"), QString()},
+                                                    {QStringLiteral("QTD"), qtd},
+                                                    {QStringLiteral("UNID"), unid},
+                                                    {QStringLiteral("VL_ITEM"), i.Valor(iTotal).toDouble()},
+                                                    {QStringLiteral("VL_DESC"), 0.0},
+                                                    {QStringLiteral("IND_MOV"), i.Texto(iTipoProduto) == u"S"
+                                                                                    ? QStringLiteral("1")
+                                                                                    : QStringLiteral("0")},
+                                                    {QStringLiteral("CST_ICMS"), cst},
+                                                    {QStringLiteral("CFOP"), cfop},
+                                                    {QStringLiteral("COD_NAT"), QString()},
+                                                    {QStringLiteral("VL_BC_ICMS"), 0.0},
+                                                    {QStringLiteral("ALIQ_ICMS"), 0.0},
+                                                    {QStringLiteral("VL_ICMS"), 0.0},
+                                                    {QStringLiteral("VL_BC_ICMS_ST"), 0.0},
+                                                    {QStringLiteral("ALIQ_ST"), 0.0},
+                                                    {QStringLiteral("VL_ICMS_ST"), 0.0},
+                                                    {QStringLiteral("IND_APUR"), QStringLiteral("0")},
+                                                    {QStringLiteral("CST_IPI"), QStringLiteral("03")},
+                                                    {QStringLiteral("COD_ENQ"), QString()},
+                                                    {QStringLiteral("VL_BC_IPI"), 0.0},
+                                                    {QStringLiteral("ALIQ_IPI"), 0.0},
+                                                    {QStringLiteral("VL_IPI"), 0.0},
+                                                    {QStringLiteral("CST_PIS"), QString()},
+                                                    {QStringLiteral("VL_BC_PIS"), 0.0},
+                                                    {QStringLiteral("ALIQ_PIS_PERC"), 0.0},
+                                                    {QStringLiteral("QUANT_BC_PIS"), 0.0},
+                                                    {QStringLiteral("ALIQ_PIS_REAIS"), 0.0},
+                                                    {QStringLiteral("VL_PIS"), 0.0},
+                                                    {QStringLiteral("CST_COFINS"), QString()},
+                                                    {QStringLiteral("VL_BC_COFINS"), 0.0},
+                                                    {QStringLiteral("ALIQ_COFINS_PERC"), 0.0},
+                                                    {QStringLiteral("QUANT_BC_COFINS"), 0.0},
+                                                    {QStringLiteral("ALIQ_COFINS_REAIS"), 0.0},
+                                                    {QStringLiteral("VL_COFINS"), 0.0},
+                                                    {QStringLiteral("COD_CTA"), QString()}});
+
+            // Every transfer is an NF-e (model 55), which carries lot rows;
+            // an item without a lot number has none to declare.
+            const QString lote = i.Texto(iLote).trimmed();
+            if (medicamentos && !lote.isEmpty()) {
+                m_ctx.DefineReg(QStringLiteral("C173"));
+                m_ctx.MostraProgresso(QStringLiteral("L"));
+                dtm.Insere(QStringLiteral("REG_C173"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C173"))},
+                                                        {QStringLiteral("ID_PAI"), idC170},
+                                                        {QStringLiteral("REG"), QStringLiteral("C173")},
+                                                        {QStringLiteral("LOTE_MED"), lote},
+                                                        {QStringLiteral("QTD_ITEM"), qtd},
+                                                        {QStringLiteral("DT_FAB"), Data(i, iFabricacao)},
+                                                        {QStringLiteral("DT_VAL"), Data(i, iValidade)},
+                                                        {QStringLiteral("IND_MED"), i.Texto(iTipoRef)},
+                                                        {QStringLiteral("TP_PROD"), i.Texto(iTipoProd).trimmed()},
+                                                        {QStringLiteral("VL_TAB_MAX"), i.Valor(iPrecoTab).toDouble()}});
+            }
+
+            // Transfers carry no tax: a group's value is quantity times unit
+            // price, and it is keyed on the CST and CFOP the item carries.
+            TAgrupaC190::Valores v;
+            v.vlOpr = qtd * i.Valor(iUnitario).toDouble();
+            m_c190.Soma(cst, cfop, 0.0, v);
+        }
+
+        m_c190.Grava(dtm, idC100, [this] {
+            m_ctx.DefineReg(QStringLiteral("C190"));
+            m_ctx.MostraProgresso(QStringLiteral("L"));
+        });
+        m_c190.Limpa();
+    }
+    itens.ConfereFim(QStringLiteral("Item de transferência"));
+}
