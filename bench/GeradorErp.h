@@ -4,7 +4,8 @@
 
 // A synthetic ERP at a chosen scale, built with the test ERP's tables: a
 // company, customers, card administrators and payment kinds, and a month of
-// NF-e and NFC-e sales with items and receivable installments.
+// NF-e and NFC-e sales with items and receivable installments, and optionally
+// fiscal printers with their reductions, coupons and coupon items.
 struct TEscalaErp
 {
     int nfe = 20000;       // model 55 sales
@@ -13,6 +14,12 @@ struct TEscalaErp
     int clientes = 2000;
     int ano = 2021;        // the month generated is January of this year
     int mes = 1;
+    // Fiscal printers: terminals with a printer, each with one Z reduction a
+    // day, and the month's coupons spread over them (items per coupon as for
+    // the notes). 0 printers: no printer rows at all.
+    int ecfs = 0;
+    int cupons = 0;
+    int produtos = 500;    // products the coupon items name (when there are printers)
 };
 
 // Creates `arquivo` (replacing it) and fills it. Returns the number of rows written.

@@ -1,6 +1,7 @@
 // The whole generation on a synthetic ERP: documents per second and the time
 // of each extraction routine and of the writing phase.
-//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--ano AAAA] [--tcp] [--erp FILE]
+//   bench_geracao [--nfe N] [--nfce N] [--itens N] [--ecfs N] [--cupons N] [--perfil A|B] [--ano AAAA]
+//                 [--tcp] [--erp FILE]
 // --tcp reads the ERP through the Firebird server on 127.0.0.1:3099
 // (scripts/firebird-servidor start DIR). --erp reuses (or creates once) that
 // ERP file instead of a new temporary one.
@@ -74,9 +75,12 @@ int main(int argc, char **argv)
     const QCommandLineOption nfce("nfce", "NFC-e", "N", "30000");
     const QCommandLineOption itens("itens", "items per document", "N", "3");
     const QCommandLineOption ano("ano", "year of the January generated", "AAAA", "2021");
+    const QCommandLineOption ecfs("ecfs", "fiscal printers", "N", "0");
+    const QCommandLineOption cupons("cupons", "fiscal coupons", "N", "0");
+    const QCommandLineOption perfil("perfil", "file profile", "A|B", "A");
     const QCommandLineOption tcp("tcp", "through the server on 127.0.0.1:3099");
     const QCommandLineOption erp("erp", "ERP file to reuse", "FILE");
-    p.addOptions({nfe, nfce, itens, ano, tcp, erp});
+    p.addOptions({nfe, nfce, itens, ano, ecfs, cupons, perfil, tcp, erp});
     p.addHelpOption();
     p.process(app);
 
@@ -85,6 +89,8 @@ int main(int argc, char **argv)
     escala.nfce = p.value(nfce).toInt();
     escala.itensPorNota = p.value(itens).toInt();
     escala.ano = p.value(ano).toInt();
+    escala.ecfs = p.value(ecfs).toInt();
+    escala.cupons = escala.ecfs > 0 ? p.value(cupons).toInt() : 0;
 
     QTemporaryDir dir;
     const QString arquivo = p.isSet(erp) ? QFileInfo(p.value(erp)).absoluteFilePath() : dir.filePath("ERP.FDB");
@@ -101,6 +107,7 @@ int main(int argc, char **argv)
     op.DataFinal = QDate(escala.ano, 1, 31).toString("dd/MM/yyyy");
     op.PastaBase = dir.filePath("base");
     op.PastaSaida = dir.filePath("saida");
+    op.Perfil = p.value(perfil).startsWith(u'B') ? u'B' : u'A';
     op.Erp.Banco = arquivo;
     op.Erp.Usuario = "SYSDBA";
     op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
@@ -123,6 +130,10 @@ int main(int argc, char **argv)
     std::printf("access: %s\n", p.isSet(tcp) ? "TCP 127.0.0.1:3099" : "embedded");
     std::printf("documents: %d (%d NF-e, %d NFC-e, %d items each), error-list entries: %d\n", documentos,
                 escala.nfe, escala.nfce, escala.itensPorNota, retorno.erros);
+    if (escala.ecfs > 0)
+        std::printf("fiscal printers: %d, coupons: %d, profile %c\n", escala.ecfs, escala.cupons,
+                    char(op.Perfil.unicode()));
+    std::printf("ERP statement executions: %lld\n", static_cast<long long>(r.execucoesErp));
     for (int i = 0; i < retorno.marcas.size(); ++i) {
         const qint64 fim = i + 1 < retorno.marcas.size() ? retorno.marcas.at(i + 1).second : total;
         const qint64 ms = fim - retorno.marcas.at(i).second;

@@ -12,11 +12,6 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_TRANSFENTRA"));
 }
 
-void TEcf::GravaREG_C400()
-{
-    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C400"));
-}
-
 void TInventario::GravaREG_H005()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_H005"));

@@ -24,16 +24,6 @@ private:
     TContextoRun &m_ctx;
 };
 
-class TEcf
-{
-public:
-    explicit TEcf(TContextoRun &ctx) : m_ctx(ctx) {}
-    void GravaREG_C400();
-
-private:
-    TContextoRun &m_ctx;
-};
-
 class TInventario
 {
 public:

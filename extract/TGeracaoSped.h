@@ -5,6 +5,7 @@
 #include "Bloco1.h"
 #include "Cartoes.h"
 #include "ContextoRun.h"
+#include "Ecf.h"
 #include "Familias.h"
 #include "IRetornoGeracao.h"
 #include "Saidas.h"
@@ -59,6 +60,7 @@ public:
     TCadastros &Cadastros();
     TSaidas &Saidas() { return m_saidas; }
     TCartoes &Cartoes() { return m_cartoes; }
+    TEcf &Ecf() { return m_ecf; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
     TBloco1 &Bloco1() { return m_bloco1; }
 
