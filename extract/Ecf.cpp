@@ -60,8 +60,8 @@ void TEcf::GravaREG_C400()
         const QList<TMovimentoEcf::Reducao> reducoes = m_mov.Reducoes(m_ecfFab);
         for (const TMovimentoEcf::Reducao &z : reducoes)
             GravaReducao(z);
+        m_reducao = nullptr;
     }
-    m_reducao = nullptr;
 }
 
 void TEcf::GravaReducao(const TMovimentoEcf::Reducao &z)
