@@ -196,6 +196,61 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                 }
             }
         }
+        if (e.ecfs > 0) {
+            Insercao produto(db, QStringLiteral("ACADPROD"),
+                             {"CODIGO", "NOME", "UNIDADE", "TIPO_PRODUTO", "ORIGEM_MERCADORIA", "REFERENCIA5"});
+            for (int p = 1; p <= e.produtosCupom; ++p)
+                produto({700000 + p, QStringLiteral("PRODUTO %1").arg(p), p % 7 ? "UN" : "KG", p % 50 ? "P" : "S",
+                         p % 9 ? "0" : "2", "22021000"});
+            Insercao terminal(db, QStringLiteral("CAIXA_PDV"),
+                              {"CODIGO", "MODELO_IMPRESSORA", "MODELO_ECF", "ECF_NUM_SERIE", "ECF_NUM_CXA"});
+            terminal({1, "00-SEM IMPRESSORA", "", "", "000"});
+            for (int t = 1; t <= e.ecfs; ++t)
+                terminal({t + 1, "BEMATECH", "MP-4000 TH FI", QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')),
+                          QStringLiteral("%1").arg(t, 3, 10, QChar(u'0'))});
+            Insercao reducao(db, QStringLiteral("REDUCAO_Z"),
+                             {"CODIGO", "NUM_SERIE_ECF", "DATA_MOVIMENTO", "DATA", "CRO_ECF", "CRZ_ECF", "COO_FIN_ECF",
+                              "VLR_GTOT", "VLR_VBRUT", "ICMS_NT", "ICMS_ST", "ICMS_ISENTO", "DESCONTOS",
+                              "CANCELAMENTOS"});
+            for (int t = 1; t <= e.ecfs; ++t)
+                for (int d = 0; d < dias; ++d) {
+                    const int z = (t - 1) * dias + d + 1;
+                    reducao({z, QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')), inicio.addDays(d), inicio.addDays(d),
+                             1, 100 + d, (d + 1) * 1000, 500000.0 + z, 3000.0, 1000.0, 1500.0, 300.0, 20.0, 15.0});
+                }
+            Insercao cupom(db, QStringLiteral("CUPOM"),
+                           {"CODIGO", "CODIGO_VENDA", "DATA", "NUMSERIE_ECF", "NUMCOO_ECF", "COD_SIT_SPED", "VLR_TOTAL"});
+            Insercao itemCupom(db, QStringLiteral("CUPOMITEM"),
+                               {"CODIGO_VENDA", "COD_PRODUTO", "QUANTIDADE", "VLR_UNIT", "UNIDADE", "TP_TRIB"});
+            Insercao itemVenda(db, QStringLiteral("VENDITEM"),
+                               {"CODIGO_VENDA", "COD_PRODUTO", "CFOP", "PERC_ICMS_ECF", "COD_STRIB"});
+            const char *const tribs[] = {"N1", "F1", "I1", "N1"};
+            const char *const stribs[] = {"00", "60", "40", "00"};
+            const char *const cfopsEcf[] = {"5102", "5405", "5102", "5102"};
+            for (int k = 1; k <= e.cupons; ++k) {
+                const int venda_ = ++codigoVenda;
+                const int t = 1 + k % e.ecfs;
+                const int d = int((qint64(k) * dias) / (e.cupons + 1));
+                double totalCupom = 0;
+                for (int i = 0; i < e.itensPorNota; ++i) {
+                    const int tipo = int(sorte.bounded(4));
+                    const int prod = 700001 + int(sorte.bounded(e.produtosCupom));
+                    const double valor = 1.0 + sorte.bounded(5000) / 100.0;
+                    itemCupom({venda_, prod, 1.0 + sorte.bounded(3000) / 1000.0, valor, prod % 7 ? "UN" : "KG",
+                               tribs[tipo]});
+                    itemVenda({venda_, prod, cfopsEcf[tipo], aliquotas[tipo], stribs[tipo]});
+                    totalCupom += valor;
+                }
+                cupom({k, venda_, inicio.addDays(d), QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')), k,
+                       k % 50 ? "00" : "02", totalCupom});
+                venda({venda_, k % 3 ? QVariant(1 + k % e.clientes) : QVariant(), venda_});
+                const int tipo = 1 + int(sorte.bounded(5));
+                parcela({venda_, 1, venda_, inicio.addDays(d), totalCupom, tipo, tipo, "PAGA",
+                         QDateTime(inicio.addDays(d), QTime(12, 0))});
+            }
+            total += produto.linhas + terminal.linhas + reducao.linhas + cupom.linhas + itemCupom.linhas
+                     + itemVenda.linhas;
+        }
         total += nota.linhas + item.linhas + venda.linhas + parcela.linhas;
 
         // Purchases: suppliers, products with lots, invoices with items and

@@ -5,8 +5,9 @@
 // A synthetic ERP at a chosen scale, built with the test ERP's tables: a
 // company, customers, card administrators and payment kinds, and a month of
 // NF-e and NFC-e sales with items and receivable installments, optionally a
-// month of purchases with items and payable installments, and incoming
-// transfers from the company's other stores.
+// month of purchases with items and payable installments, incoming transfers
+// from the company's other stores, and fiscal printers with their reductions,
+// coupons and coupon items.
 struct TEscalaErp
 {
     int nfe = 20000;       // model 55 sales
@@ -21,6 +22,12 @@ struct TEscalaErp
     int itensPorTransferencia = 5;
     int ano = 2021;        // the month generated is January of this year
     int mes = 1;
+    // Fiscal printers: terminals with a printer, each with one Z reduction a
+    // day, and the month's coupons spread over them (items per coupon as for
+    // the notes). 0 printers: no printer rows at all.
+    int ecfs = 0;
+    int cupons = 0;
+    int produtosCupom = 500; // products the coupon items name (codes 700001 on)
 };
 
 // Creates `arquivo` (replacing it) and fills it. Returns the number of rows written.

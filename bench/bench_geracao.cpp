@@ -1,7 +1,7 @@
 // The whole generation on a synthetic ERP: documents per second and the time
 // of each extraction routine and of the writing phase.
 //   bench_geracao [--nfe N] [--nfce N] [--itens N] [--compras N] [--itens-compra N] [--transferencias N]
-//                 [--ano AAAA] [--tcp] [--erp FILE]
+//                 [--ecfs N] [--cupons N] [--perfil A|B] [--ano AAAA] [--tcp] [--erp FILE]
 // --tcp reads the ERP through the Firebird server on 127.0.0.1:3099
 // (scripts/firebird-servidor start DIR). --erp reuses (or creates once) that
 // ERP file instead of a new temporary one.
@@ -78,9 +78,12 @@ int main(int argc, char **argv)
     const QCommandLineOption itensCompra("itens-compra", "items per supplier invoice", "N", "10");
     const QCommandLineOption transferencias("transferencias", "incoming transfers", "N", "0");
     const QCommandLineOption ano("ano", "year of the January generated", "AAAA", "2021");
+    const QCommandLineOption ecfs("ecfs", "fiscal printers", "N", "0");
+    const QCommandLineOption cupons("cupons", "fiscal coupons", "N", "0");
+    const QCommandLineOption perfil("perfil", "file profile", "A|B", "A");
     const QCommandLineOption tcp("tcp", "through the server on 127.0.0.1:3099");
     const QCommandLineOption erp("erp", "ERP file to reuse", "FILE");
-    p.addOptions({nfe, nfce, itens, compras, itensCompra, transferencias, ano, tcp, erp});
+    p.addOptions({nfe, nfce, itens, compras, itensCompra, transferencias, ano, ecfs, cupons, perfil, tcp, erp});
     p.addHelpOption();
     p.process(app);
 
@@ -92,6 +95,8 @@ int main(int argc, char **argv)
     escala.ano = p.value(ano).toInt();
     escala.compras = p.value(compras).toInt();
     escala.itensPorCompra = p.value(itensCompra).toInt();
+    escala.ecfs = p.value(ecfs).toInt();
+    escala.cupons = escala.ecfs > 0 ? p.value(cupons).toInt() : 0;
 
     QTemporaryDir dir;
     const QString arquivo = p.isSet(erp) ? QFileInfo(p.value(erp)).absoluteFilePath() : dir.filePath("ERP.FDB");
@@ -108,6 +113,7 @@ int main(int argc, char **argv)
     op.DataFinal = QDate(escala.ano, 1, 31).toString("dd/MM/yyyy");
     op.PastaBase = dir.filePath("base");
     op.PastaSaida = dir.filePath("saida");
+    op.Perfil = p.value(perfil).startsWith(u'B') ? u'B' : u'A';
     op.Erp.Banco = arquivo;
     op.Erp.Usuario = "SYSDBA";
     op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
@@ -132,6 +138,9 @@ int main(int argc, char **argv)
                 escala.nfe, escala.nfce, escala.itensPorNota, retorno.erros);
     if (escala.compras > 0)
         std::printf("purchases: %d invoices, %d items each\n", escala.compras, escala.itensPorCompra);
+    if (escala.ecfs > 0)
+        std::printf("fiscal printers: %d, coupons: %d, profile %c\n", escala.ecfs, escala.cupons,
+                    char(op.Perfil.unicode()));
     std::printf("ERP statement executions: %lld\n", static_cast<long long>(r.execucoesErp));
     for (int i = 0; i < retorno.marcas.size(); ++i) {
         const qint64 fim = i + 1 < retorno.marcas.size() ? retorno.marcas.at(i + 1).second : total;

@@ -17,7 +17,7 @@ TGeracaoSped::TGeracaoSped(TOpcoesGeracao opcoes, IRetornoGeracao &retorno)
       m_saidas(m_ctx, m_cartoes),
       m_compras(m_ctx),
       m_transferencias(m_ctx),
-      m_ecf(m_ctx),
+      m_ecf(m_ctx, m_cartoes),
       m_apuracao(m_ctx),
       m_inventario(m_ctx),
       m_bloco1(m_ctx)

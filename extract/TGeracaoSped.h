@@ -6,6 +6,7 @@
 #include "Cartoes.h"
 #include "Compras.h"
 #include "ContextoRun.h"
+#include "Ecf.h"
 #include "Familias.h"
 #include "IRetornoGeracao.h"
 #include "Saidas.h"
@@ -63,6 +64,7 @@ public:
     TCompras &Compras() { return m_compras; }
     TCartoes &Cartoes() { return m_cartoes; }
     TTransferencias &Transferencias() { return m_transferencias; }
+    TEcf &Ecf() { return m_ecf; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
     TBloco1 &Bloco1() { return m_bloco1; }
 
