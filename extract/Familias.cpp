@@ -16,8 +16,3 @@ void TEcf::GravaREG_C400()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C400"));
 }
-
-void TInventario::GravaREG_H005()
-{
-    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_H005"));
-}

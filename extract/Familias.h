@@ -33,13 +33,3 @@ public:
 private:
     TContextoRun &m_ctx;
 };
-
-class TInventario
-{
-public:
-    explicit TInventario(TContextoRun &ctx) : m_ctx(ctx) {}
-    void GravaREG_H005();
-
-private:
-    TContextoRun &m_ctx;
-};

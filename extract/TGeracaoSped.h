@@ -7,6 +7,7 @@
 #include "ContextoRun.h"
 #include "Familias.h"
 #include "IRetornoGeracao.h"
+#include "Inventario.h"
 #include "Saidas.h"
 #include "TOpcoesGeracao.h"
 
@@ -60,6 +61,7 @@ public:
     TSaidas &Saidas() { return m_saidas; }
     TCartoes &Cartoes() { return m_cartoes; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
+    TInventario &Inventario() { return m_inventario; }
     TBloco1 &Bloco1() { return m_bloco1; }
 
     // Period rules: the layout code of a period, empty when no version fits.
