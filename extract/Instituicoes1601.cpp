@@ -35,9 +35,9 @@ const QString kSqlLanctosNfse = QStringLiteral("SELECT DISTINCT PR.LANCTO\n"
                                                "INNER JOIN NFSE N ON (N.NFSE_CODOPR=V.CODIGO AND N.NFSE_TPOPR='V')\n")
                                 + kPagasNoPeriodo;
 
-// Means of payment (NF-e table) that go through a payment institution:
-// cheque, cards, meal and fuel vouchers, deposit, instant payment, transfer
-// and wallets, loyalty programmes.
+// Means of payment (codes of the NF-e table) whose receipts must name the
+// institution they came through: a payment kind of these without one is
+// reported. Any kind that names an institution counts.
 bool Eletronico(const QString &tipo)
 {
     static const QSet<QString> kEletronicos{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
