@@ -4,21 +4,6 @@
 #include "ContextoRun.h"
 #include "TdtmSPED.h"
 
-void TBloco1::GravaREG_1601_NFE()
-{
-    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_NFE"));
-}
-
-void TBloco1::GravaREG_1601_NFSE()
-{
-    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_NFSE"));
-}
-
-void TBloco1::GravaREG_1601_OUTROS()
-{
-    m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1601_OUTROS"));
-}
-
 void TBloco1::GravaREG_1010()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_1010"));
@@ -31,7 +16,7 @@ void TBloco1::GravaREG_1010()
     auto sn = [](bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); };
 
     const bool pe = m_ctx.UfEmpresa() == u"PE";
-    const bool cartao = m_ctx.VersaoLeiaute() >= 16 ? temLinha("REG_1601") : (opcoes.Cb1600 && temLinha("REG_1600"));
+    const bool cartao = TemLinhaCartao();
     dtm.Insere(QStringLiteral("REG_1010"),
                {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_1010"))},
                 {QStringLiteral("REG"), QStringLiteral("1010")},
@@ -50,3 +35,16 @@ void TBloco1::GravaREG_1010()
                 {QStringLiteral("IND_REST_RESSARC_COMPL_ICMS"), sn(temLinha("REG_C180") || temLinha("REG_C185"))}});
 }
 
+bool TBloco1::TemLinhaCartao()
+{
+    // The indicator declares the lines the writer will write: a participant
+    // whose totals are all zero has a row but no line.
+    QString sql;
+    if (m_ctx.VersaoLeiaute() >= 16)
+        sql = QStringLiteral("SELECT COUNT(*) FROM REG_1601\nWHERE TOT_VS>0 OR TOT_ISS>0 OR TOT_OUTROS>0");
+    else if (m_ctx.Opcoes().Cb1600)
+        sql = QStringLiteral("SELECT COUNT(*) FROM REG_1600\nWHERE TOT_CREDITO>0 OR TOT_DEBITO>0");
+    else
+        return false;
+    return m_ctx.Staging().ContaLinhas(sql) > 0;
+}

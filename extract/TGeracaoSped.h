@@ -7,8 +7,8 @@
 #include "Compras.h"
 #include "ContextoRun.h"
 #include "Ecf.h"
-#include "Familias.h"
 #include "IRetornoGeracao.h"
+#include "Inventario.h"
 #include "Saidas.h"
 #include "TOpcoesGeracao.h"
 #include "Transferencias.h"
@@ -66,6 +66,7 @@ public:
     TTransferencias &Transferencias() { return m_transferencias; }
     TEcf &Ecf() { return m_ecf; }
     TApuracaoIcms &Apuracao() { return m_apuracao; }
+    TInventario &Inventario() { return m_inventario; }
     TBloco1 &Bloco1() { return m_bloco1; }
 
     // Period rules: the layout code of a period, empty when no version fits.

@@ -309,8 +309,14 @@ void TstAbertura::indicadores1010()
     RetornoTeste retorno;
     TGeracaoSped run(op, retorno);
     QVERIFY(run.Abertura().GravaREG_0000());
-    for (const QString &t : tabelas)
-        run.Contexto().Staging().Insere(t, {{"ID", 1}, {"REG", t.mid(4)}});
+    for (const QString &t : tabelas) {
+        QList<TdtmSPED::Campo> campos{{"ID", 1}, {"REG", t.mid(4)}};
+        if (t == u"REG_1600")
+            campos.append({"TOT_CREDITO", 10.0});
+        else if (t == u"REG_1601")
+            campos.append({"TOT_VS", 10.0});
+        run.Contexto().Staging().Insere(t, campos);
+    }
     run.Bloco1().GravaREG_1010();
     const QVariantMap r = Linha(run, "REG_1010");
     QString obtido;
