@@ -3,6 +3,8 @@
 // the run and its displays in TT_PrincipalGeracao.cpp.
 #include "TT_Principal.h"
 
+#include "TGeracaoSped.h"
+
 #include "ErroSped.h"
 #include "Interface.h"
 #include "ParametrosErp.h"
@@ -110,8 +112,22 @@ void TT_Principal::setPastaSaida(const QString &pasta)
 
 void TT_Principal::MostraBanner()
 {
+    if (MaskEdit1 && MaskEdit2) {
+        const QDate inicio = TGeracaoSped::LeData(MaskEdit1->text());
+        const QDate fim = TGeracaoSped::LeData(MaskEdit2->text());
+        const QString versao = TGeracaoSped::CodigoVersao(inicio, fim);
+        if (!versao.isEmpty()) {
+            m_versaoBanner = versao;
+            m_anoBanner = fim.year();
+        }
+    }
+    if (lblAno)
+        lblAno->setText(QStringLiteral("Ano: %1").arg(m_anoBanner));
+    if (!lblBanner)
+        return;
     const QString arquivo = QDir(PastaSaida()).absoluteFilePath(QStringLiteral("SPED.TXT"));
-    lblBanner->setText(QStringLiteral(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    Arquivo será gerado em  ")
+    lblBanner->setText(QStringLiteral(" Gerador de Sped Fiscal - Sistema  LUMA  ver. %1    Arquivo será gerado em  ")
+                           .arg(m_versaoBanner)
                        + QDir::toNativeSeparators(arquivo));
 }
 

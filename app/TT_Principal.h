@@ -209,6 +209,11 @@ private:
     QLabel *lblCOD_MUNICIPIO = nullptr;
     QLabel *lblAvisoContador = nullptr;
     QLabel *lblBanner = nullptr;
+    QLabel *lblAno = nullptr;
+    // Layout version and year of the period typed, shown in the banner; they
+    // keep the last readable period's while the dates are being typed.
+    QString m_versaoBanner = QStringLiteral("018");
+    int m_anoBanner = 2024;
     QTabWidget *PageControl2 = nullptr;
     QPlainTextEdit *txtMemo = nullptr;
     TPainelApuracaoIcms *grpApuracaoIcms = nullptr;

@@ -90,6 +90,8 @@ void TT_Principal::MontaTela()
     QGroupBox *bloco1 = MontaBloco1();
     QGroupBox *medicamentos = MontaMedicamentos();
     grpApuracaoIcms = new TPainelApuracaoIcms(TabSheet1);
+    connect(MaskEdit1, &QLineEdit::textChanged, this, &TT_Principal::MostraBanner);
+    connect(MaskEdit2, &QLineEdit::textChanged, this, &TT_Principal::MostraBanner);
     connect(MaskEdit1, &QLineEdit::textChanged, grpApuracaoIcms,
             [this](const QString &texto) { grpApuracaoIcms->setPeriodo(TGeracaoSped::LeData(texto)); });
     QGroupBox *gerar = MontaGerar();
@@ -159,8 +161,9 @@ QWidget *TT_Principal::MontaCabecalho()
     MostraBanner();
     banner->setObjectName(QStringLiteral("lblBanner"));
     banner->setTextFormat(Qt::PlainText);
-    auto *ano = new QLabel(QStringLiteral("Ano: 2024"), faixa);
+    auto *ano = new QLabel(QStringLiteral("Ano: %1").arg(m_anoBanner), faixa);
     ano->setObjectName(QStringLiteral("lblAno"));
+    lblAno = ano;
     for (QLabel *t : {banner, ano}) {
         QFont f = t->font();
         f.setBold(true);

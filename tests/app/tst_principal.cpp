@@ -1,6 +1,7 @@
 // The main window, on a real ERP database (embedded Firebird) and a real
 // LUMA.CFG: its controls, the period checks, the municipality list, closing,
 // and runs started from the button.
+#include "TGeracaoSped.h"
 #include "JanelasTeste.h"
 #include "Arquivos.h"
 #include "RetornoJanela.h"
@@ -149,10 +150,21 @@ void TstPrincipal::janelaInicial()
     auto *sair = Filho<QPushButton>(w.get(), "bbtn_sair");
     QCOMPARE(sair->text(), QStringLiteral("F1-&Fechar"));
     QCOMPARE(sair->toolTip(), QStringLiteral("Fechar Sped"));
-    // The banner names the file the run will write.
+    // The banner names the layout version and year of the proposed period and
+    // the file the run will write; both follow the period typed.
+    const QString saida = QDir::toNativeSeparators(QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT"));
+    const QDate inicio = TGeracaoSped::LeData(Filho<QLineEdit>(w.get(), "MaskEdit1")->text());
+    const QDate fim = TGeracaoSped::LeData(Filho<QLineEdit>(w.get(), "MaskEdit2")->text());
     QCOMPARE(Filho<QLabel>(w.get(), "lblBanner")->text(),
-             QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    Arquivo será gerado em  ")
-                 + QDir::toNativeSeparators(QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT")));
+             QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. %1    Arquivo será gerado em  ")
+                     .arg(TGeracaoSped::CodigoVersao(inicio, fim))
+                 + saida);
+    QCOMPARE(Filho<QLabel>(w.get(), "lblAno")->text(), QStringLiteral("Ano: %1").arg(fim.year()));
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/03/2025");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/03/2025");
+    QCOMPARE(Filho<QLabel>(w.get(), "lblBanner")->text(),
+             QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 019    Arquivo será gerado em  ") + saida);
+    QCOMPARE(Filho<QLabel>(w.get(), "lblAno")->text(), QStringLiteral("Ano: 2025"));
 
     QVERIFY(Filho<QRadioButton>(w.get(), "btnPerfilA")->isChecked());
     QVERIFY(!Filho<QRadioButton>(w.get(), "btnPerfilC")->isEnabled());
