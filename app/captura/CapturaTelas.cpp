@@ -70,9 +70,9 @@ private:
         case 2: // the main window as it starts, then a run on a period the layout knows
             Salva(&m_janela, QStringLiteral("03-principal.png"));
             if (auto *e = m_janela.findChild<QLineEdit *>(QStringLiteral("MaskEdit1")))
-                e->setText(QStringLiteral("01/01/2024"));
+                e->setText(QStringLiteral("01/01/2026"));
             if (auto *e = m_janela.findChild<QLineEdit *>(QStringLiteral("MaskEdit2")))
-                e->setText(QStringLiteral("31/01/2024"));
+                e->setText(QStringLiteral("31/01/2026"));
             if (auto *c = m_janela.findChild<QCheckBox *>(QStringLiteral("CbApurarIcms")))
                 c->setChecked(true);
             if (auto *b = m_janela.findChild<QPushButton *>(QStringLiteral("btnGerarSped")))
