@@ -355,6 +355,8 @@ void TT_Principal::LeTamanhosContador()
         while (q.next())
             if (!q.value(1).isNull() && q.value(1).toInt() > 0)
                 tamanhos.insert(q.value(0).toString().trimmed().toUpper(), q.value(1).toInt());
+        if (q.lastError().isValid())
+            return; // a read cut short: tried again at the next reload
     }
     for (const CampoContador &c : kCamposContador) {
         auto *e = findChild<QLineEdit *>(QStringLiteral("edt") + QString::fromUtf16(c.coluna));

@@ -10,33 +10,27 @@
 
 #include <stdexcept>
 
+Insercao::Insercao(QSqlDatabase db, const QString &tabela, const QStringList &colunas) : m_q(db)
+{
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << QStringLiteral("?");
+    if (!m_q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(tabela, colunas.join(u','), marcas.join(u','))))
+        throw std::runtime_error(m_q.lastError().text().toStdString());
+}
+
+void Insercao::operator()(const QVariantList &valores)
+{
+    for (int i = 0; i < valores.size(); ++i)
+        m_q.bindValue(i, valores.at(i));
+    if (!m_q.exec())
+        throw std::runtime_error(m_q.lastError().text().toStdString());
+    ++linhas;
+}
+
 namespace {
 
-class Insercao
-{
-public:
-    Insercao(QSqlDatabase db, const QString &tabela, const QStringList &colunas) : m_q(db)
-    {
-        QStringList marcas;
-        for (int i = 0; i < colunas.size(); ++i)
-            marcas << QStringLiteral("?");
-        if (!m_q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(tabela, colunas.join(u','), marcas.join(u','))))
-            throw std::runtime_error(m_q.lastError().text().toStdString());
-    }
-    void operator()(const QVariantList &valores)
-    {
-        for (int i = 0; i < valores.size(); ++i)
-            m_q.bindValue(i, valores.at(i));
-        if (!m_q.exec())
-            throw std::runtime_error(m_q.lastError().text().toStdString());
-        ++linhas;
-    }
-    qint64 linhas = 0;
-
-private:
-    QSqlQuery m_q;
-};
 
 // A CPF with valid check digits from a 9-digit base.
 QString Cpf(int base)

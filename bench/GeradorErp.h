@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 // A synthetic ERP at a chosen scale, built with the test ERP's tables: a
 // company, customers, card administrators and payment kinds, and a month of
@@ -32,3 +36,16 @@ struct TEscalaErp
 
 // Creates `arquivo` (replacing it) and fills it. Returns the number of rows written.
 qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &escala);
+
+// One prepared INSERT into a table of the synthetic ERP, executed per row;
+// raises on failure. Counts the rows written.
+class Insercao
+{
+public:
+    Insercao(QSqlDatabase db, const QString &tabela, const QStringList &colunas);
+    void operator()(const QVariantList &valores);
+    qint64 linhas = 0;
+
+private:
+    QSqlQuery m_q;
+};

@@ -6,6 +6,8 @@
 #include "IRetornoGeracao.h"
 #include "TGeracaoSped.h"
 
+#include "GeradorErp.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,30 +20,6 @@
 #include <stdexcept>
 
 namespace {
-
-class Insercao
-{
-public:
-    Insercao(QSqlDatabase db, const QString &tabela, const QStringList &colunas) : m_q(db)
-    {
-        QStringList marcas;
-        for (int i = 0; i < colunas.size(); ++i)
-            marcas << QStringLiteral("?");
-        if (!m_q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(tabela, colunas.join(u','), marcas.join(u','))))
-            throw std::runtime_error(m_q.lastError().text().toStdString());
-    }
-    void operator()(const QVariantList &valores)
-    {
-        for (int i = 0; i < valores.size(); ++i)
-            m_q.bindValue(i, valores.at(i));
-        if (!m_q.exec())
-            throw std::runtime_error(m_q.lastError().text().toStdString());
-    }
-
-private:
-    QSqlQuery m_q;
-};
 
 // A company, 30 suppliers (inventory owners and institutions), `itens`
 // products inventoried on 31/12/2023 (every tenth held for a supplier, every
