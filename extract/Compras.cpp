@@ -164,10 +164,13 @@ void TCompras::GravaREG_C100_COMPRA()
     cadastros.CarregaProdutos(kSqlProdutos, periodo);
     const bool medicamentos = m_ctx.Opcoes().Medicamentos;
 
+    m_ctx.IniciaEtapa(QStringLiteral("Notas de compra"),
+                      m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*) FROM COMPRAS C\n") + kFiltro, periodo));
     TCursorErp q = erp.Abre(kSqlNotas, periodo);
     Fluxo parcelas(erp.Abre(kSqlParcelas, periodo), CodigoDe);
     Fluxo itens(erp.Abre(kSqlItens, periodo), CodigoDe);
     while (q.Proximo()) {
+        m_ctx.AvancaEtapa();
         m_primeiroCfop.clear();
         m_ctx.DefineReg(QStringLiteral("C100-4"));
         m_ctx.MostraProgresso(QStringLiteral("L"));

@@ -41,6 +41,7 @@ QString SqlParametros(const QString &tabela, const QStringList &colunas)
 TContextoRun::TContextoRun(const TOpcoesGeracao &opcoes, IRetornoGeracao &retorno)
     : m_opcoes(opcoes), m_retorno(retorno)
 {
+    m_relogioRun.start();
 }
 
 TContextoRun::~TContextoRun() = default;
@@ -171,6 +172,66 @@ void TContextoRun::DescarregaProgresso()
         m_retorno.MostraProgresso(m_progressoPendente->first, m_progressoPendente->second);
         m_progressoPendente.reset();
     }
+}
+
+void TContextoRun::IniciaEtapa(const QString &etapa, qint64 total)
+{
+    if (m_cancelar.load(std::memory_order_relaxed))
+        throw ESpedCancelado();
+    m_andamento = TAndamento();
+    m_andamento.etapa = etapa;
+    m_andamento.total = qMax<qint64>(0, total);
+    m_etapaAberta = true;
+    m_relogioEtapa.start();
+    ReportaAndamento();
+}
+
+void TContextoRun::AvancaEtapa(qint64 quantos)
+{
+    DefineFeitosEtapa(m_andamento.feitos + quantos);
+}
+
+void TContextoRun::DefineFeitosEtapa(qint64 feitos)
+{
+    if (m_cancelar.load(std::memory_order_relaxed))
+        throw ESpedCancelado();
+    m_andamento.feitos = feitos;
+    if (m_intervaloProgresso > 0 && m_relogioAndamento.isValid()
+        && m_relogioAndamento.elapsed() < m_intervaloProgresso)
+        return;
+    ReportaAndamento();
+}
+
+void TContextoRun::ConcluiEtapa()
+{
+    if (!m_etapaAberta)
+        return;
+    ReportaAndamento();
+    m_etapaAberta = false;
+}
+
+void TContextoRun::ReportaAndamento()
+{
+    m_relogioAndamento.start();
+    m_andamento.decorridoMs = m_relogioRun.elapsed();
+    const qint64 naEtapa = m_relogioEtapa.elapsed();
+    const qint64 faltam = m_andamento.total - m_andamento.feitos;
+    if (faltam <= 0)
+        m_andamento.restanteMs = 0;
+    else if (m_andamento.feitos > 0 && naEtapa > 0)
+        m_andamento.restanteMs = faltam * naEtapa / m_andamento.feitos;
+    else
+        m_andamento.restanteMs = -1;
+    m_retorno.MostraAndamento(m_andamento);
+}
+
+qint64 TContextoRun::ContaErp(const QString &sql, const QList<QPair<QString, QVariant>> &parametros)
+{
+    TCursorErp c = Erp().Abre(sql, parametros);
+    const qint64 n = c.Proximo() ? c.Valor(0).toLongLong() : 0;
+    while (c.Proximo()) {
+    }
+    return n;
 }
 
 void TContextoRun::Entrou(const QString &rotina, const QString &reg)

@@ -68,6 +68,19 @@ public:
     void DefineReg(const QString &reg) { m_reg = reg; }
     void AcrescentaReg(const QString &marca) { m_reg += marca; }
 
+    // How far the run is: a stage counted in its documents (or lines) before
+    // it is read. Every report of a stage goes to MostraAndamento; the first
+    // (0 done) and the last are never held back. AvancaEtapa also stops a
+    // cancelled run.
+    void IniciaEtapa(const QString &etapa, qint64 total);
+    void AvancaEtapa(qint64 quantos = 1);
+    void DefineFeitosEtapa(qint64 feitos);
+    void DefineTotalEtapa(qint64 total) { m_andamento.total = total; }
+    void ConcluiEtapa();
+    // The first column of the first row of a COUNT statement on the ERP.
+    qint64 ContaErp(const QString &sql, const QList<QPair<QString, QVariant>> &parametros);
+    qint64 DecorridoMs() const { return m_relogioRun.elapsed(); }
+
     const QList<QPair<QString, QString>> &Erros() const { return m_erros; }
     int QtdErros() const { return int(m_erros.size()); }
 
@@ -108,4 +121,10 @@ private:
     int m_intervaloProgresso = 100;
     QElapsedTimer m_relogioProgresso;
     std::optional<QPair<QString, QString>> m_progressoPendente;
+    QElapsedTimer m_relogioRun;
+    QElapsedTimer m_relogioEtapa;
+    QElapsedTimer m_relogioAndamento;
+    TAndamento m_andamento;
+    bool m_etapaAberta = false;
+    void ReportaAndamento();
 };

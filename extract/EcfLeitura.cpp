@@ -140,6 +140,18 @@ bool TMovimentoEcf::LeTerminais()
 
 void TMovimentoEcf::Carrega(bool cupons, bool cartoes)
 {
+    // Counted in the reductions and coupons read, the bulk of the family.
+    QString conta = QStringLiteral("SELECT (SELECT COUNT(*) FROM REDUCAO_Z\n"
+                                   "WHERE (DATA_MOVIMENTO>=:DTINI AND DATA_MOVIMENTO<=:DTFIM)\n"
+                                   "AND NUM_SERIE_ECF IS NOT NULL)");
+    TLeitorErp::Parametros p{{QStringLiteral(":DTINI"), m_ctx.Inicio()}, {QStringLiteral(":DTFIM"), m_ctx.Fim()}};
+    if (cupons) {
+        conta += QStringLiteral("\n+(SELECT COUNT(*) FROM CUPOM WHERE DATA>=:DTINI2 AND DATA<=:DTFIM2)");
+        p.append({QStringLiteral(":DTINI2"), m_ctx.Inicio()});
+        p.append({QStringLiteral(":DTFIM2"), m_ctx.Fim()});
+    }
+    m_ctx.IniciaEtapa(QStringLiteral("Reduções Z e cupons fiscais"),
+                      m_ctx.ContaErp(conta + QStringLiteral("\nFROM RDB$DATABASE"), p));
     LeReducoes();
     CarregaProdutos(cupons);
     LeResumos();
@@ -168,6 +180,7 @@ void TMovimentoEcf::LeReducoes()
     TCursorErp c = m_ctx.Erp().Abre(kSqlReducoes, {{QStringLiteral(":DTINI"), m_ctx.Inicio()},
                                                    {QStringLiteral(":DTFIM"), m_ctx.Fim()}});
     while (c.Proximo()) {
+        m_ctx.AvancaEtapa();
         Reducao z;
         z.dataMovimento = c.Valor(1).toDate();
         z.data = c.Valor(2).toDate();
@@ -210,6 +223,7 @@ void TMovimentoEcf::LeCupons()
     TCursorErp c = m_ctx.Erp().Abre(kSqlCupons, {{QStringLiteral(":DTINI"), m_ctx.Inicio()},
                                                  {QStringLiteral(":DTFIM"), m_ctx.Fim()}});
     while (c.Proximo()) {
+        m_ctx.AvancaEtapa();
         if (c.Nulo(1))
             continue;
         Cupom k;

@@ -86,8 +86,11 @@ void TBloco1::CarregaRecebimentos()
     const QSet<qint64> nfe = lanctos(kSqlLanctosNfe);
     const QSet<qint64> nfse = lanctos(kSqlLanctosNfse);
 
+    m_ctx.IniciaEtapa(QStringLiteral("Recebimentos do período"),
+                      m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*) FROM PARCRECE PR\n") + kPagasNoPeriodo, periodo));
     TCursorErp c = erp.Abre(kSqlRecebimentos, periodo);
     while (c.Proximo()) {
+        m_ctx.AvancaEtapa();
         Recebimento r;
         const qint64 lancto = c.Nulo(0) ? -1 : c.Valor(0).toLongLong();
         r.total = nfe.contains(lancto) ? Total::Vendas : nfse.contains(lancto) ? Total::Servicos : Total::Outros;

@@ -66,8 +66,11 @@ void TInventario::GravaREG_H005()
     QList<ItemInventario> itens;
     double total = 0;
     {
+        m_ctx.IniciaEtapa(QStringLiteral("Inventário"),
+                          m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*)\n") + kFiltro, parametros));
         TCursorErp q = m_ctx.Erp().Abre(kSqlInventario, parametros);
         while (q.Proximo()) {
+            m_ctx.AvancaEtapa();
             m_ctx.DefineReg(QStringLiteral("H005"));
             m_ctx.MostraProgresso(QStringLiteral("L"));
             if (q.Texto(5) == u"S")

@@ -17,12 +17,12 @@
 
 namespace {
 
+const QString kFiltroDiversos = QStringLiteral("FROM NFE\n"
+                                               "WHERE (DEMI>=:DTINI AND DEMI<=:DTFIM)\n"
+                                               "AND (CSTAT <> 100 AND CSTAT <> 150)\n");
 const QString kSqlDiversos = QStringLiteral("SELECT\n"
-                                            "{NFE.MODELO},NNF,CSTAT,{NFE.SERIE},{NFE.CHNFE}\n"
-                                            "FROM NFE\n"
-                                            "WHERE (DEMI>=:DTINI AND DEMI<=:DTFIM)\n"
-                                            "AND (CSTAT <> 100 AND CSTAT <> 150)\n"
-                                            "ORDER BY NNF,MODELO,SERIE");
+                                            "{NFE.MODELO},NNF,CSTAT,{NFE.SERIE},{NFE.CHNFE}\n")
+                             + kFiltroDiversos + QStringLiteral("ORDER BY NNF,MODELO,SERIE");
 
 // The approved documents of the three operation types; the documents, their
 // installments and their items are read in this order.
@@ -107,8 +107,11 @@ void TSaidas::GravaREG_C100_DIVERSOS()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_DIVERSOS"));
     TdtmSPED &dtm = m_ctx.Staging();
+    m_ctx.IniciaEtapa(QStringLiteral("NF-e e NFC-e não autorizadas"),
+                      m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*)\n") + kFiltroDiversos, Periodo(m_ctx)));
     TCursorErp q = m_ctx.Erp().Abre(kSqlDiversos, Periodo(m_ctx));
     while (q.Proximo()) {
+        m_ctx.AvancaEtapa();
         m_ctx.DefineReg(QStringLiteral("C100-1"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
         const QString codMod = q.Texto(0);
@@ -154,10 +157,13 @@ void TSaidas::GravaREG_C100_SAIDAS()
     if (m_cartoes.Ativo())
         m_cartoes.CarregaAdministradoras();
 
+    m_ctx.IniciaEtapa(QStringLiteral("NF-e e NFC-e de saída"),
+                      m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*) FROM NFE N\n") + kFiltroSaidas, periodo));
     TCursorErp q = erp.Abre(kSqlSaidas, periodo);
     Fluxo parcelas(erp.Abre(kSqlParcelas, periodo), ChaveDe);
     Fluxo itens(erp.Abre(kSqlItens, periodo), ChaveDe);
     while (q.Proximo()) {
+        m_ctx.AvancaEtapa();
         m_ctx.DefineReg(QStringLiteral("C100-2"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
         const QString codMod = q.Texto(0);

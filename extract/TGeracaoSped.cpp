@@ -36,6 +36,24 @@ QDate TGeracaoSped::LeData(const QString &texto)
     return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
 }
 
+namespace {
+
+// The lines a run's staged rows make, with the block openers, closers and
+// block 9 (about sixty lines).
+qint64 LinhasPrevistas(TdtmSPED &staging)
+{
+    static const char *const tabelas[] = {
+        "0000", "0005", "0015", "0100", "0150", "0190", "0200", "C100", "C101", "C140", "C141", "C170",
+        "C173", "C180", "C185", "C190", "C400", "C405", "C420", "C425", "C460", "C470", "C490", "E100",
+        "E110", "E116", "H005", "H010", "1010", "1600", "1601"};
+    QString sql = QStringLiteral("SELECT 60");
+    for (const char *t : tabelas)
+        sql += QStringLiteral("+(SELECT COUNT(*) FROM REG_%1)").arg(QLatin1String(t));
+    return staging.ContaLinhas(sql);
+}
+
+} // namespace
+
 bool TGeracaoSped::Extrai()
 {
     if (!m_abertura.GravaREG_0000())
@@ -43,14 +61,20 @@ bool TGeracaoSped::Extrai()
     m_abertura.GravaREG_0005();
     m_abertura.GravaREG_0015();
     m_abertura.GravaREG_0100();
-    m_saidas.GravaREG_C100_DIVERSOS();
-    m_saidas.GravaREG_C100_SAIDAS();
-    m_compras.GravaREG_C100_COMPRA();
-    m_transferencias.GravaREG_C100_TRANSFENTRA();
-    m_ecf.GravaREG_C400();
+    // Each family counted in its documents opens a progress stage; it ends
+    // with the family.
+    const auto familia = [this](auto &&grava) {
+        grava();
+        m_ctx.ConcluiEtapa();
+    };
+    familia([this] { m_saidas.GravaREG_C100_DIVERSOS(); });
+    familia([this] { m_saidas.GravaREG_C100_SAIDAS(); });
+    familia([this] { m_compras.GravaREG_C100_COMPRA(); });
+    familia([this] { m_transferencias.GravaREG_C100_TRANSFENTRA(); });
+    familia([this] { m_ecf.GravaREG_C400(); });
     m_apuracao.GravaREG_E100();
-    m_inventario.GravaREG_H005();
-    m_bloco1.GravaREG_1601_NFE();
+    familia([this] { m_inventario.GravaREG_H005(); });
+    familia([this] { m_bloco1.GravaREG_1601_NFE(); });
     m_bloco1.GravaREG_1601_NFSE();
     m_bloco1.GravaREG_1601_OUTROS();
     m_bloco1.GravaREG_1010();
@@ -73,17 +97,30 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     contexto.Perfil = m_opcoes.Perfil;
     contexto.Cb1600 = m_opcoes.Cb1600;
     contexto.ComE116 = m_opcoes.ApurarIcms;
-    contexto.Progresso = [this](const QString &reg) {
+    contexto.Progresso = [this, &arquivo](const QString &reg) {
         m_ctx.DefineReg(reg);
         m_ctx.MostraProgresso(QStringLiteral("G"));
+        m_ctx.DefineFeitosEtapa(arquivo.QtdLinhas());
     };
+    // Counted in lines: the staged rows and the framing, until the writer
+    // knows the exact count at its end.
+    m_ctx.IniciaEtapa(QStringLiteral("Gravação do arquivo"), LinhasPrevistas(m_ctx.Staging()));
     TEscritorSped escritor(std::move(contexto), m_ctx.Staging(), arquivo);
     escritor.ZeraContadores();
     escritor.Escreve();
+    m_ctx.DefineTotalEtapa(arquivo.QtdLinhas());
+    m_ctx.DefineFeitosEtapa(arquivo.QtdLinhas());
+    m_ctx.ConcluiEtapa();
+
+    TResumoGeracao resumo = TResumoGeracao::Le(m_ctx.Staging());
+    for (const auto &[reg, quantidade] : escritor.Registros9900())
+        resumo.registros.append({reg, quantidade});
+    resumo.linhas = arquivo.QtdLinhas();
     // Nothing replaces the previous file unless everything the run keeps is on disk.
     m_ctx.ConfirmaTrabalho();
     arquivo.Conclui();
     r.arquivo = arquivo.Arquivo();
+    r.resumo = std::move(resumo);
 }
 
 TResultadoGeracao TGeracaoSped::Executa()
@@ -121,6 +158,9 @@ TResultadoGeracao TGeracaoSped::Executa()
     }
 
     r.qtdErros = m_ctx.QtdErros();
+    r.duracaoMs = m_ctx.DecorridoMs();
+    if (r.resumo)
+        r.resumo->duracaoMs = r.duracaoMs;
     r.apuracao = m_apuracao.Resultado();
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;

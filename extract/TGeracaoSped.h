@@ -9,6 +9,7 @@
 #include "Ecf.h"
 #include "IRetornoGeracao.h"
 #include "Inventario.h"
+#include "ResumoGeracao.h"
 #include "Saidas.h"
 #include "TOpcoesGeracao.h"
 #include "Transferencias.h"
@@ -33,6 +34,8 @@ struct TResultadoGeracao
     QString mensagem;     // the failure, when there was one
     qint64 execucoesErp = 0; // ERP statements executed by the run
     std::optional<TCalculoIcms::Totais> apuracao; // the ICMS assessment, when asked for
+    std::optional<TResumoGeracao> resumo; // what the file holds, when it was written
+    qint64 duracaoMs = 0; // the whole run
 
     bool gerado() const { return situacao == Situacao::Gerado; }
 };

@@ -87,9 +87,12 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
     cadastros.CarregaParticipantes(u'E', kSqlLojas, periodo);
     cadastros.CarregaProdutos(kSqlProdutos, periodo);
 
+    m_ctx.IniciaEtapa(QStringLiteral("Transferências de entrada"),
+                      m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*) FROM TRFENTRA T\n") + kFiltro, periodo));
     TCursorErp q = erp.Abre(kSqlTransferencias, periodo);
     Fluxo itens(erp.Abre(kSqlItens, periodo), [](const TCursorErp &c) { return c.Valor(iTransf).toLongLong(); });
     while (q.Proximo()) {
+        m_ctx.AvancaEtapa();
         m_ctx.DefineReg(QStringLiteral("C100-4.1"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
         const qint64 codigo = q.Valor(0).toLongLong();

@@ -163,6 +163,7 @@ void TEscritorSped::GravaReg9900(const QString &aReg, int aQtd)
     if (aQtd > 0) {
         ++m_c.Qtd_Lin_9;
         m_c.Qtd_Lin_9999 += aQtd;
+        m_registros9900.append({aReg, aQtd});
         m_arquivo.GravaLinha(QStringLiteral("|9900|") + aReg + u'|' + QString::number(aQtd) + u'|');
     }
     if (m_ctx.Progresso)

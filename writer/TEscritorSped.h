@@ -42,6 +42,9 @@ public:
     void GravaBloco9();
 
     TContadores &Contadores() { return m_c; }
+    // The registers of the file with their line counts, as its 9900 lines give
+    // them, once block 9 is written.
+    const QList<QPair<QString, qint64>> &Registros9900() const { return m_registros9900; }
 
     // The layout version of the staged 0000 row, once block 0 is written;
     // raises "Versão do LEIAUTE invalida" when it is not a number.
@@ -90,5 +93,6 @@ private:
     TdtmSPED &m_dtm;
     TArquivoSped &m_arquivo;
     TContadores m_c;
+    QList<QPair<QString, qint64>> m_registros9900;
     std::map<QString, QHash<QString, int>> m_colunas; // node-based: references stay valid
 };

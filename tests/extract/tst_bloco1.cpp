@@ -426,7 +426,7 @@ void TstBloco1::leituraNaoCresceComAsParcelas()
         execucoes << run->Contexto().ExecucoesErp() - antes;
     }
     QCOMPARE(execucoes.at(0), execucoes.at(1));
-    QVERIFY(execucoes.at(0) <= 4);
+    QVERIFY(execucoes.at(0) <= 5); // with the count for the progress
 }
 
 QTEST_GUILESS_MAIN(TstBloco1)

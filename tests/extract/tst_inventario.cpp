@@ -348,7 +348,7 @@ void TstInventario::leituraNaoCresceComOInventario()
         execucoes << run->Contexto().ExecucoesErp() - antes;
     }
     QCOMPARE(execucoes.at(0), execucoes.at(1));
-    QVERIFY(execucoes.at(0) <= 4);
+    QVERIFY(execucoes.at(0) <= 5); // with the count for the progress
 }
 
 QTEST_GUILESS_MAIN(TstInventario)
