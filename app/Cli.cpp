@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CliExecucao.h"
 #include "Sinais.h"
 
 #include "ErroSped.h"
@@ -14,23 +15,24 @@
 #include <QDir>
 #include <QSqlQuery>
 
-#include <cstdio>
+
 #include <iostream>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
 const char *const kUso =
-    "Uso: gerador-sped --empresa ALIAS [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA] [--perfil A|B]\n"
-    "                  [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
-    "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log]\n"
+    "Uso: gerador-sped --empresa ALIAS[,ALIAS...] | --todas [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA]\n"
+    "                  [--perfil A|B] [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
+    "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log] [--resumo]\n"
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
     "\n"
-    "Gera o SPED Fiscal (EFD ICMS/IPI) da empresa ALIAS do LUMA.CFG. Sem argumentos abre a janela.\n"
+    "Gera o SPED Fiscal (EFD ICMS/IPI) das empresas do LUMA.CFG. Sem argumentos abre a janela.\n"
     "\n"
-    "  --empresa ALIAS     empresa do arquivo de configuracao (coluna Alias)\n"
+    "  --empresa ALIAS     empresa do arquivo de configuracao (coluna Alias); repita a opcao ou\n"
+    "                      separe por virgulas para gerar varias empresas, uma apos a outra\n"
+    "  --todas             gera todas as empresas do LUMA.CFG\n"
+    "                      (varias empresas: cada arquivo em SAIDA/ALIAS/ e uma tabela no fim)\n"
     "  --inicio DATA       data inicial (padrao: primeiro dia do mes anterior)\n"
     "  --fim DATA          data final (padrao: ultimo dia do mes da data inicial)\n"
     "  --perfil A|B        perfil do arquivo fiscal (padrao: A)\n"
@@ -43,6 +45,7 @@ const char *const kUso =
     "  --base DIR          pasta do LUMA.CFG e do DBSPED\n"
     "  --saida DIR         pasta do SPED.TXT e do SPED_.TXT\n"
     "  --log               mostra o log da geracao na saida de erros\n"
+    "  --resumo            mostra o resumo do arquivo gerado (registros, documentos, valores, tempo)\n"
     "  --apurar-icms       apura o ICMS (E110 e E116) pelos documentos do arquivo\n"
     "  --saldo-credor-anterior VALOR\n"
     "                      saldo credor do mes anterior, 1234,56 ou 1234.56 (padrao: o saldo\n"
@@ -51,115 +54,8 @@ const char *const kUso =
     "  --receita-icms CODIGO  codigo de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
     "Saida: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso invalido.\n"
+    "Varias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
     "Usuario e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n";
-
-void Erro(const QString &texto)
-{
-    std::cerr << texto.toLocal8Bit().constData() << std::endl;
-}
-
-void Imprime(const QString &texto)
-{
-    std::cout << texto.toLocal8Bit().constData() << '\n';
-}
-
-// Reads the password from the terminal without echo.
-QString PerguntaSenha()
-{
-    std::cerr << "Senha do Firebird: " << std::flush;
-    termios antes{};
-    const bool terminal = tcgetattr(STDIN_FILENO, &antes) == 0;
-    if (terminal) {
-        termios sem = antes;
-        sem.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &sem);
-    }
-    std::string linha;
-    std::getline(std::cin, linha);
-    if (terminal)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
-    std::cerr << std::endl;
-    return QString::fromLocal8Bit(linha.c_str());
-}
-
-QString Senha()
-{
-    if (const auto s = TConfiguracao::SenhaAmbiente())
-        return *s;
-    if (TConfiguracao::CofreDisponivel()) {
-        const auto s = TConfiguracao::SenhaGuardada();
-        return s && !s->isEmpty() ? *s : TConfiguracao::SenhaPadrao();
-    }
-    // No credential store: ask when someone is at the terminal.
-    if (isatty(STDIN_FILENO))
-        return PerguntaSenha();
-    return TConfiguracao::SenhaPadrao();
-}
-
-class RetornoTerminal : public IRetornoGeracao
-{
-public:
-    explicit RetornoTerminal(bool log) : m_log(log), m_barra(isatty(STDERR_FILENO)) {}
-
-    QList<QPair<QString, QString>> erros;
-
-    void AdicionarLinhaLog(const QString &AMensagem) override
-    {
-        if (m_log) {
-            LimpaBarra();
-            Erro(AMensagem);
-        }
-    }
-    void AdicionarErro(const QString &aMensagem, const QString &aDica) override { erros.append({aMensagem, aDica}); }
-    void MostraProgresso(const QString &aTexto, const QString &aReg) override
-    {
-        if (!m_barra)
-            return;
-        const QString t = aTexto + aReg;
-        std::cerr << '\r' << t.leftJustified(m_largura).toLocal8Bit().constData() << std::flush;
-        m_largura = qMax(m_largura, int(t.size()));
-        m_ativa = true;
-    }
-    void MostraMensagem(TipoCaixa, const QString &aTexto) override
-    {
-        LimpaBarra();
-        Erro(aTexto);
-    }
-    void EstadoBotao(const QString &, bool) override {}
-
-    void LimpaBarra()
-    {
-        if (m_ativa) {
-            std::cerr << '\r' << QString(m_largura, u' ').toLatin1().constData() << '\r' << std::flush;
-            m_ativa = false;
-        }
-    }
-
-private:
-    bool m_log;
-    bool m_barra;
-    bool m_ativa = false;
-    int m_largura = 0;
-};
-
-// The assessment's company settings: those given on the line are kept for the
-// company, the others and the previous balance come from what was kept.
-void PreparaApuracao(TdtmLUMA &luma, Cli::Pedido &pedido, TOpcoesGeracao &op)
-{
-    QSqlQuery &q = luma.Consulta(QStringLiteral("SELECT CGC FROM PARAMETR WHERE CODIGO = 1"));
-    luma.Executa(q);
-    pedido.cnpj = q.next() ? q.value(0).toString() : QString();
-    q.finish();
-    TConfiguracaoEmpresa empresa(pedido.cnpj);
-    if (pedido.diaVencimentoIcms)
-        empresa.setDiaVencimentoIcms(*pedido.diaVencimentoIcms);
-    if (pedido.codigoReceitaIcms)
-        empresa.setCodigoReceitaIcms(*pedido.codigoReceitaIcms);
-    op.DiaVencimentoIcms = pedido.diaVencimentoIcms.value_or(empresa.DiaVencimentoIcms());
-    op.CodigoReceitaIcms = pedido.codigoReceitaIcms.value_or(empresa.CodigoReceitaIcms());
-    op.SaldoCredorAnterior =
-        pedido.saldoCredorAnterior.value_or(empresa.SaldoCredorAnteriorPadrao(Periodo::Le(op.DataInicial)));
-}
 
 } // namespace
 
@@ -180,13 +76,15 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption saida(QStringLiteral("saida"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption log(QStringLiteral("log"));
+    const QCommandLineOption todas(QStringLiteral("todas"));
+    const QCommandLineOption resumo(QStringLiteral("resumo"));
     const QCommandLineOption apurarIcms(QStringLiteral("apurar-icms"));
     const QCommandLineOption saldoAnterior(QStringLiteral("saldo-credor-anterior"), QString(), QStringLiteral("VALOR"));
     const QCommandLineOption vencimentoIcms(QStringLiteral("vencimento-icms"), QString(), QStringLiteral("DIA"));
     const QCommandLineOption receitaIcms(QStringLiteral("receita-icms"), QString(), QStringLiteral("CODIGO"));
     const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
     p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
-                  sem1600, base, saida, log, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, ajuda});
+                  sem1600, base, saida, log, todas, resumo, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, ajuda});
 
     if (!p.parse(argumentos)) {
         erro = p.errorText();
@@ -197,10 +95,28 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
         return Ok;
     }
     const QString valorPerfil = p.value(perfil).trimmed().toUpper();
+    // Each alias once, in the order given; "A,B" and "--empresa A --empresa B" alike.
+    QStringList aliases;
+    bool aliasVazio = false;
+    for (const QString &valor : p.values(empresa))
+        for (const QString &parte : valor.split(u',')) {
+            const QString a = parte.trimmed();
+            if (a.isEmpty()) {
+                aliasVazio = true;
+                continue;
+            }
+            if (!aliases.contains(a, Qt::CaseInsensitive))
+                aliases.append(a);
+        }
     if (!p.positionalArguments().isEmpty())
         erro = QStringLiteral("Argumento inesperado: ") + p.positionalArguments().join(u' ');
-    else if (!p.isSet(empresa) || p.value(empresa).trimmed().isEmpty())
+    else if (p.isSet(todas) && p.isSet(empresa))
+        erro = QStringLiteral("Use --empresa ou --todas, nao os dois");
+    else if (!p.isSet(todas) && (aliases.isEmpty() || aliasVazio))
         erro = QStringLiteral("Informe a empresa com --empresa ALIAS");
+    else if (p.isSet(saldoAnterior) && (p.isSet(todas) || aliases.size() > 1))
+        erro = QStringLiteral("--saldo-credor-anterior vale para uma empresa so; com varias empresas cada uma usa o "
+                              "saldo que este programa apurou para ela no mes anterior");
     else if (p.isSet(inventario) && p.isSet(semInventario))
         erro = QStringLiteral("Use --inventario ou --sem-inventario, nao os dois");
     else if (p.isSet(perfil) && valorPerfil != u"A" && valorPerfil != u"B")
@@ -235,7 +151,10 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
         return SemArquivo;
     }
 
-    pedido.alias = p.value(empresa).trimmed();
+    pedido.aliases = aliases;
+    pedido.alias = aliases.value(0);
+    pedido.todas = p.isSet(todas);
+    pedido.resumo = p.isSet(resumo);
     pedido.pastaBase = p.isSet(base) ? QDir(p.value(base)).absolutePath() : QString();
     pedido.pastaSaida = p.isSet(saida) ? QDir(p.value(saida)).absolutePath() : QString();
     pedido.log = p.isSet(log);
@@ -295,32 +214,6 @@ bool Cli::ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QStr
     return true;
 }
 
-namespace {
-
-// The findings, one a line, and the summary line; the exit status they give.
-int ImprimeValidacao(const TResultadoValidacao &r)
-{
-    for (const TOcorrencia &o : r.ocorrencias)
-        Imprime(o.Texto());
-    Imprime(r.Resumo());
-    std::cout << std::flush;
-    return r.qtdErros == 0 ? Cli::Ok : Cli::ComErros;
-}
-
-// The file a generation just wrote: a file that cannot be read back counts
-// as a validation error.
-int ValidaGerado(const QString &arquivo)
-{
-    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
-    if (!r.lido) {
-        Imprime(r.falha);
-        return Cli::ComErros;
-    }
-    return ImprimeValidacao(r);
-}
-
-} // namespace
-
 int Cli::Valida(const QString &arquivo)
 {
     const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
@@ -364,86 +257,117 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
     }
 
     TConfiguracao cfg;
-    const QString pastaBase = pedido.pastaBase.isEmpty() ? cfg.PastaBase() : pedido.pastaBase;
-    const QString usuario = cfg.Usuario();
-    const QString senha = Senha();
+    Ambiente ambiente;
+    ambiente.pastaBase = pedido.pastaBase.isEmpty() ? cfg.PastaBase() : pedido.pastaBase;
+    ambiente.pastaSaida = pedido.pastaSaida.isEmpty() ? cfg.PastaSaida() : pedido.pastaSaida;
+    ambiente.usuario = cfg.Usuario();
+    ambiente.senha = Senha();
+    ambiente.telefoneSuporte = cfg.TelefoneSuporte();
 
-    TEmpresa escolhida;
+    QList<TEmpresa> empresas;
     try {
         TdtmLUMA luma;
-        const QList<TEmpresa> empresas = luma.LeEmpresas(pastaBase, usuario, senha);
-        const QString &alias = pedido.alias;
-        bool achou = false;
-        for (const TEmpresa &e : empresas)
-            if (e.Alias.trimmed() == alias) {
-                escolhida = e;
-                achou = true;
-                break;
-            }
-        if (!achou)
-            for (const TEmpresa &e : empresas)
-                if (e.Alias.trimmed().compare(alias, Qt::CaseInsensitive) == 0) {
-                    escolhida = e;
-                    achou = true;
-                    break;
-                }
-        if (!achou) {
-            Erro(QStringLiteral("Empresa não encontrada no LUMA.CFG: ") + alias);
-            return SemArquivo;
-        }
+        empresas = luma.LeEmpresas(ambiente.pastaBase, ambiente.usuario, ambiente.senha);
     } catch (const ESpedErro &e) {
         Erro(e.mensagem().startsWith(QStringLiteral("001-")) ? e.mensagem()
                                                              : QStringLiteral("Houve um erro ao Conectar 1 :\r\n") + e.mensagem());
         return SemArquivo;
     }
+    // An alias as written in LUMA.CFG first, then without regard to case.
+    const auto procura = [&empresas](const QString &alias) -> const TEmpresa * {
+        for (const TEmpresa &e : empresas)
+            if (e.Alias.trimmed() == alias)
+                return &e;
+        for (const TEmpresa &e : empresas)
+            if (e.Alias.trimmed().compare(alias, Qt::CaseInsensitive) == 0)
+                return &e;
+        return nullptr;
+    };
 
-    TOpcoesGeracao op = pedido.opcoes;
-    op.PastaBase = pastaBase;
-    op.PastaSaida = pedido.pastaSaida.isEmpty() ? cfg.PastaSaida() : pedido.pastaSaida;
-    op.TelefoneSuporte = cfg.TelefoneSuporte();
-    op.Erp = TdtmLUMA::ParametrosEmpresa(escolhida, usuario, senha);
-
-    // Connect exactly as the company dialog does before anything runs.
-    try {
-        TdtmLUMA teste;
-        teste.ConectaEmpresa(op.Erp);
-        if (op.ApurarIcms)
-            PreparaApuracao(teste, pedido, op);
-    } catch (const ESpedErro &e) {
-        Erro(QStringLiteral("Houve um erro ao Conectar 2 :\r\n") + e.mensagem());
-        return SemArquivo;
+    if (!VariasEmpresas(pedido)) {
+        const TEmpresa *escolhida = procura(pedido.alias);
+        if (!escolhida) {
+            Erro(QStringLiteral("Empresa não encontrada no LUMA.CFG: ") + pedido.alias);
+            return SemArquivo;
+        }
+        return GeraEmpresa(pedido, *escolhida, ambiente, ambiente.pastaSaida, validacao.pedida, pedido.resumo).codigo;
     }
 
-    RetornoTerminal retorno(pedido.log);
-    TGeracaoSped run(op, retorno);
-    // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
-    Sinais::DefineAcao([&run](int) { run.Cancelar(); });
-    if (Sinais::Recebido())
-        run.Cancelar();
-    const TResultadoGeracao r = run.Executa();
-    Sinais::DefineAcao({});
-    retorno.LimpaBarra();
-
-    for (const auto &[mensagem, dica] : std::as_const(retorno.erros)) {
-        Imprime(mensagem);
-        if (!dica.isEmpty())
-            Imprime(QStringLiteral("    ") + dica);
+    QList<const TEmpresa *> alvos;
+    QStringList pedidos;
+    if (pedido.todas) {
+        for (const TEmpresa &e : std::as_const(empresas)) {
+            alvos.append(&e);
+            pedidos.append(e.Alias.trimmed());
+        }
+        if (alvos.isEmpty()) {
+            Erro(QStringLiteral("Nenhuma empresa no LUMA.CFG"));
+            return SemArquivo;
+        }
+    } else {
+        for (const QString &alias : std::as_const(pedido.aliases)) {
+            alvos.append(procura(alias));
+            pedidos.append(alias);
+        }
     }
-    if (!r.gerado()) {
+
+    QList<ResultadoEmpresa> resultados;
+    QStringList pastasUsadas;
+    int sinal = 0;
+    for (qsizetype i = 0; i < alvos.size(); ++i) {
+        if (Sinais::Recebido()) {
+            sinal = Sinais::Recebido();
+            break;
+        }
+        Imprime(QStringLiteral("== Empresa ") + pedidos.at(i));
         std::cout << std::flush;
-        if (r.situacao == TResultadoGeracao::Situacao::Cancelado && Sinais::Recebido())
-            return 128 + Sinais::Recebido();
-        return SemArquivo;
+        if (!alvos.at(i)) {
+            Erro(QStringLiteral("Empresa não encontrada no LUMA.CFG: ") + pedidos.at(i));
+            ResultadoEmpresa r;
+            r.alias = pedidos.at(i);
+            r.desfecho = QStringLiteral("Empresa não encontrada");
+            resultados.append(r);
+            continue;
+        }
+        // Two aliases that give the same folder name do not share it.
+        QString pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed());
+        for (int n = 2; pastasUsadas.contains(pasta, Qt::CaseInsensitive); ++n)
+            pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed()) + QStringLiteral("_%1").arg(n);
+        pastasUsadas.append(pasta);
+        Pedido daEmpresa = pedido;
+        resultados.append(GeraEmpresa(daEmpresa, *alvos.at(i), ambiente, QDir(ambiente.pastaSaida).filePath(pasta),
+                                      validacao.pedida, true));
+        if (resultados.last().codigo >= 128) {
+            sinal = Sinais::Recebido();
+            break;
+        }
     }
-    if (r.apuracao) {
-        TConfiguracaoEmpresa(pedido.cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
-        Imprime(QStringLiteral("Apuração do ICMS"));
-        for (const QString &linha : r.apuracao->Resumo())
-            Imprime(QStringLiteral("    ") + linha);
+    // Companies a signal kept from running are listed too.
+    for (qsizetype i = resultados.size(); i < alvos.size(); ++i) {
+        ResultadoEmpresa r;
+        r.alias = pedidos.at(i);
+        r.desfecho = QStringLiteral("Não gerada");
+        resultados.append(r);
     }
-    const int validado = validacao.pedida ? ValidaGerado(r.arquivo) : Ok;
-    Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
-    Imprime(r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO"));
-    std::cout << std::flush;
-    return r.qtdErros == 0 && validado == Ok ? Ok : ComErros;
+    ImprimeTabela(resultados);
+    if (sinal)
+        return 128 + sinal;
+    return SaidaDasEmpresas(resultados);
+}
+
+bool Cli::VariasEmpresas(const Pedido &pedido)
+{
+    return pedido.todas || pedido.aliases.size() > 1;
+}
+
+QString Cli::PastaDaEmpresa(const QString &alias)
+{
+    QString r;
+    for (const QChar c : alias.trimmed())
+        r += c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.' || c == u' ' ? c : QChar(u'_');
+    r = r.trimmed();
+    // Never the folder itself or its parent, never a hidden folder.
+    if (r.isEmpty() || r.startsWith(u'.'))
+        r.prepend(u'_');
+    return r;
 }

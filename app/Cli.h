@@ -5,10 +5,11 @@
 
 #include <optional>
 
+#include "IRetornoGeracao.h"
 #include "TOpcoesGeracao.h"
 
-// The command line: one generation for one company of the configuration
-// store, without any window.
+// The command line: generations for one or several companies of the
+// configuration store, without any window.
 namespace Cli {
 
 enum Saida {
@@ -22,7 +23,10 @@ enum Saida {
 // SemArquivo with the reason in `erro`.
 struct Pedido
 {
-    QString alias;
+    QString alias;       // the first company asked for
+    QStringList aliases; // every company asked for (--empresa repeated or A,B,C), without repeats
+    bool todas = false;  // --todas: every company of LUMA.CFG
+    bool resumo = false; // --resumo: the run summary after each file
     QString pastaBase; // empty: the configured one
     QString pastaSaida; // empty: the configured one
     bool log = false;
@@ -35,6 +39,16 @@ struct Pedido
     QString cnpj; // the company's, read before the run when the assessment is asked for
 };
 int Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro);
+
+// Several companies (or --todas): each run writes into its own folder under
+// the output folder, named after the company's alias.
+bool VariasEmpresas(const Pedido &pedido);
+// The folder name of an alias: characters that could leave the output folder
+// or that file systems refuse become "_".
+QString PastaDaEmpresa(const QString &alias);
+
+// The status line shown on a terminal while a run goes on.
+QString LinhaAndamento(const TAndamento &andamento);
 
 // Runs the command line; `hoje` is the date the default period is taken from.
 int Executa(const QStringList &argumentos, const QDate &hoje = QDate::currentDate());

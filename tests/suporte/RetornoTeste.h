@@ -15,10 +15,12 @@ public:
     QList<QPair<QString, QString>> progresso;
     QList<QPair<TipoCaixa, QString>> mensagens;
     QList<QPair<QString, bool>> botao;
+    QList<TAndamento> andamentos;
 
     void AdicionarLinhaLog(const QString &AMensagem) override { log << AMensagem; }
     void AdicionarErro(const QString &aMensagem, const QString &aDica) override { erros.append({aMensagem, aDica}); }
     void MostraProgresso(const QString &aTexto, const QString &aReg) override { progresso.append({aTexto, aReg}); }
+    void MostraAndamento(const TAndamento &a) override { andamentos.append(a); }
     void MostraMensagem(TipoCaixa aTipo, const QString &aTexto) override { mensagens.append({aTipo, aTexto}); }
     void EstadoBotao(const QString &aCaption, bool aHabilitado) override { botao.append({aCaption, aHabilitado}); }
 

@@ -1,0 +1,315 @@
+#include "CliExecucao.h"
+
+#include "Sinais.h"
+
+#include "ErroSped.h"
+#include "Periodo.h"
+#include "ResumoGeracao.h"
+#include "TConfiguracao.h"
+#include "TConfiguracaoEmpresa.h"
+#include "TGeracaoSped.h"
+#include "TValidadorSped.h"
+#include "TdtmLUMA.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+#include <iostream>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+void Cli::Erro(const QString &texto)
+{
+    std::cerr << texto.toLocal8Bit().constData() << std::endl;
+}
+
+void Cli::Imprime(const QString &texto)
+{
+    std::cout << texto.toLocal8Bit().constData() << '\n';
+}
+
+namespace {
+
+// Reads the password from the terminal without echo.
+QString PerguntaSenha()
+{
+    std::cerr << "Senha do Firebird: " << std::flush;
+    termios antes{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (terminal) {
+        termios sem = antes;
+        sem.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &sem);
+    }
+    std::string linha;
+    std::getline(std::cin, linha);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+    std::cerr << std::endl;
+    return QString::fromLocal8Bit(linha.c_str());
+}
+
+int LarguraTerminal()
+{
+    winsize w{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 10)
+        return w.ws_col;
+    return 80;
+}
+
+// The run's feedback on a terminal: error entries gathered for the end, the
+// log on standard error when asked, and one status line (register, stage,
+// percent, elapsed and remaining time) redrawn in place when standard error
+// is a terminal.
+class RetornoTerminal : public IRetornoGeracao
+{
+public:
+    explicit RetornoTerminal(bool log) : m_log(log), m_barra(isatty(STDERR_FILENO)) {}
+
+    QList<QPair<QString, QString>> erros;
+
+    void AdicionarLinhaLog(const QString &AMensagem) override
+    {
+        if (m_log) {
+            LimpaBarra();
+            Cli::Erro(AMensagem);
+        }
+    }
+    void AdicionarErro(const QString &aMensagem, const QString &aDica) override { erros.append({aMensagem, aDica}); }
+    void MostraProgresso(const QString &aTexto, const QString &aReg) override
+    {
+        m_registro = aTexto + aReg;
+        Desenha();
+    }
+    void MostraAndamento(const TAndamento &a) override
+    {
+        m_andamento = Cli::LinhaAndamento(a);
+        Desenha();
+    }
+    void MostraMensagem(TipoCaixa, const QString &aTexto) override
+    {
+        LimpaBarra();
+        Cli::Erro(aTexto);
+    }
+    void EstadoBotao(const QString &, bool) override {}
+
+    void LimpaBarra()
+    {
+        if (m_ativa) {
+            std::cerr << '\r' << QString(m_largura, u' ').toLatin1().constData() << '\r' << std::flush;
+            m_ativa = false;
+        }
+    }
+
+private:
+    void Desenha()
+    {
+        if (!m_barra)
+            return;
+        QString t = m_andamento.isEmpty() ? m_registro : m_andamento + QStringLiteral(" | ") + m_registro;
+        t.truncate(LarguraTerminal() - 1);
+        std::cerr << '\r' << t.leftJustified(m_largura).toLocal8Bit().constData() << std::flush;
+        m_largura = qMax(m_largura, int(t.size()));
+        m_ativa = true;
+    }
+
+    bool m_log;
+    bool m_barra;
+    bool m_ativa = false;
+    int m_largura = 0;
+    QString m_registro;
+    QString m_andamento;
+};
+
+// The assessment's company settings: those given on the line are kept for the
+// company, the others and the previous balance come from what was kept.
+void PreparaApuracao(TdtmLUMA &luma, Cli::Pedido &pedido, TOpcoesGeracao &op)
+{
+    QSqlQuery &q = luma.Consulta(QStringLiteral("SELECT CGC FROM PARAMETR WHERE CODIGO = 1"));
+    luma.Executa(q);
+    pedido.cnpj = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    TConfiguracaoEmpresa empresa(pedido.cnpj);
+    if (pedido.diaVencimentoIcms)
+        empresa.setDiaVencimentoIcms(*pedido.diaVencimentoIcms);
+    if (pedido.codigoReceitaIcms)
+        empresa.setCodigoReceitaIcms(*pedido.codigoReceitaIcms);
+    op.DiaVencimentoIcms = pedido.diaVencimentoIcms.value_or(empresa.DiaVencimentoIcms());
+    op.CodigoReceitaIcms = pedido.codigoReceitaIcms.value_or(empresa.CodigoReceitaIcms());
+    op.SaldoCredorAnterior =
+        pedido.saldoCredorAnterior.value_or(empresa.SaldoCredorAnteriorPadrao(Periodo::Le(op.DataInicial)));
+}
+
+// The file a generation just wrote: a file that cannot be read back counts
+// as a validation error.
+int ValidaGerado(const QString &arquivo)
+{
+    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
+    if (!r.lido) {
+        Cli::Imprime(r.falha);
+        return Cli::ComErros;
+    }
+    return Cli::ImprimeValidacao(r);
+}
+
+QString Milhar(qint64 n)
+{
+    QString d = QString::number(n);
+    for (qsizetype i = d.size() - 3; i > 0; i -= 3)
+        d.insert(i, u'.');
+    return d;
+}
+
+} // namespace
+
+QString Cli::Senha()
+{
+    if (const auto s = TConfiguracao::SenhaAmbiente())
+        return *s;
+    if (TConfiguracao::CofreDisponivel()) {
+        const auto s = TConfiguracao::SenhaGuardada();
+        return s && !s->isEmpty() ? *s : TConfiguracao::SenhaPadrao();
+    }
+    // No credential store: ask when someone is at the terminal.
+    if (isatty(STDIN_FILENO))
+        return PerguntaSenha();
+    return TConfiguracao::SenhaPadrao();
+}
+
+QString Cli::LinhaAndamento(const TAndamento &a)
+{
+    return QStringLiteral("%1: %2% (%3 de %4), decorrido %5, restante %6")
+        .arg(a.etapa)
+        .arg(a.Percentual())
+        .arg(Milhar(a.feitos), Milhar(a.total), TResumoGeracao::Tempo(a.decorridoMs),
+             a.restanteMs < 0 ? QStringLiteral("--:--:--") : TResumoGeracao::Tempo(a.restanteMs));
+}
+
+int Cli::ImprimeValidacao(const TResultadoValidacao &r)
+{
+    for (const TOcorrencia &o : r.ocorrencias)
+        Imprime(o.Texto());
+    Imprime(r.Resumo());
+    std::cout << std::flush;
+    return r.qtdErros == 0 ? Ok : ComErros;
+}
+
+Cli::ResultadoEmpresa Cli::GeraEmpresa(Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
+                                       const QString &pastaSaida, bool validar, bool resumo)
+{
+    ResultadoEmpresa resultado;
+    resultado.alias = empresa.Alias.trimmed();
+
+    TOpcoesGeracao op = pedido.opcoes;
+    op.PastaBase = ambiente.pastaBase;
+    op.PastaSaida = pastaSaida;
+    op.TelefoneSuporte = ambiente.telefoneSuporte;
+    op.Erp = TdtmLUMA::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
+
+    // Connect exactly as the company dialog does before anything runs.
+    try {
+        TdtmLUMA teste;
+        teste.ConectaEmpresa(op.Erp);
+        if (op.ApurarIcms)
+            PreparaApuracao(teste, pedido, op);
+    } catch (const ESpedErro &e) {
+        Erro(QStringLiteral("Houve um erro ao Conectar 2 :\r\n") + e.mensagem());
+        resultado.desfecho = QStringLiteral("Falha na conexão");
+        return resultado;
+    }
+
+    RetornoTerminal retorno(pedido.log);
+    TGeracaoSped run(op, retorno);
+    // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
+    Sinais::DefineAcao([&run](int) { run.Cancelar(); });
+    if (Sinais::Recebido())
+        run.Cancelar();
+    const TResultadoGeracao r = run.Executa();
+    Sinais::DefineAcao({});
+    retorno.LimpaBarra();
+
+    resultado.erros = r.qtdErros;
+    for (const auto &[mensagem, dica] : std::as_const(retorno.erros)) {
+        Imprime(mensagem);
+        if (!dica.isEmpty())
+            Imprime(QStringLiteral("    ") + dica);
+    }
+    if (!r.gerado()) {
+        std::cout << std::flush;
+        switch (r.situacao) {
+        case TResultadoGeracao::Situacao::PeriodoRecusado:
+            resultado.desfecho = QStringLiteral("Período recusado");
+            break;
+        case TResultadoGeracao::Situacao::Cancelado:
+            resultado.desfecho = QStringLiteral("Geração cancelada");
+            if (Sinais::Recebido())
+                resultado.codigo = 128 + Sinais::Recebido();
+            break;
+        default:
+            resultado.desfecho = QStringLiteral("Falha na geração");
+            break;
+        }
+        return resultado;
+    }
+    if (r.apuracao) {
+        TConfiguracaoEmpresa(pedido.cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
+        Imprime(QStringLiteral("Apuração do ICMS"));
+        for (const QString &linha : r.apuracao->Resumo())
+            Imprime(QStringLiteral("    ") + linha);
+    }
+    if (resumo && r.resumo)
+        for (const QString &linha : r.resumo->Texto())
+            Imprime(linha);
+    const int validado = validar ? ValidaGerado(r.arquivo) : Ok;
+    resultado.arquivo = r.arquivo;
+    resultado.documentos = r.resumo ? r.resumo->QtdDocumentos() : 0;
+    resultado.desfecho =
+        r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO");
+    Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
+    Imprime(resultado.desfecho);
+    std::cout << std::flush;
+    resultado.codigo = r.qtdErros == 0 && validado == Ok ? Ok : ComErros;
+    return resultado;
+}
+
+void Cli::ImprimeTabela(const QList<ResultadoEmpresa> &resultados)
+{
+    const QStringList titulos{QStringLiteral("Empresa"), QStringLiteral("Resultado"), QStringLiteral("Erros"),
+                              QStringLiteral("Documentos"), QStringLiteral("Arquivo")};
+    QList<QStringList> linhas;
+    for (const ResultadoEmpresa &r : resultados)
+        linhas.append({r.alias, r.desfecho, r.erros < 0 ? QStringLiteral("-") : QString::number(r.erros),
+                       r.documentos < 0 ? QStringLiteral("-") : QString::number(r.documentos),
+                       r.arquivo.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(r.arquivo)});
+    QList<int> larguras;
+    for (const QString &t : titulos)
+        larguras.append(int(t.size()));
+    for (const QStringList &l : std::as_const(linhas))
+        for (int i = 0; i < l.size(); ++i)
+            larguras[i] = qMax(larguras[i], int(l[i].size()));
+    // Text columns to the left, numbers to the right, the path last as it is.
+    const auto formata = [&larguras](const QStringList &l) {
+        return (l[0].leftJustified(larguras[0]) + QStringLiteral("  ") + l[1].leftJustified(larguras[1])
+                + QStringLiteral("  ") + l[2].rightJustified(larguras[2]) + QStringLiteral("  ")
+                + l[3].rightJustified(larguras[3]) + QStringLiteral("  ") + l[4])
+            .trimmed();
+    };
+    Imprime(QString());
+    Imprime(formata(titulos));
+    for (const QStringList &l : std::as_const(linhas))
+        Imprime(formata(l));
+    std::cout << std::flush;
+}
+
+int Cli::SaidaDasEmpresas(const QList<ResultadoEmpresa> &resultados)
+{
+    int saida = Ok;
+    for (const ResultadoEmpresa &r : resultados) {
+        if (r.arquivo.isEmpty())
+            return SemArquivo;
+        if (r.codigo != Ok)
+            saida = ComErros;
+    }
+    return saida;
+}

@@ -1,0 +1,310 @@
+#include "Arquivos.h"
+#include "Cli.h"
+#include "ErpTeste.h"
+#include "MainTeste.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <iostream>
+#include <sstream>
+
+// Several companies in one command: each run in its own folder, the closing
+// table and the exit status; the terminal's progress line.
+class TstCliEmpresas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aliases_data();
+    void aliases();
+    void usoInvalido_data();
+    void usoInvalido();
+    void pastaDaEmpresa_data();
+    void pastaDaEmpresa();
+    void variasEmpresas_data();
+    void variasEmpresas();
+    void umaEmpresaSegueNaPastaDeSaida();
+    void linhaAndamento_data();
+    void linhaAndamento();
+
+private:
+    struct Saida
+    {
+        int codigo = -1;
+        QString out;
+        QString err;
+    };
+    Saida Roda(const QStringList &args);
+    // A company's ERP with one sale in January 2024; a bad phone gives an error entry.
+    void Empresa(ErpTeste &erp, bool foneValido);
+    // The table rows at the end of the output: alias -> columns after it.
+    static QMap<QString, QStringList> Tabela(const QString &out);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ErpTeste> m_boa;
+    std::unique_ptr<ErpTeste> m_comErro;
+};
+
+void TstCliEmpresas::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("ISC_USER", "SYSDBA");
+    qputenv("ISC_PASSWORD", "masterkey");
+}
+
+void TstCliEmpresas::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_boa = std::make_unique<ErpTeste>(m_dir->filePath("BOA.FDB"));
+    m_comErro = std::make_unique<ErpTeste>(m_dir->filePath("COMERRO.FDB"));
+    Empresa(*m_boa, true);
+    Empresa(*m_comErro, false);
+    m_boa->Desconecta();
+    m_comErro->Desconecta();
+    ErpTeste::CriaConfiguracao(m_dir->path(), {{"BOA", "Loja Boa", m_boa->Arquivo(), ""},
+                                               {"Com Erro", "Loja com erro", m_comErro->Arquivo(), ""},
+                                               {"BOA2", "Outra loja boa", m_boa->Arquivo(), ""},
+                                               {"SUMIDA", "Banco que não existe", m_dir->filePath("nao/existe.fdb"), ""}});
+}
+
+void TstCliEmpresas::cleanup()
+{
+    m_boa.reset();
+    m_comErro.reset();
+    m_dir.reset();
+}
+
+void TstCliEmpresas::Empresa(ErpTeste &erp, bool foneValido)
+{
+    erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", "LOJA TESTE"}, {"CGC", "12345678000190"},
+                                       {"UF", "MT"}, {"FONE", foneValido ? "6533214567" : "33214"},
+                                       {"E_MAIL", "a@b.com.br"}});
+    erp.Insere("PARAMETRO2", QVariantMap{{"CODIGO", 1}, {"NOME_CONTADOR", "CONTADOR"}, {"FONE_CONTADOR", "6533334444"},
+                                         {"EMAIL_CONTADOR", "c@d.com.br"}, {"COD_MUNICIPIO", 5103403}});
+    erp.Insere("NFE", QVariantMap{{"NNF", 1}, {"MODELO", "65"}, {"SERIE", "1"}, {"CSTAT", 100},
+                                  {"CHNFE", QStringLiteral("5124%1").arg(1, 40, 10, QChar(u'0'))},
+                                  {"DEMI", QDateTime(QDate(2024, 1, 10), QTime(10, 0))}, {"TPOPR", "V"},
+                                  {"VNF", 10.0}, {"VPROD", 10.0}});
+    erp.Insere("NFE_ITEM", QVariantMap{{"NNF", 1}, {"MODELO", "65"}, {"SERIE", "1"}, {"ICMS_CST", "000"},
+                                       {"PROD_CFOP", "5102"}, {"ICMS_PICMS", 17.0}, {"PROD_VPROD", 10.0},
+                                       {"ICMS_VBC", 10.0}, {"ICMS_VICMS", 1.7}});
+}
+
+TstCliEmpresas::Saida TstCliEmpresas::Roda(const QStringList &args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    auto *antesOut = std::cout.rdbuf(out.rdbuf());
+    auto *antesErr = std::cerr.rdbuf(err.rdbuf());
+    Saida s;
+    s.codigo = Cli::Executa(QStringList{"gerador-sped"} + args + QStringList{"--base", m_dir->path(), "--saida",
+                                                                             m_dir->filePath("saida")},
+                            QDate(2024, 2, 10));
+    std::cout.rdbuf(antesOut);
+    std::cerr.rdbuf(antesErr);
+    s.out = QString::fromStdString(out.str());
+    s.err = QString::fromStdString(err.str());
+    return s;
+}
+
+QMap<QString, QStringList> TstCliEmpresas::Tabela(const QString &out)
+{
+    const QStringList linhas = out.split(u'\n', Qt::SkipEmptyParts);
+    qsizetype i = linhas.size() - 1;
+    while (i >= 0 && !linhas.at(i).startsWith(QStringLiteral("Empresa ")))
+        --i;
+    QMap<QString, QStringList> r;
+    if (i < 0)
+        return r;
+    // Columns are two or more spaces apart; the alias may hold one space.
+    static const QRegularExpression separador(QStringLiteral(" {2,}"));
+    for (++i; i < linhas.size(); ++i) {
+        QStringList campos = linhas.at(i).split(separador);
+        const QString alias = campos.takeFirst();
+        r.insert(alias, campos);
+    }
+    return r;
+}
+
+void TstCliEmpresas::aliases_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("aliases");
+    QTest::addColumn<bool>("varias");
+    QTest::newRow("one") << QStringList{"--empresa", "BOA"} << QStringList{"BOA"} << false;
+    QTest::newRow("comma list") << QStringList{"--empresa", "BOA, Com Erro"} << QStringList{"BOA", "Com Erro"} << true;
+    QTest::newRow("repeated option") << QStringList{"--empresa", "BOA", "--empresa", "SUMIDA"}
+                                     << QStringList{"BOA", "SUMIDA"} << true;
+    QTest::newRow("repeats dropped, first spelling kept")
+        << QStringList{"--empresa", "BOA,boa", "--empresa", "SUMIDA,BOA"} << QStringList{"BOA", "SUMIDA"} << true;
+    QTest::newRow("same company twice is one") << QStringList{"--empresa", "BOA,BOA"} << QStringList{"BOA"} << false;
+    QTest::newRow("all") << QStringList{"--todas"} << QStringList{} << true;
+}
+
+void TstCliEmpresas::aliases()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, aliases);
+    QFETCH(bool, varias);
+    Cli::Pedido p;
+    QString erro;
+    QCOMPARE(Cli::Interpreta(QStringList{"gerador-sped"} + args, QDate(2024, 2, 10), p, erro), int(Cli::Ok));
+    QCOMPARE(p.aliases, aliases);
+    QCOMPARE(p.alias, aliases.value(0));
+    QCOMPARE(Cli::VariasEmpresas(p), varias);
+}
+
+void TstCliEmpresas::usoInvalido_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("--todas with --empresa") << QStringList{"--todas", "--empresa", "BOA"};
+    QTest::newRow("empty alias in the list") << QStringList{"--empresa", "BOA,,Com Erro"};
+    QTest::newRow("only commas") << QStringList{"--empresa", ","};
+    QTest::newRow("previous balance with several companies")
+        << QStringList{"--empresa", "BOA,SUMIDA", "--apurar-icms", "--saldo-credor-anterior", "10,00"};
+    QTest::newRow("previous balance with all") << QStringList{"--todas", "--apurar-icms", "--saldo-credor-anterior", "1"};
+}
+
+void TstCliEmpresas::usoInvalido()
+{
+    QFETCH(QStringList, args);
+    const Saida s = Roda(args);
+    QCOMPARE(s.codigo, int(Cli::UsoInvalido));
+    QVERIFY(s.err.contains("Uso: gerador-sped"));
+    QCOMPARE(s.out, QString());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida")));
+}
+
+void TstCliEmpresas::pastaDaEmpresa_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("pasta");
+    QTest::newRow("plain") << "LOJA01" << "LOJA01";
+    QTest::newRow("space and accent kept") << "Loja Centro São" << "Loja Centro São";
+    QTest::newRow("slash") << "matriz/filial" << "matriz_filial";
+    QTest::newRow("backslash and colon") << "C:\\lojas" << "C__lojas";
+    QTest::newRow("parent folder") << ".." << "_..";
+    QTest::newRow("climbs out") << "../../etc" << "_.._.._etc";
+    QTest::newRow("hidden") << ".oculta" << "_.oculta";
+    QTest::newRow("empty") << "" << "_";
+    QTest::newRow("control character") << "a\nb" << "a_b";
+}
+
+void TstCliEmpresas::pastaDaEmpresa()
+{
+    QFETCH(QString, alias);
+    QFETCH(QString, pasta);
+    QCOMPARE(Cli::PastaDaEmpresa(alias), pasta);
+}
+
+void TstCliEmpresas::variasEmpresas_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QStringList>("linhas"); // alias|outcome|errors|documents|file (relative to saida, or -)
+
+    QTest::newRow("all good") << QStringList{"--empresa", "BOA,BOA2"} << 0
+                              << QStringList{"BOA|Arquivo gerado com SUCESSO|0|1|BOA/SPED.TXT",
+                                             "BOA2|Arquivo gerado com SUCESSO|0|1|BOA2/SPED.TXT"};
+    QTest::newRow("all: good, with errors, missing database")
+        << QStringList{"--todas"} << 2
+        << QStringList{"BOA|Arquivo gerado com SUCESSO|0|1|BOA/SPED.TXT",
+                       "Com Erro|Arquivo gerado com ERRO|1|1|Com Erro/SPED.TXT",
+                       "BOA2|Arquivo gerado com SUCESSO|0|1|BOA2/SPED.TXT", "SUMIDA|Falha na conexão|-|-|-"};
+    QTest::newRow("good and with errors") << QStringList{"--empresa", "Com Erro,boa"} << 1
+                                          << QStringList{"Com Erro|Arquivo gerado com ERRO|1|1|Com Erro/SPED.TXT",
+                                                         "BOA|Arquivo gerado com SUCESSO|0|1|BOA/SPED.TXT"};
+    QTest::newRow("unknown alias does not stop the others")
+        << QStringList{"--empresa", "NENHUMA", "--empresa", "BOA"} << 2
+        << QStringList{"NENHUMA|Empresa não encontrada|-|-|-", "BOA|Arquivo gerado com SUCESSO|0|1|BOA/SPED.TXT"};
+    QTest::newRow("refused period, each company tried")
+        << QStringList{"--empresa", "BOA,Com Erro", "--inicio", "01/01/2027"} << 2
+        << QStringList{"BOA|Período recusado|0|-|-", "Com Erro|Período recusado|0|-|-"};
+}
+
+void TstCliEmpresas::variasEmpresas()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, codigo);
+    QFETCH(QStringList, linhas);
+    const Saida s = Roda(args);
+    QVERIFY2(s.codigo == codigo, qPrintable(s.out + s.err));
+    const QMap<QString, QStringList> tabela = Tabela(s.out);
+    QVERIFY2(tabela.size() == linhas.size(), qPrintable(s.out));
+    const QString saida = m_dir->filePath("saida");
+    for (const QString &l : linhas) {
+        QStringList esperado = l.split(u'|');
+        const QString alias = esperado.takeFirst();
+        if (esperado.last() != u"-")
+            esperado.last() = QDir(saida).filePath(esperado.last());
+        QCOMPARE(tabela.value(alias), esperado);
+        if (esperado.last() != u"-") {
+            const QStringList arquivo = LinhasArquivo(esperado.last());
+            QVERIFY(arquivo.value(0).startsWith("|0000|018|0|01012024|31012024|"));
+            QVERIFY(arquivo.last().startsWith("|9999|"));
+        }
+    }
+    // Each written company printed its summary, and nothing went to the folder itself.
+    QCOMPARE(s.out.count(QStringLiteral("Resumo da geração")), s.out.count(QStringLiteral("\nArquivo: ")));
+    QVERIFY(!QFileInfo::exists(QDir(saida).filePath("SPED.TXT")));
+}
+
+// A single company keeps writing into the output folder itself.
+void TstCliEmpresas::umaEmpresaSegueNaPastaDeSaida()
+{
+    const Saida s = Roda({"--empresa", "boa", "--resumo"});
+    QCOMPARE(s.codigo, 0);
+    const QString arquivo = m_dir->filePath("saida/SPED.TXT");
+    QVERIFY(LinhasArquivo(arquivo).value(0).startsWith("|0000|018|"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/BOA")));
+    const QStringList linhas = s.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(linhas.value(0), QStringLiteral("Resumo da geração"));
+    QVERIFY(linhas.contains(QStringLiteral("        CFOP 5102: valor 10,00, ICMS 1,70")));
+    QVERIFY(linhas.contains(QStringLiteral("    Saídas: 1 documentos, valor 10,00, ICMS 1,70")));
+    QCOMPARE(linhas.value(linhas.size() - 2), QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(arquivo));
+    QCOMPARE(linhas.last(), QStringLiteral("Arquivo gerado com SUCESSO"));
+    QVERIFY(!s.out.contains("Empresa "));
+}
+
+void TstCliEmpresas::linhaAndamento_data()
+{
+    QTest::addColumn<qint64>("feitos");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("decorrido");
+    QTest::addColumn<qint64>("restante");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("start, no pace yet") << qint64(0) << qint64(12000) << qint64(1500) << qint64(-1)
+                                        << "Notas de compra: 0% (0 de 12.000), decorrido 00:00:02, restante --:--:--";
+    QTest::newRow("midway") << qint64(4500) << qint64(10000) << qint64(12000) << qint64(14700)
+                            << "Notas de compra: 45% (4.500 de 10.000), decorrido 00:00:12, restante 00:00:15";
+    QTest::newRow("done") << qint64(7) << qint64(7) << qint64(3723000) << qint64(0)
+                          << "Notas de compra: 100% (7 de 7), decorrido 01:02:03, restante 00:00:00";
+    QTest::newRow("nothing to read") << qint64(0) << qint64(0) << qint64(0) << qint64(0)
+                                     << "Notas de compra: 100% (0 de 0), decorrido 00:00:00, restante 00:00:00";
+}
+
+void TstCliEmpresas::linhaAndamento()
+{
+    QFETCH(qint64, feitos);
+    QFETCH(qint64, total);
+    QFETCH(qint64, decorrido);
+    QFETCH(qint64, restante);
+    QFETCH(QString, linha);
+    TAndamento a;
+    a.etapa = QStringLiteral("Notas de compra");
+    a.feitos = feitos;
+    a.total = total;
+    a.decorridoMs = decorrido;
+    a.restanteMs = restante;
+    QCOMPARE(Cli::LinhaAndamento(a), linha);
+}
+
+SPED_TEST_MAIN_APP(TstCliEmpresas, QCoreApplication)
+#include "tst_cli_empresas.moc"
