@@ -4,10 +4,14 @@
 #include "MainTeste.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 
@@ -31,6 +35,7 @@ private slots:
     void variasEmpresas_data();
     void variasEmpresas();
     void umaEmpresaSegueNaPastaDeSaida();
+    void sinalParaAsEmpresasSeguintes();
     void linhaAndamento_data();
     void linhaAndamento();
 
@@ -271,6 +276,51 @@ void TstCliEmpresas::umaEmpresaSegueNaPastaDeSaida()
     QCOMPARE(linhas.value(linhas.size() - 2), QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(arquivo));
     QCOMPARE(linhas.last(), QStringLiteral("Arquivo gerado com SUCESSO"));
     QVERIFY(!s.out.contains("Empresa "));
+}
+
+// A signal during the first company cancels it and leaves the others undone:
+// no file anywhere, the table says so and the exit is 128 + the signal.
+void TstCliEmpresas::sinalParaAsEmpresasSeguintes()
+{
+    ErpTeste grande(m_dir->filePath("GRANDE.FDB"));
+    Empresa(grande, true);
+    grande.Executa("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 30000) DO BEGIN "
+                   "INSERT INTO NFE (NNF,MODELO,SERIE,CSTAT,CHNFE,DEMI,DEST,TPOPR,CODOPR,VNF,VPROD) "
+                   "VALUES (:I,'65','1',100,'5124',TIMESTAMP '2024-01-10 10:00:00',0,'V',:I,10,10); "
+                   "INSERT INTO NFE_ITEM (NNF,MODELO,SERIE,ICMS_CST,PROD_CFOP,ICMS_PICMS,PROD_VPROD) "
+                   "VALUES (:I,'65','1','00','5102',18,10); I = I + 1; END END");
+    grande.Desconecta();
+    const QString base = m_dir->filePath("grande");
+    ErpTeste::CriaConfiguracao(base, {{"GRANDE", "Loja grande", grande.Arquivo(), ""},
+                                      {"BOA", "Loja boa", m_boa->Arquivo(), ""}});
+    const QString saida = m_dir->filePath("saida");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SPED_PROGRAMA),
+            {"--empresa", "GRANDE,BOA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
+    QVERIFY(p.waitForStarted());
+    QDir dbsped(QDir(base).filePath("DBSPED"));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (dbsped.entryList({"*.sped"}, QDir::Files).isEmpty() && p.state() == QProcess::Running
+           && relogio.elapsed() < 60000)
+        QThread::msleep(5);
+    QVERIFY(p.state() == QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + SIGTERM);
+    const QMap<QString, QStringList> tabela = Tabela(out);
+    QCOMPARE(tabela.value("GRANDE"), (QStringList{"Geração cancelada", "0", "-", "-"}));
+    QCOMPARE(tabela.value("BOA"), (QStringList{"Não gerada", "-", "-", "-"}));
+    QVERIFY2(!out.contains("== Empresa BOA"), qPrintable(out));
+    QVERIFY(!QFileInfo::exists(QDir(saida).filePath("GRANDE/SPED.TXT")));
+    QVERIFY(!QFileInfo::exists(QDir(saida).filePath("BOA")));
 }
 
 void TstCliEmpresas::linhaAndamento_data()
