@@ -107,8 +107,12 @@ private:
     {
         if (!m_barra)
             return;
-        QString t = m_andamento.isEmpty() ? m_registro : m_andamento + QStringLiteral(" | ") + m_registro;
-        t.truncate(LarguraTerminal() - 1);
+        // The stage's percentage and times first; the register when it fits.
+        const int largura = LarguraTerminal() - 1;
+        QString t = m_andamento.isEmpty() ? m_registro : m_andamento;
+        if (!m_andamento.isEmpty() && t.size() + 3 + m_registro.size() <= largura)
+            t += QStringLiteral(" | ") + m_registro;
+        t.truncate(largura);
         std::cerr << '\r' << t.leftJustified(m_largura).toLocal8Bit().constData() << std::flush;
         m_largura = qMax(m_largura, int(t.size()));
         m_ativa = true;
