@@ -39,15 +39,15 @@ TPainelResumo::TPainelResumo(QWidget *parent)
     m_lista->header()->setStretchLastSection(false);
     m_lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     const QFontMetrics fm = m_lista->fontMetrics();
-    m_lista->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("9.999.999")) + 12);
+    m_lista->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("999.999")) + 12);
     for (int c : {2, 3})
-        m_lista->setColumnWidth(c, fm.horizontalAdvance(QStringLiteral("99.999.999,99")) + 12);
+        m_lista->setColumnWidth(c, fm.horizontalAdvance(QStringLiteral("9.999.999,99")) + 12);
     m_lista->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     m_lista->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_lista->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     m_grafico = new TGraficoIcmsCfop(this);
-    l->addWidget(m_lista, 3);
-    l->addWidget(m_grafico, 2);
+    l->addWidget(m_lista, 5);
+    l->addWidget(m_grafico, 3);
 }
 
 QString TPainelResumo::NomeSituacao(const QString &codSit)
@@ -69,11 +69,11 @@ QString TPainelResumo::NomeSituacao(const QString &codSit)
 QString TPainelResumo::NomeModelo(const QString &codMod)
 {
     static const QHash<QString, QString> nomes{
-        {QStringLiteral("01"), QStringLiteral("Nota Fiscal")},
-        {QStringLiteral("1B"), QStringLiteral("Nota Fiscal Avulsa")},
-        {QStringLiteral("02"), QStringLiteral("NF de Venda a Consumidor")},
-        {QStringLiteral("2D"), QStringLiteral("Cupom Fiscal")},
-        {QStringLiteral("04"), QStringLiteral("NF de Produtor")},
+        {QStringLiteral("01"), QStringLiteral("NF")},
+        {QStringLiteral("1B"), QStringLiteral("NF Avulsa")},
+        {QStringLiteral("02"), QStringLiteral("NF Consumidor")},
+        {QStringLiteral("2D"), QStringLiteral("Cupom")},
+        {QStringLiteral("04"), QStringLiteral("NF Produtor")},
         {QStringLiteral("55"), QStringLiteral("NF-e")},
         {QStringLiteral("65"), QStringLiteral("NFC-e")},
     };
@@ -116,15 +116,22 @@ void TPainelResumo::Mostra(const TResumoGeracao &resumo)
 
     QTreeWidgetItem *docs = Linha(nullptr, QStringLiteral("Documentos"), Inteiro(resumo.QtdDocumentos()));
     for (const TResumoGeracao::Documentos &d : resumo.documentos) {
-        QString texto = QStringLiteral("%1 modelo %2").arg(d.reg, d.modelo);
+        // "C100 55 NF-e, 00 regular"; the words in full in the tooltip.
         const QString modelo = NomeModelo(d.modelo);
-        if (!modelo.isEmpty())
-            texto += QStringLiteral(" (%1)").arg(modelo);
-        texto += QStringLiteral(", situação ") + d.situacao;
         const QString situacao = NomeSituacao(d.situacao);
-        if (!situacao.isEmpty())
-            texto += QStringLiteral(" (%1)").arg(situacao);
-        Linha(docs, texto, Inteiro(d.quantidade));
+        QString curto = d.reg + u' ' + d.modelo;
+        QString longo = QStringLiteral("%1 modelo %2").arg(d.reg, d.modelo);
+        if (!modelo.isEmpty()) {
+            curto += u' ' + modelo;
+            longo += QStringLiteral(" (%1)").arg(modelo);
+        }
+        curto += QStringLiteral(", ") + d.situacao;
+        longo += QStringLiteral(", situação ") + d.situacao;
+        if (!situacao.isEmpty()) {
+            curto += u' ' + situacao;
+            longo += QStringLiteral(" (%1)").arg(situacao);
+        }
+        Linha(docs, curto, Inteiro(d.quantidade))->setToolTip(0, longo);
     }
     docs->setExpanded(true);
     Operacao(QStringLiteral("Saídas"), resumo.saidas);

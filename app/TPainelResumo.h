@@ -25,7 +25,7 @@ public:
     QTreeWidget *Lista() const { return m_lista; }
     TGraficoIcmsCfop *Grafico() const { return m_grafico; }
 
-    // "Documento regular", "NF-e"...: the names shown beside the codes.
+    // "regular", "NF-e"...: the names shown beside the codes (empty when unknown).
     static QString NomeSituacao(const QString &codSit);
     static QString NomeModelo(const QString &codMod);
 

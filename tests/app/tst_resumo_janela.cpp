@@ -158,11 +158,12 @@ void TstResumoJanela::resumoDaExecucao()
 
     QTreeWidgetItem *docs = Item(lista, "Documentos");
     QCOMPARE(docs->text(1), QStringLiteral("3"));
-    QCOMPARE(Sob(docs, QString::fromUtf8("C100 modelo 55 (NF-e), situação 00 (regular)"))->text(1),
+    QCOMPARE(Sob(docs, QString::fromUtf8("C100 55 NF-e, 00 regular"))->text(1),
              QStringLiteral("1"));
-    QCOMPARE(Sob(docs, QString::fromUtf8("C100 modelo 55 (NF-e), situação 02 (cancelado)"))->text(1),
-             QStringLiteral("1"));
-    QCOMPARE(Sob(docs, QString::fromUtf8("C100 modelo 65 (NFC-e), situação 00 (regular)"))->text(1),
+    QTreeWidgetItem *canceladas = Sob(docs, QString::fromUtf8("C100 55 NF-e, 02 cancelado"));
+    QCOMPARE(canceladas->text(1), QStringLiteral("1"));
+    QCOMPARE(canceladas->toolTip(0), QString::fromUtf8("C100 modelo 55 (NF-e), situação 02 (cancelado)"));
+    QCOMPARE(Sob(docs, QString::fromUtf8("C100 65 NFC-e, 00 regular"))->text(1),
              QStringLiteral("1"));
     QTreeWidgetItem *saidas = Item(lista, QString::fromUtf8("Saídas"));
     QCOMPARE(saidas->text(1), QStringLiteral("3"));
