@@ -44,6 +44,11 @@ void RetornoJanela::MostraProgresso(const QString &aTexto, const QString &aReg)
     emit Progresso(aTexto, aReg);
 }
 
+void RetornoJanela::MostraAndamento(const TAndamento &aAndamento)
+{
+    emit Andamento(aAndamento);
+}
+
 void RetornoJanela::EstadoBotao(const QString &aCaption, bool aHabilitado)
 {
     emit Botao(aCaption, aHabilitado);

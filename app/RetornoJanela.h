@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+Q_DECLARE_METATYPE(TAndamento)
+
 // The run's feedback for the main window. The object lives in the window's
 // thread; the run calls it from its worker thread and every call becomes a
 // signal that the window receives through its own event loop (queued). A
@@ -31,6 +33,9 @@ public:
         connect(this, &RetornoJanela::LinhaLog, janela, &Janela::AdicionarLinhaLog, Qt::DirectConnection);
         connect(this, &RetornoJanela::Erro, janela, &Janela::AdicionarErro, Qt::QueuedConnection);
         connect(this, &RetornoJanela::Progresso, janela, &Janela::MostraProgresso, Qt::QueuedConnection);
+        // Only a receiver that shows how far the run is takes its reports.
+        if constexpr (requires { &Janela::MostraAndamento; })
+            connect(this, &RetornoJanela::Andamento, janela, &Janela::MostraAndamento, Qt::QueuedConnection);
         connect(this, &RetornoJanela::Botao, janela, &Janela::EstadoBotao, Qt::QueuedConnection);
         connect(this, &RetornoJanela::Mensagem, janela, &Janela::MostraMensagem, Qt::BlockingQueuedConnection);
         connect(this, &RetornoJanela::MensagemLocal, janela, &Janela::MostraMensagem, Qt::DirectConnection);
@@ -44,6 +49,7 @@ public:
     void AdicionarLinhaLog(const QString &AMensagem) override;
     void AdicionarErro(const QString &aMensagem, const QString &aDica) override;
     void MostraProgresso(const QString &aTexto, const QString &aReg) override;
+    void MostraAndamento(const TAndamento &aAndamento) override;
     void MostraMensagem(TipoCaixa aTipo, const QString &aTexto) override;
     void EstadoBotao(const QString &aCaption, bool aHabilitado) override;
 
@@ -52,6 +58,7 @@ signals:
     void LogPendente();
     void Erro(const QString &mensagem, const QString &dica);
     void Progresso(const QString &texto, const QString &reg);
+    void Andamento(const TAndamento &andamento);
     void Botao(const QString &caption, bool habilitado);
     void Mensagem(int tipo, const QString &texto);      // from the worker: blocks it
     void MensagemLocal(int tipo, const QString &texto); // from the window's own thread

@@ -26,7 +26,9 @@ class QTabWidget;
 class QThread;
 class QTreeWidget;
 class RetornoJanela;
+class TPainelAndamento;
 class TPainelApuracaoIcms;
+class TPainelResumo;
 class TListaValidacao;
 class TdtmLUMA;
 
@@ -80,6 +82,7 @@ public slots:
     void AdicionarLinhaLog(const QString &AMensagem);
     void AdicionarErro(const QString &aMensagem, const QString &aDica);
     void MostraProgresso(const QString &aTexto, const QString &aReg);
+    void MostraAndamento(const TAndamento &aAndamento);
     void MostraMensagem(int aTipo, const QString &aTexto);
     void EstadoBotao(const QString &aCaption, bool aHabilitado);
 
@@ -115,6 +118,7 @@ private:
     QGroupBox *MontaGerar();
     QGroupBox *MontaErros();
     QGroupBox *MontaContador();
+    QWidget *MontaResultados(QGroupBox *erros);
 
     void Inicia();
     void MostraBanner();
@@ -203,6 +207,10 @@ private:
     QLabel *LbReg = nullptr;
     QTreeWidget *tvwListaErro = nullptr;
     TListaValidacao *lstValidacao = nullptr;
+    TPainelAndamento *pnlAndamento = nullptr;
+    // The error list and the findings on one page, the run summary on another.
+    QTabWidget *tabResultado = nullptr;
+    TPainelResumo *grpResumo = nullptr;
     QPlainTextEdit *mLog = nullptr;
     QComboBox *ComboBox1 = nullptr;
     QWidget *pnlCodigoMunicipio = nullptr;

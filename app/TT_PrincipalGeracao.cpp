@@ -6,7 +6,9 @@
 #include "Interface.h"
 #include "ParametrosErp.h"
 #include "RetornoJanela.h"
+#include "TPainelAndamento.h"
 #include "TPainelApuracaoIcms.h"
+#include "TPainelResumo.h"
 #include "TListaValidacao.h"
 
 #include <QCheckBox>
@@ -89,6 +91,8 @@ void TT_Principal::btnGerarSpedClick()
     mLog->clear();
     tvwListaErro->clear();
     lstValidacao->Limpa();
+    grpResumo->Limpa();
+    pnlAndamento->Limpa();
     ZeraContadores();
     PageControl1->setCurrentIndex(0);
     TabSheet1->setEnabled(true);
@@ -189,8 +193,12 @@ void TT_Principal::FimExecucao()
     AbreParametros();
     ZeraContadores();
     MostraEmpresa();
-    if (m_resultado.gerado())
+    if (m_resultado.gerado()) {
         lstValidacao->Mostra(m_validacao, m_resultado.arquivo);
+        pnlAndamento->Conclui(m_resultado.duracaoMs);
+        if (m_resultado.resumo)
+            grpResumo->Mostra(*m_resultado.resumo);
+    }
     emit execucaoTerminada();
 }
 
@@ -229,6 +237,11 @@ void TT_Principal::MostraProgresso(const QString &aTexto, const QString &aReg)
     Reg = aReg;
     Lbtxt->setText(aTexto);
     LbReg->setText(aReg);
+}
+
+void TT_Principal::MostraAndamento(const TAndamento &aAndamento)
+{
+    pnlAndamento->Mostra(aAndamento);
 }
 
 void TT_Principal::MostraMensagem(int aTipo, const QString &aTexto)

@@ -2,7 +2,9 @@
 #include "TT_Principal.h"
 
 #include "TGeracaoSped.h"
+#include "TPainelAndamento.h"
 #include "TPainelApuracaoIcms.h"
+#include "TPainelResumo.h"
 #include "TListaValidacao.h"
 #include "TT_PrincipalComum.h"
 
@@ -111,9 +113,7 @@ void TT_Principal::MontaTela()
 
     auto *baixo = new QHBoxLayout;
     baixo->setSpacing(6);
-    baixo->addWidget(erros, 1);
-    lstValidacao = new TListaValidacao(TabSheet1);
-    baixo->addWidget(lstValidacao, 1);
+    baixo->addWidget(MontaResultados(erros), 1);
     baixo->addWidget(contador);
 
     auto *pagina = new QVBoxLayout(TabSheet1);
@@ -362,7 +362,27 @@ QGroupBox *TT_Principal::MontaGerar()
     if (grpApuracaoIcms)
         progresso->addWidget(grpApuracaoIcms->Resultado());
     l->addLayout(progresso);
+    pnlAndamento = new TPainelAndamento(g);
+    l->addWidget(pnlAndamento);
     return g;
+}
+
+QWidget *TT_Principal::MontaResultados(QGroupBox *erros)
+{
+    tabResultado = new QTabWidget(TabSheet1);
+    tabResultado->setObjectName(QStringLiteral("tabResultado"));
+    auto *pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("tabErros"));
+    auto *l = new QHBoxLayout(pagina);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->setSpacing(6);
+    l->addWidget(erros, 1);
+    lstValidacao = new TListaValidacao(pagina);
+    l->addWidget(lstValidacao, 1);
+    tabResultado->addTab(pagina, QStringLiteral("Erros e Validação"));
+    grpResumo = new TPainelResumo;
+    tabResultado->addTab(grpResumo, QStringLiteral("Resumo da Geração"));
+    return tabResultado;
 }
 
 QGroupBox *TT_Principal::MontaErros()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -81,8 +82,14 @@ private:
             return;
         case 3: // the run goes on
             return;
-        default: // after the run, with its error list
+        case 4: // after the run, with its error list
             Salva(&m_janela, QStringLiteral("04-principal-gerado.png"));
+            if (auto *t = m_janela.findChild<QTabWidget *>(QStringLiteral("tabResultado")))
+                t->setCurrentIndex(1);
+            m_etapa = 5;
+            return;
+        default: // the run's summary and its chart
+            Salva(&m_janela, QStringLiteral("05-principal-resumo.png"));
             m_relogio.stop();
             QCoreApplication::exit(0);
             return;

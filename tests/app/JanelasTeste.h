@@ -7,10 +7,14 @@
 // and cleanup.
 #include "ErpTeste.h"
 #include "Interface.h"
+#include "TT_Data.h"
+#include "TT_Principal.h"
 
 #include <QDir>
 #include <QList>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -97,6 +101,37 @@ protected:
             m_dir->path(),
             {{"LOJA1", "Loja Teste Ltda", caminhoEmpresa.isEmpty() ? m_erp->Arquivo() : caminhoEmpresa, ""},
              {"LOJA2", "Filial", m_dir->filePath("OUTRA.FDB"), "3050"}});
+    }
+
+    // The main window on the test company, entered through the company
+    // dialog; null when it did not start.
+    std::unique_ptr<TT_Principal> AbrePrincipal(const QDate &hoje = QDate(2024, 2, 15))
+    {
+        auto w = std::make_unique<TT_Principal>();
+        w->setPastaBase(m_dir->path());
+        w->setPastaSaida(m_dir->filePath("saida"));
+        w->setTelefoneSuporte("(65) 3000-0000");
+        w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
+        w->setDataHoje(hoje);
+        auto *entra = new QTimer(w.get());
+        QObject::connect(entra, &QTimer::timeout, entra, [entra] {
+            auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+            if (dlg && dlg->bAcessoOk) {
+                entra->stop();
+                dlg->findChild<QPushButton *>("btnEntrar")->click();
+            }
+        });
+        entra->start(5);
+        w->show();
+        if (!QTest::qWaitFor([&] { return w->Iniciada() || !w->isVisible(); }, 30000))
+            return nullptr;
+        entra->stop();
+        if (!w->isVisible())
+            return nullptr;
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            return nullptr;
+        return w;
     }
 
     // The control of that name; the test program stops without it.
