@@ -196,6 +196,9 @@ void TContextoRun::DefineFeitosEtapa(qint64 feitos)
     if (m_cancelar.load(std::memory_order_relaxed))
         throw ESpedCancelado();
     m_andamento.feitos = feitos;
+    // The ERP may gain rows between the count and the read.
+    if (feitos > m_andamento.total)
+        m_andamento.total = feitos;
     if (m_intervaloProgresso > 0 && m_relogioAndamento.isValid()
         && m_relogioAndamento.elapsed() < m_intervaloProgresso)
         return;
@@ -206,6 +209,8 @@ void TContextoRun::ConcluiEtapa()
 {
     if (!m_etapaAberta)
         return;
+    // A stage ends complete even when the ERP lost rows since the count.
+    m_andamento.total = m_andamento.feitos;
     ReportaAndamento();
     m_etapaAberta = false;
 }

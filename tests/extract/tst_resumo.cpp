@@ -202,13 +202,13 @@ void TstResumo::andamentoChegaAoFimEmCadaEtapa()
             QCOMPARE(a.feitos, qint64(0));
             etapas << a.etapa;
             anterior = 0;
+            totais[a.etapa] = a.total; // counted before the stage is read
         }
         QVERIFY(a.feitos >= anterior);
         QVERIFY(a.feitos <= a.total);
         QVERIFY(a.decorridoMs >= decorrido);
         anterior = a.feitos;
         decorrido = a.decorridoMs;
-        totais[a.etapa] = a.total;
     }
     QCOMPARE(etapas, (QStringList{"NF-e e NFC-e não autorizadas", "NF-e e NFC-e de saída", "Notas de compra",
                                   "Transferências de entrada", "Reduções Z e cupons fiscais", "Inventário",
@@ -219,6 +219,8 @@ void TstResumo::andamentoChegaAoFimEmCadaEtapa()
         if (i + 1 < retorno.andamentos.size() && retorno.andamentos.at(i + 1).etapa == a.etapa)
             continue;
         QVERIFY2(a.Concluido() && a.feitos == a.total, qPrintable(a.etapa));
+        if (a.etapa != u"Gravação do arquivo")
+            QVERIFY2(a.feitos == totais.value(a.etapa), qPrintable(a.etapa)); // the count was right
         QCOMPARE(a.Percentual(), 100);
         QCOMPARE(a.restanteMs, qint64(0));
     }
@@ -227,7 +229,12 @@ void TstResumo::andamentoChegaAoFimEmCadaEtapa()
     QCOMPARE(totais.value("Notas de compra"), qint64(3));
     QCOMPARE(totais.value("Transferências de entrada"), qint64(1));
     QCOMPARE(totais.value("Reduções Z e cupons fiscais"), qint64(1 + 3));
-    QCOMPARE(totais.value("Gravação do arquivo"), qint64(LinhasArquivo(r.arquivo).size()));
+    QCOMPARE(totais.value("Inventário"), qint64(13));
+    QCOMPARE(totais.value("Recebimentos do período"), qint64(9));
+    // The writing is counted in the staged rows and the framing, then ends on the file's lines.
+    QVERIFY(qAbs(totais.value("Gravação do arquivo") - LinhasArquivo(r.arquivo).size()) < 10);
+    QCOMPARE(retorno.andamentos.last().etapa, QStringLiteral("Gravação do arquivo"));
+    QCOMPARE(retorno.andamentos.last().total, qint64(LinhasArquivo(r.arquivo).size()));
 }
 
 // With the usual interval the reports are few, but each stage still shows its
