@@ -1,5 +1,6 @@
 #include "Arquivos.h"
 #include "ErpTeste.h"
+#include "ContextoRun.h"
 #include "ResumoGeracao.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
@@ -27,6 +28,8 @@ private slots:
     void andamentoChegaAoFimEmCadaEtapa();
     void andamentoLimitado();
     void periodoRecusadoSemResumo();
+    void contagemDiferenteDaLeitura_data();
+    void contagemDiferenteDaLeitura();
     void valores_data();
     void valores();
 
@@ -260,6 +263,40 @@ void TstResumo::periodoRecusadoSemResumo()
     QCOMPARE(r.situacao, TResultadoGeracao::Situacao::PeriodoRecusado);
     QVERIFY(!r.resumo);
     QVERIFY(retorno.andamentos.isEmpty());
+}
+
+// Rows added or removed in the ERP between a stage's count and its read: the
+// bar never passes 100% and the stage still ends on 100%.
+void TstResumo::contagemDiferenteDaLeitura_data()
+{
+    QTest::addColumn<int>("contados");
+    QTest::addColumn<int>("lidos");
+    QTest::newRow("as counted") << 3 << 3;
+    QTest::newRow("more read") << 2 << 5;
+    QTest::newRow("fewer read") << 5 << 2;
+    QTest::newRow("nothing counted, some read") << 0 << 2;
+}
+
+void TstResumo::contagemDiferenteDaLeitura()
+{
+    QFETCH(int, contados);
+    QFETCH(int, lidos);
+    RetornoTeste retorno;
+    TOpcoesGeracao op;
+    TContextoRun ctx(op, retorno);
+    ctx.setIntervaloProgresso(0);
+    ctx.IniciaEtapa(QStringLiteral("Notas de compra"), contados);
+    for (int i = 0; i < lidos; ++i)
+        ctx.AvancaEtapa();
+    ctx.ConcluiEtapa();
+    ctx.ConcluiEtapa(); // a second end reports nothing more
+    QCOMPARE(retorno.andamentos.size(), lidos + 2);
+    QCOMPARE(retorno.andamentos.first().total, qint64(contados));
+    for (const TAndamento &a : std::as_const(retorno.andamentos))
+        QVERIFY(a.feitos <= a.total && a.Percentual() <= 100);
+    QCOMPARE(retorno.andamentos.last().feitos, qint64(lidos));
+    QCOMPARE(retorno.andamentos.last().total, qint64(lidos));
+    QCOMPARE(retorno.andamentos.last().Percentual(), 100);
 }
 
 void TstResumo::valores_data()
