@@ -104,8 +104,9 @@ protected:
     }
 
     // The main window on the test company, entered through the company
-    // dialog; null when it did not start.
-    std::unique_ptr<TT_Principal> AbrePrincipal(const QDate &hoje = QDate(2024, 2, 15))
+    // dialog; null when it did not start (or, unless `aceitaFechada`, when it
+    // closed itself).
+    std::unique_ptr<TT_Principal> AbrePrincipal(const QDate &hoje = QDate(2024, 2, 15), bool aceitaFechada = false)
     {
         auto w = std::make_unique<TT_Principal>();
         w->setPastaBase(m_dir->path());
@@ -127,7 +128,7 @@ protected:
             return nullptr;
         entra->stop();
         if (!w->isVisible())
-            return nullptr;
+            return aceitaFechada ? std::move(w) : nullptr;
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))
             return nullptr;

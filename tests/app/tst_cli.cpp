@@ -3,6 +3,7 @@
 #include "Cli.h"
 #include "ErpTeste.h"
 #include "MainTeste.h"
+#include "ProgramaReal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -298,12 +299,8 @@ void TstCli::programaReal()
     m_erp->Desconecta(); // the embedded engine gives a file to one process at a time
     const QString programa = QStringLiteral(SPED_PROGRAMA);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM"); // no display needed on the command line
-    p.setProcessEnvironment(env);
-    p.start(programa, {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
+    IniciaSemTela(p, programa,
+                  {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
     QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).endsWith("Arquivo gerado com SUCESSO\n"));
@@ -360,22 +357,11 @@ void TstCli::SinalDurante(int sinal, bool pelaRede)
         f.write(QByteArray(nome) + "\r\n");
     }
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SPED_PROGRAMA),
-            {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA),
+                  {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
     QVERIFY(p.waitForStarted());
-    // The staging file exists once the period was accepted: the run is under way.
     QDir dbsped(QDir(base).filePath("DBSPED"));
-    QElapsedTimer relogio;
-    relogio.start();
-    while (dbsped.entryList({"*.sped"}, QDir::Files).isEmpty() && p.state() == QProcess::Running
-           && relogio.elapsed() < 60000)
-        QThread::msleep(5);
-    QVERIFY(p.state() == QProcess::Running);
+    QVERIFY(EsperaExecucao(p, base));
     ::kill(pid_t(p.processId()), sinal);
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);

@@ -2,11 +2,9 @@
 #include "Cli.h"
 #include "ErpTeste.h"
 #include "MainTeste.h"
+#include "ProgramaReal.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -295,21 +293,10 @@ void TstCliEmpresas::sinalParaAsEmpresasSeguintes()
                                       {"BOA", "Loja boa", m_boa->Arquivo(), ""}});
     const QString saida = m_dir->filePath("saida");
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SPED_PROGRAMA),
-            {"--empresa", "GRANDE,BOA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA),
+                  {"--empresa", "GRANDE,BOA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
     QVERIFY(p.waitForStarted());
-    QDir dbsped(QDir(base).filePath("DBSPED"));
-    QElapsedTimer relogio;
-    relogio.start();
-    while (dbsped.entryList({"*.sped"}, QDir::Files).isEmpty() && p.state() == QProcess::Running
-           && relogio.elapsed() < 60000)
-        QThread::msleep(5);
-    QVERIFY(p.state() == QProcess::Running);
+    QVERIFY(EsperaExecucao(p, base));
     ::kill(pid_t(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());

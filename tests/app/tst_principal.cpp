@@ -98,31 +98,7 @@ private:
 // The main window, through the company dialog (first company).
 std::unique_ptr<TT_Principal> TstPrincipal::AbreJanela(const QDate &hoje)
 {
-    auto w = std::make_unique<TT_Principal>();
-    w->setPastaBase(m_dir->path());
-    w->setPastaSaida(m_dir->filePath("saida"));
-    w->setTelefoneSuporte("(65) 3000-0000");
-    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
-    w->setDataHoje(hoje);
-    auto *entra = new QTimer(w.get());
-    connect(entra, &QTimer::timeout, entra, [entra] {
-        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
-        if (dlg && dlg->bAcessoOk) {
-            entra->stop();
-            dlg->findChild<QPushButton *>("btnEntrar")->click();
-        }
-    });
-    entra->start(5);
-    w->show();
-    if (!QTest::qWaitFor([&] { return w->Iniciada() || !w->isVisible(); }, 30000))
-        return nullptr;
-    entra->stop();
-    if (w->isVisible()) {
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            return nullptr;
-    }
-    return w;
+    return AbrePrincipal(hoje, true);
 }
 
 void TstPrincipal::ArquivosAnteriores()
