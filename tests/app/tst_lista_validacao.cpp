@@ -95,23 +95,8 @@ void TstListaValidacao::limpa()
 void TstListaValidacao::aposExecucao()
 {
     CriaErp(); // its CNPJ 12345678000190 has wrong check digits
-    auto w = std::make_unique<TT_Principal>();
-    w->setPastaBase(m_dir->path());
-    w->setPastaSaida(m_dir->filePath("saida"));
-    w->setTelefoneSuporte("(65) 3000-0000");
-    w->setCredenciais(ErpTeste::Usuario(), ErpTeste::Senha());
-    w->setDataHoje(QDate(2024, 2, 15));
-    auto *entra = new QTimer(w.get());
-    connect(entra, &QTimer::timeout, entra, [entra] {
-        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
-        if (dlg && dlg->bAcessoOk) {
-            entra->stop();
-            dlg->findChild<QPushButton *>("btnEntrar")->click();
-        }
-    });
-    entra->start(5);
-    w->show();
-    QVERIFY(QTest::qWaitFor([&] { return w->Iniciada(); }, 30000));
+    auto w = AbrePrincipal();
+    QVERIFY(w);
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
     Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
     auto *lista = Filho<QTreeWidget>(w.get(), "tvwValidacao");
