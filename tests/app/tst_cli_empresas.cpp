@@ -34,6 +34,7 @@ private slots:
     void variasEmpresas();
     void umaEmpresaSegueNaPastaDeSaida();
     void sinalParaAsEmpresasSeguintes();
+    void servidorForaDoArPeloServidor();
     void linhaAndamento_data();
     void linhaAndamento();
 
@@ -308,6 +309,32 @@ void TstCliEmpresas::sinalParaAsEmpresasSeguintes()
     QVERIFY2(!out.contains("== Empresa BOA"), qPrintable(out));
     QVERIFY(!QFileInfo::exists(QDir(saida).filePath("GRANDE/SPED.TXT")));
     QVERIFY(!QFileInfo::exists(QDir(saida).filePath("BOA")));
+}
+
+// Over the network: a company whose server does not answer (nothing listens
+// on its port) and one whose login is refused do not stop the company behind them.
+void TstCliEmpresas::servidorForaDoArPeloServidor()
+{
+    const QString base = m_dir->filePath("rede");
+    ErpTeste::CriaConfiguracao(base, {{"FORA", "Servidor fora do ar", "127.0.0.1:" + m_comErro->Arquivo(), "1"},
+                                      {"RECUSADA", "Banco que o servidor não tem", "127.0.0.1:/nao/existe.fdb", "3099"},
+                                      {"BOA", "Loja boa", "127.0.0.1:" + m_boa->Arquivo(), "3099"}});
+    std::ostringstream out;
+    std::ostringstream err;
+    auto *antesOut = std::cout.rdbuf(out.rdbuf());
+    auto *antesErr = std::cerr.rdbuf(err.rdbuf());
+    const int codigo = Cli::Executa({"gerador-sped", "--todas", "--inicio", "01/01/2024", "--base", base, "--saida",
+                                     m_dir->filePath("saida")});
+    std::cout.rdbuf(antesOut);
+    std::cerr.rdbuf(antesErr);
+    const QString texto = QString::fromStdString(out.str());
+    QCOMPARE(codigo, int(Cli::SemArquivo));
+    const QMap<QString, QStringList> tabela = Tabela(texto);
+    QCOMPARE(tabela.value("FORA"), (QStringList{"Falha na conexão", "-", "-", "-"}));
+    QCOMPARE(tabela.value("RECUSADA"), (QStringList{"Falha na conexão", "-", "-", "-"}));
+    QCOMPARE(tabela.value("BOA"), (QStringList{"Arquivo gerado com SUCESSO", "0", "1",
+                                              QDir(m_dir->filePath("saida")).filePath("BOA/SPED.TXT")}));
+    QCOMPARE(QString::fromStdString(err.str()).count("Houve um erro ao Conectar 2 :"), 2);
 }
 
 void TstCliEmpresas::linhaAndamento_data()
