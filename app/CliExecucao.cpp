@@ -267,7 +267,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(Pedido &pedido, const TEmpresa &empresa, 
             Imprime(linha);
     const int validado = validar ? ValidaGerado(r.arquivo) : Ok;
     resultado.arquivo = r.arquivo;
-    resultado.documentos = r.resumo ? r.resumo->QtdDocumentos() : 0;
+    resultado.documentos = r.resumo ? r.resumo->QtdDocumentos() : -1;
     resultado.desfecho =
         r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO");
     Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));

@@ -39,7 +39,7 @@ struct ResultadoEmpresa
     QString desfecho;        // "Arquivo gerado com SUCESSO", "Falha na conexão" ...
     int codigo = SemArquivo; // Ok, ComErros, SemArquivo, or 128 + a signal
     int erros = -1;          // error-list entries; -1 when the run did not start
-    qint64 documentos = -1;  // documents in the file; -1 without a file
+    qint64 documentos = -1;  // documents in the file; -1 without a file or its summary
     QString arquivo;         // SPED.TXT, when written
 };
 

@@ -112,15 +112,22 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     m_ctx.DefineFeitosEtapa(arquivo.QtdLinhas());
     m_ctx.ConcluiEtapa();
 
-    TResumoGeracao resumo = TResumoGeracao::Le(m_ctx.Staging());
-    for (const auto &[reg, quantidade] : escritor.Registros9900())
-        resumo.registros.append({reg, quantidade});
-    resumo.linhas = arquivo.QtdLinhas();
     // Nothing replaces the previous file unless everything the run keeps is on disk.
     m_ctx.ConfirmaTrabalho();
     arquivo.Conclui();
     r.arquivo = arquivo.Arquivo();
-    r.resumo = std::move(resumo);
+
+    // The summary is read from the committed rows once the file is in place:
+    // a failure to read it costs the summary, never the file.
+    try {
+        TResumoGeracao resumo = TResumoGeracao::Le(m_ctx.Staging());
+        for (const auto &[reg, quantidade] : escritor.Registros9900())
+            resumo.registros.append({reg, quantidade});
+        resumo.linhas = arquivo.QtdLinhas();
+        r.resumo = std::move(resumo);
+    } catch (const ESpedErro &e) {
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- resumo da geração não lido: ") + e.mensagem());
+    }
 }
 
 TResultadoGeracao TGeracaoSped::Executa()
