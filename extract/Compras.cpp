@@ -6,6 +6,7 @@
 #include "ContextoRun.h"
 #include "FluxoErp.h"
 #include "LeitorErp.h"
+#include "LoteC173.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
 
@@ -389,23 +390,12 @@ void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompr
                 {QStringLiteral("VL_COFINS"), i.Valor(iVlCofins).toDouble()},
                 {QStringLiteral("COD_CTA"), QString()}});
 
-    // One lot row per item that has a lot: an empty lot number is refused
-    // by the validator.
-    const QString lote = i.Texto(iLote).trimmed();
-    if (comLote && !lote.isEmpty()) {
-        m_ctx.DefineReg(QStringLiteral("C173"));
-        m_ctx.MostraProgresso(QStringLiteral("L"));
-        dtm.Insere(QStringLiteral("REG_C173"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C173"))},
-                                                {QStringLiteral("ID_PAI"), idC170},
-                                                {QStringLiteral("REG"), QStringLiteral("C173")},
-                                                {QStringLiteral("LOTE_MED"), lote},
-                                                {QStringLiteral("QTD_ITEM"), i.Valor(iQuantidade).toDouble()},
-                                                {QStringLiteral("DT_FAB"), i.Valor(iFabricacao).toDate()},
-                                                {QStringLiteral("DT_VAL"), i.Valor(iValidade).toDate()},
-                                                {QStringLiteral("IND_MED"), i.Texto(iTipoRef)},
-                                                {QStringLiteral("TP_PROD"), i.Texto(iTipoProd).trimmed()},
-                                                {QStringLiteral("VL_TAB_MAX"), i.Valor(iPrecoTab).toDouble()}});
-    }
+    // One lot row per item that has a lot.
+    if (comLote)
+        TLoteC173{i.Texto(iLote).trimmed(), i.Valor(iQuantidade).toDouble(), i.Valor(iFabricacao).toDate(),
+                  i.Valor(iValidade).toDate(), i.Texto(iTipoRef), i.Texto(iTipoProd).trimmed(),
+                  i.Valor(iPrecoTab).toDouble()}
+            .Grava(m_ctx, idC170);
 
     const QString cstGrupo = TAgrupaC190::CstComoEscrito(cstLido);
     m_c190.Soma(cstLido, i.Texto(iCfop).trimmed(), i.Valor(iAliqIcms),

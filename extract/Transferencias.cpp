@@ -6,6 +6,7 @@
 #include "ContextoRun.h"
 #include "FluxoErp.h"
 #include "LeitorErp.h"
+#include "LoteC173.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
 
@@ -197,21 +198,10 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
 
             // Every transfer is an NF-e (model 55), which carries lot rows;
             // an item without a lot number has none to declare.
-            const QString lote = i.Texto(iLote).trimmed();
-            if (medicamentos && !lote.isEmpty()) {
-                m_ctx.DefineReg(QStringLiteral("C173"));
-                m_ctx.MostraProgresso(QStringLiteral("L"));
-                dtm.Insere(QStringLiteral("REG_C173"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C173"))},
-                                                        {QStringLiteral("ID_PAI"), idC170},
-                                                        {QStringLiteral("REG"), QStringLiteral("C173")},
-                                                        {QStringLiteral("LOTE_MED"), lote},
-                                                        {QStringLiteral("QTD_ITEM"), qtd},
-                                                        {QStringLiteral("DT_FAB"), Data(i, iFabricacao)},
-                                                        {QStringLiteral("DT_VAL"), Data(i, iValidade)},
-                                                        {QStringLiteral("IND_MED"), i.Texto(iTipoRef)},
-                                                        {QStringLiteral("TP_PROD"), i.Texto(iTipoProd).trimmed()},
-                                                        {QStringLiteral("VL_TAB_MAX"), i.Valor(iPrecoTab).toDouble()}});
-            }
+            if (medicamentos)
+                TLoteC173{i.Texto(iLote).trimmed(), qtd, Data(i, iFabricacao), Data(i, iValidade),
+                          i.Texto(iTipoRef), i.Texto(iTipoProd).trimmed(), i.Valor(iPrecoTab).toDouble()}
+                    .Grava(m_ctx, idC170);
 
             // Transfers carry no tax: a group's value is quantity times unit
             // price, and it is keyed on the CST and CFOP the item carries.
