@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ErpTeste.h"
+#include "RunFamilia.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
@@ -146,16 +147,10 @@ inline TOpcoesGeracao EcfTeste::Opcoes(QChar perfil) const
 
 inline std::unique_ptr<TGeracaoSped> EcfTeste::Run(QChar perfil)
 {
-    auto run = std::make_unique<TGeracaoSped>(Opcoes(perfil), m_retorno);
-    run->setIntervaloProgresso(0);
-    if (!run->Abertura().GravaREG_0000())
-        qFatal("period refused");
-    m_retorno.erros.clear();
-    m_retorno.log.clear();
-    return run;
+    return AbreRunFamilia(Opcoes(perfil), m_retorno);
 }
 
 inline QList<QVariantMap> EcfTeste::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+    return LinhasDoRun(run, tabela);
 }

@@ -1,4 +1,5 @@
 #include "ErpTeste.h"
+#include "RunFamilia.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
@@ -86,7 +87,7 @@ TOpcoesGeracao TstAbertura::Opcoes(const QString &inicio, const QString &fim) co
 
 QVariantMap TstAbertura::Linha(TGeracaoSped &run, const QString &tabela, int n)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela).value(n);
+    return LinhasDoRun(run, tabela).value(n);
 }
 
 void TstAbertura::codigoVersao_data()

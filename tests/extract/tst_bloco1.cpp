@@ -1,4 +1,5 @@
 #include "Arquivos.h"
+#include "RunFamilia.h"
 #include "ErpTeste.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
@@ -119,13 +120,7 @@ std::unique_ptr<TGeracaoSped> TstBloco1::Run(const QString &inicio, const QStrin
     op.PastaBase = m_dir->filePath("base");
     op.PastaSaida = m_dir->filePath("saida");
     op.Erp = m_erp->Parametros();
-    auto run = std::make_unique<TGeracaoSped>(op, m_retorno);
-    run->setIntervaloProgresso(0);
-    if (!run->Abertura().GravaREG_0000())
-        qFatal("period refused");
-    m_retorno.erros.clear();
-    m_retorno.log.clear();
-    return run;
+    return AbreRunFamilia(op, m_retorno);
 }
 
 void TstBloco1::Todas(TGeracaoSped &run)
@@ -137,7 +132,7 @@ void TstBloco1::Todas(TGeracaoSped &run)
 
 QList<QVariantMap> TstBloco1::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+    return LinhasDoRun(run, tabela);
 }
 
 QStringList TstBloco1::Totais(TGeracaoSped &run)

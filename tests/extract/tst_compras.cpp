@@ -1,4 +1,5 @@
 #include "Arquivos.h"
+#include "RunFamilia.h"
 #include "Bloco9.h"
 #include "ErpTeste.h"
 #include "ErroSped.h"
@@ -131,18 +132,12 @@ std::unique_ptr<TGeracaoSped> TstCompras::Run(bool medicamentos, const QString &
     op.Medicamentos = medicamentos;
     op.PastaBase = m_dir->filePath("base");
     op.Erp = m_erp->Parametros();
-    auto run = std::make_unique<TGeracaoSped>(op, m_retorno);
-    run->setIntervaloProgresso(0);
-    if (!run->Abertura().GravaREG_0000())
-        qFatal("period refused");
-    m_retorno.erros.clear();
-    m_retorno.log.clear();
-    return run;
+    return AbreRunFamilia(op, m_retorno);
 }
 
 QList<QVariantMap> TstCompras::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+    return LinhasDoRun(run, tabela);
 }
 
 void TstCompras::selecao_data()

@@ -1,4 +1,5 @@
 #include "Arquivos.h"
+#include "RunFamilia.h"
 #include "ErpTeste.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
@@ -93,26 +94,17 @@ TOpcoesGeracao TstInventario::Opcoes(const QString &inicio, const QString &fim, 
 
 std::unique_ptr<TGeracaoSped> TstInventario::Run(const QString &inicio, const QString &fim, bool inventario)
 {
-    auto run = std::make_unique<TGeracaoSped>(Opcoes(inicio, fim, inventario), m_retorno);
-    run->setIntervaloProgresso(0);
-    if (!run->Abertura().GravaREG_0000())
-        qFatal("period refused");
-    m_retorno.erros.clear();
-    m_retorno.log.clear();
-    return run;
+    return AbreRunFamilia(Opcoes(inicio, fim, inventario), m_retorno);
 }
 
 QList<QVariantMap> TstInventario::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+    return LinhasDoRun(run, tabela);
 }
 
 QStringList TstInventario::Coluna(TGeracaoSped &run, const QString &tabela, const char *coluna)
 {
-    QStringList r;
-    for (const QVariantMap &l : Linhas(run, tabela))
-        r << l.value(QLatin1String(coluna)).toString();
-    return r;
+    return ColunaDoRun(run, tabela, coluna);
 }
 
 void TstInventario::dataDoInventario_data()

@@ -1,4 +1,5 @@
 #include "ErpTeste.h"
+#include "RunFamilia.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "TGeracaoSped.h"
@@ -123,18 +124,12 @@ std::unique_ptr<TGeracaoSped> TstSaidas::Run(const QString &inicio, const QStrin
     op.Cb1600 = cb1600;
     op.PastaBase = m_dir->filePath("base");
     op.Erp = m_erp->Parametros();
-    auto run = std::make_unique<TGeracaoSped>(op, m_retorno);
-    run->setIntervaloProgresso(0);
-    if (!run->Abertura().GravaREG_0000())
-        qFatal("period refused");
-    m_retorno.erros.clear();
-    m_retorno.log.clear();
-    return run;
+    return AbreRunFamilia(op, m_retorno);
 }
 
 QList<QVariantMap> TstSaidas::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+    return LinhasDoRun(run, tabela);
 }
 
 void TstSaidas::situacoes_data()

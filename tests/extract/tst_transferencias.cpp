@@ -1,4 +1,5 @@
 #include "Arquivos.h"
+#include "RunFamilia.h"
 #include "Bloco9.h"
 #include "ErpTeste.h"
 #include "LinhasStaging.h"
@@ -110,26 +111,17 @@ std::unique_ptr<TGeracaoSped> TstTransferencias::Run(bool medicamentos)
     op.Medicamentos = medicamentos;
     op.PastaBase = m_dir->filePath("base");
     op.Erp = m_erp->Parametros();
-    auto run = std::make_unique<TGeracaoSped>(op, m_retorno);
-    run->setIntervaloProgresso(0);
-    if (!run->Abertura().GravaREG_0000())
-        qFatal("period refused");
-    m_retorno.erros.clear();
-    m_retorno.log.clear();
-    return run;
+    return AbreRunFamilia(op, m_retorno);
 }
 
 QList<QVariantMap> TstTransferencias::Linhas(TGeracaoSped &run, const QString &tabela)
 {
-    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+    return LinhasDoRun(run, tabela);
 }
 
 QStringList TstTransferencias::Coluna(TGeracaoSped &run, const QString &tabela, const char *coluna)
 {
-    QStringList r;
-    for (const auto &l : Linhas(run, tabela))
-        r << l.value(QLatin1String(coluna)).toString();
-    return r;
+    return ColunaDoRun(run, tabela, coluna);
 }
 
 void TstTransferencias::selecao_data()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LinhasStaging.h"
+#include "RetornoTeste.h"
+#include "TGeracaoSped.h"
+
+#include <memory>
+
+// A run opened for driving one register family: its period accepted (the
+// 0000 row staged), every progress step reported, and the feedback recorded
+// from there on only.
+inline std::unique_ptr<TGeracaoSped> AbreRunFamilia(const TOpcoesGeracao &op, RetornoTeste &retorno)
+{
+    auto run = std::make_unique<TGeracaoSped>(op, retorno);
+    run->setIntervaloProgresso(0);
+    if (!run->Abertura().GravaREG_0000())
+        qFatal("period refused");
+    retorno.erros.clear();
+    retorno.log.clear();
+    return run;
+}
+
+// The staged rows of a run's table, in ID order.
+inline QList<QVariantMap> LinhasDoRun(TGeracaoSped &run, const QString &tabela)
+{
+    return LinhasStaging(run.Contexto().Staging().banco(), tabela);
+}
+
+// One column of a run's table, as text.
+inline QStringList ColunaDoRun(TGeracaoSped &run, const QString &tabela, const char *coluna)
+{
+    QStringList r;
+    for (const QVariantMap &l : LinhasDoRun(run, tabela))
+        r << l.value(QLatin1String(coluna)).toString();
+    return r;
+}
