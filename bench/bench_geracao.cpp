@@ -5,6 +5,7 @@
 // --tcp reads the ERP through the Firebird server on 127.0.0.1:3099
 // (scripts/firebird-servidor start DIR). --erp reuses (or creates once) that
 // ERP file instead of a new temporary one.
+#include "ApoioBench.h"
 #include "GeradorErp.h"
 #include "IRetornoGeracao.h"
 #include "TGeracaoSped.h"
@@ -57,13 +58,6 @@ public:
     }
     void EstadoBotao(const QString &, bool) override {}
 };
-
-long PicoMemoriaKb()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
-}
 
 } // namespace
 

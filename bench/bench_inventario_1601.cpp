@@ -2,6 +2,7 @@
 // synthetic ERP at two scales: the time of each and the ERP statements they
 // execute, which must not grow with the inventory or the installments.
 //   bench_inventario_1601 [--itens N] [--parcelas N]
+#include "ApoioBench.h"
 #include "ErpTeste.h"
 #include "IRetornoGeracao.h"
 #include "TGeracaoSped.h"
@@ -85,17 +86,6 @@ void GeraErp(const QString &arquivo, int itens, int parcelas)
     }
     QSqlDatabase::removeDatabase(nome);
 }
-
-class RetornoMudo : public IRetornoGeracao
-{
-public:
-    int erros = 0;
-    void AdicionarLinhaLog(const QString &) override {}
-    void AdicionarErro(const QString &, const QString &) override { ++erros; }
-    void MostraProgresso(const QString &, const QString &) override {}
-    void MostraMensagem(TipoCaixa, const QString &) override {}
-    void EstadoBotao(const QString &, bool) override {}
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // documents per second, the ERP statement executions and the peak memory.
 //   bench_rede [--nfe N] [--nfce N] [--atraso-us N] [--erp FILE]
 // The server must be running: scripts/firebird-servidor start DIR.
+#include "ApoioBench.h"
 #include "GeradorErp.h"
 #include "IRetornoGeracao.h"
 #include "TGeracaoSped.h"
@@ -27,20 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-class RetornoMudo : public IRetornoGeracao
-{
-public:
-    void AdicionarLinhaLog(const QString &) override {}
-    void AdicionarErro(const QString &, const QString &) override {}
-    void MostraProgresso(const QString &, const QString &) override {}
-    void MostraMensagem(TipoCaixa, const QString &texto) override
-    {
-        if (!texto.startsWith(QStringLiteral("Arquivo gerado")))
-            std::fprintf(stderr, "%s\n", qPrintable(texto));
-    }
-    void EstadoBotao(const QString &, bool) override {}
-};
 
 // A TCP relay on 127.0.0.1 to the server's port: each chunk read is held for
 // the delay before it is passed on, in both directions.
@@ -188,8 +175,6 @@ int main(int argc, char **argv)
     linha(qPrintable(nomeLan), lan);
     std::printf("TCP / embedded: %.2f   LAN / embedded: %.2f\n", double(embarcado.ms) / qMax<qint64>(tcp.ms, 1),
                 double(embarcado.ms) / qMax<qint64>(lan.ms, 1));
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    std::printf("peak memory: %ld MiB\n", r.ru_maxrss / 1024);
+    std::printf("peak memory: %ld MiB\n", PicoMemoriaKb() / 1024);
     return 0;
 }

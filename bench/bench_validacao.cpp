@@ -4,6 +4,7 @@
 //   bench_validacao [--nfe N] [--nfce N] [--itens N] [--ano AAAA] [--erp FILE] [--guardar FILE]
 // --guardar keeps a copy of the generated file (to measure `gerador-sped
 // --validar FILE` on its own, e.g. its peak memory under /usr/bin/time -v).
+#include "ApoioBench.h"
 #include "GeradorErp.h"
 #include "IRetornoGeracao.h"
 #include "TGeracaoSped.h"
@@ -19,27 +20,6 @@
 
 #include <cstdio>
 #include <sys/resource.h>
-
-namespace {
-
-class RetornoMudo : public IRetornoGeracao
-{
-public:
-    void AdicionarLinhaLog(const QString &) override {}
-    void AdicionarErro(const QString &, const QString &) override {}
-    void MostraProgresso(const QString &, const QString &) override {}
-    void MostraMensagem(TipoCaixa, const QString &) override {}
-    void EstadoBotao(const QString &, bool) override {}
-};
-
-long PicoMemoriaKb()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
