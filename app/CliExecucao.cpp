@@ -157,14 +157,6 @@ int ValidaGerado(const QString &arquivo)
     return Cli::ImprimeValidacao(r);
 }
 
-QString Milhar(qint64 n)
-{
-    QString d = QString::number(n);
-    for (qsizetype i = d.size() - 3; i > 0; i -= 3)
-        d.insert(i, u'.');
-    return d;
-}
-
 } // namespace
 
 QString Cli::Senha()
@@ -186,7 +178,7 @@ QString Cli::LinhaAndamento(const TAndamento &a)
     return QStringLiteral("%1: %2% (%3 de %4), decorrido %5, restante %6")
         .arg(a.etapa)
         .arg(a.Percentual())
-        .arg(Milhar(a.feitos), Milhar(a.total), TResumoGeracao::Tempo(a.decorridoMs),
+        .arg(TResumoGeracao::Inteiro(a.feitos), TResumoGeracao::Inteiro(a.total), TResumoGeracao::Tempo(a.decorridoMs),
              a.restanteMs < 0 ? QStringLiteral("--:--:--") : TResumoGeracao::Tempo(a.restanteMs));
 }
 

@@ -11,13 +11,6 @@ namespace {
 
 const QString kTitulo = QStringLiteral(" Resumo da Geração ");
 
-QString Inteiro(qint64 n)
-{
-    // The thousands as the amounts show them.
-    const QString texto = TResumoGeracao::Valor(n * 100);
-    return texto.left(texto.size() - 3);
-}
-
 } // namespace
 
 TPainelResumo::TPainelResumo(QWidget *parent)
@@ -93,7 +86,7 @@ QTreeWidgetItem *TPainelResumo::Linha(QTreeWidgetItem *pai, const QString &item,
 
 void TPainelResumo::Operacao(const QString &nome, const TResumoGeracao::Operacao &op)
 {
-    QTreeWidgetItem *no = Linha(nullptr, nome, Inteiro(op.documentos), TResumoGeracao::Valor(op.valorDocumentos),
+    QTreeWidgetItem *no = Linha(nullptr, nome, TResumoGeracao::Inteiro(op.documentos), TResumoGeracao::Valor(op.valorDocumentos),
                                 TResumoGeracao::Valor(op.icms));
     for (const TResumoGeracao::Cfop &c : op.porCfop)
         Linha(no, QStringLiteral("CFOP ") + c.cfop, QString(), TResumoGeracao::Valor(c.valor),
@@ -112,9 +105,9 @@ void TPainelResumo::Mostra(const TResumoGeracao &resumo)
 {
     Limpa();
     setTitle(QStringLiteral(" Resumo da Geração: %1 documentos, %2 linhas, em %3 ")
-                 .arg(Inteiro(resumo.QtdDocumentos()), Inteiro(resumo.linhas), TResumoGeracao::Tempo(resumo.duracaoMs)));
+                 .arg(TResumoGeracao::Inteiro(resumo.QtdDocumentos()), TResumoGeracao::Inteiro(resumo.linhas), TResumoGeracao::Tempo(resumo.duracaoMs)));
 
-    QTreeWidgetItem *docs = Linha(nullptr, QStringLiteral("Documentos"), Inteiro(resumo.QtdDocumentos()));
+    QTreeWidgetItem *docs = Linha(nullptr, QStringLiteral("Documentos"), TResumoGeracao::Inteiro(resumo.QtdDocumentos()));
     for (const TResumoGeracao::Documentos &d : resumo.documentos) {
         // "C100 55 NF-e, 00 regular"; the words in full in the tooltip.
         const QString modelo = NomeModelo(d.modelo);
@@ -131,15 +124,15 @@ void TPainelResumo::Mostra(const TResumoGeracao &resumo)
             curto += u' ' + situacao;
             longo += QStringLiteral(" (%1)").arg(situacao);
         }
-        Linha(docs, curto, Inteiro(d.quantidade))->setToolTip(0, longo);
+        Linha(docs, curto, TResumoGeracao::Inteiro(d.quantidade))->setToolTip(0, longo);
     }
     docs->setExpanded(true);
     Operacao(QStringLiteral("Saídas"), resumo.saidas);
     Operacao(QStringLiteral("Entradas"), resumo.entradas);
     Linha(nullptr, QStringLiteral("Inventário"), QString(), TResumoGeracao::Valor(resumo.inventario));
-    QTreeWidgetItem *regs = Linha(nullptr, QStringLiteral("Registros"), Inteiro(resumo.linhas));
+    QTreeWidgetItem *regs = Linha(nullptr, QStringLiteral("Registros"), TResumoGeracao::Inteiro(resumo.linhas));
     for (const TResumoGeracao::Registro &r : resumo.registros)
-        Linha(regs, r.reg, Inteiro(r.quantidade));
+        Linha(regs, r.reg, TResumoGeracao::Inteiro(r.quantidade));
     Linha(nullptr, QStringLiteral("Tempo da geração"), TResumoGeracao::Tempo(resumo.duracaoMs));
 
     m_grafico->Mostra(resumo);

@@ -41,15 +41,15 @@ void Fecha(TResumoGeracao::Operacao &op, const QMap<QString, TResumoGeracao::Cfo
     }
 }
 
-QString Inteiro(qint64 n)
+} // namespace
+
+QString TResumoGeracao::Inteiro(qint64 n)
 {
     QString digitos = QString::number(n < 0 ? -n : n);
     for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
         digitos.insert(i, u'.');
     return n < 0 ? u'-' + digitos : digitos;
 }
-
-} // namespace
 
 QString TResumoGeracao::Valor(qint64 centavos)
 {

@@ -58,7 +58,8 @@ struct TResumoGeracao
     // (the register counts come from the writer).
     static TResumoGeracao Le(TdtmSPED &staging);
 
-    // 1234567 cents -> "12.345,67"; elapsed time -> "00:01:05".
+    // 1234567 cents -> "12.345,67"; 1234567 -> "1.234.567"; elapsed time -> "00:01:05".
     static QString Valor(qint64 centavos);
+    static QString Inteiro(qint64 n);
     static QString Tempo(qint64 ms);
 };
