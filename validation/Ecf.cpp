@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace Validacao {
 
 namespace {
@@ -271,12 +273,13 @@ void Validador::FechaReducao()
                                                   "Can-S ou Can-O)"));
     if (perfil == "A" && red.qtdC460 == 0)
         erro("ECF-12", {}, {}, {}, QStringLiteral("Perfil A: informe os cupons da redução Z (registro C460)"));
-    QSet<QByteArray> aliquotas;
-    for (auto it = red.c420PorAliq.cbegin(); it != red.c420PorAliq.cend(); ++it)
-        aliquotas.insert(it.key());
+    // Rates in ascending order, so the findings keep their order from run to run.
+    QList<QByteArray> aliquotas = red.c420PorAliq.keys();
     for (auto it = red.c490PorAliq.cbegin(); it != red.c490PorAliq.cend(); ++it)
-        if (it.key() != "0")
-            aliquotas.insert(it.key());
+        if (it.key() != "0" && !red.c420PorAliq.contains(it.key()))
+            aliquotas.append(it.key());
+    std::sort(aliquotas.begin(), aliquotas.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.toLongLong() < b.toLongLong(); });
     for (const QByteArray &a : std::as_const(aliquotas)) {
         const qint64 c420 = red.c420PorAliq.value(a);
         const qint64 c490 = red.c490PorAliq.value(a);
