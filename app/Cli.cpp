@@ -13,7 +13,6 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QSqlQuery>
 
 
 #include <iostream>
@@ -334,8 +333,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
         for (int n = 2; pastasUsadas.contains(pasta, Qt::CaseInsensitive); ++n)
             pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed()) + QStringLiteral("_%1").arg(n);
         pastasUsadas.append(pasta);
-        Pedido daEmpresa = pedido;
-        resultados.append(GeraEmpresa(daEmpresa, *alvos.at(i), ambiente, QDir(ambiente.pastaSaida).filePath(pasta),
+        resultados.append(GeraEmpresa(pedido, *alvos.at(i), ambiente, QDir(ambiente.pastaSaida).filePath(pasta),
                                       validacao.pedida, true));
         if (resultados.last().codigo >= 128) {
             sinal = Sinais::Recebido();

@@ -36,7 +36,6 @@ struct Pedido
     std::optional<qint64> saldoCredorAnterior;
     std::optional<int> diaVencimentoIcms;
     std::optional<QString> codigoReceitaIcms;
-    QString cnpj; // the company's, read before the run when the assessment is asked for
 };
 int Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro);
 

@@ -12,6 +12,7 @@
 #include "TdtmLUMA.h"
 
 #include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <iostream>
@@ -128,13 +129,17 @@ private:
 
 // The assessment's company settings: those given on the line are kept for the
 // company, the others and the previous balance come from what was kept.
-void PreparaApuracao(TdtmLUMA &luma, Cli::Pedido &pedido, TOpcoesGeracao &op)
+// Returns the company's CNPJ, under which they are kept.
+QString PreparaApuracao(TdtmLUMA &luma, const Cli::Pedido &pedido, TOpcoesGeracao &op)
 {
     QSqlQuery &q = luma.Consulta(QStringLiteral("SELECT CGC FROM PARAMETR WHERE CODIGO = 1"));
     luma.Executa(q);
-    pedido.cnpj = q.next() ? q.value(0).toString() : QString();
+    const QString cnpj = q.next() ? q.value(0).toString() : QString();
+    // A failed read is not a company without a CNPJ.
+    if (q.lastError().isValid())
+        throw ESpedErro(q.lastError().text());
     q.finish();
-    TConfiguracaoEmpresa empresa(pedido.cnpj);
+    TConfiguracaoEmpresa empresa(cnpj);
     if (pedido.diaVencimentoIcms)
         empresa.setDiaVencimentoIcms(*pedido.diaVencimentoIcms);
     if (pedido.codigoReceitaIcms)
@@ -143,6 +148,7 @@ void PreparaApuracao(TdtmLUMA &luma, Cli::Pedido &pedido, TOpcoesGeracao &op)
     op.CodigoReceitaIcms = pedido.codigoReceitaIcms.value_or(empresa.CodigoReceitaIcms());
     op.SaldoCredorAnterior =
         pedido.saldoCredorAnterior.value_or(empresa.SaldoCredorAnteriorPadrao(Periodo::Le(op.DataInicial)));
+    return cnpj;
 }
 
 // The file a generation just wrote: a file that cannot be read back counts
@@ -191,7 +197,7 @@ int Cli::ImprimeValidacao(const TResultadoValidacao &r)
     return r.qtdErros == 0 ? Ok : ComErros;
 }
 
-Cli::ResultadoEmpresa Cli::GeraEmpresa(Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
+Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
                                        const QString &pastaSaida, bool validar, bool resumo)
 {
     ResultadoEmpresa resultado;
@@ -204,11 +210,12 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(Pedido &pedido, const TEmpresa &empresa, 
     op.Erp = TdtmLUMA::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
 
     // Connect exactly as the company dialog does before anything runs.
+    QString cnpj;
     try {
         TdtmLUMA teste;
         teste.ConectaEmpresa(op.Erp);
         if (op.ApurarIcms)
-            PreparaApuracao(teste, pedido, op);
+            cnpj = PreparaApuracao(teste, pedido, op);
     } catch (const ESpedErro &e) {
         Erro(QStringLiteral("Houve um erro ao Conectar 2 :\r\n") + e.mensagem());
         resultado.desfecho = QStringLiteral("Falha na conexão");
@@ -249,7 +256,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(Pedido &pedido, const TEmpresa &empresa, 
         return resultado;
     }
     if (r.apuracao) {
-        TConfiguracaoEmpresa(pedido.cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
+        TConfiguracaoEmpresa(cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
         Imprime(QStringLiteral("Apuração do ICMS"));
         for (const QString &linha : r.apuracao->Resumo())
             Imprime(QStringLiteral("    ") + linha);

@@ -45,7 +45,7 @@ struct ResultadoEmpresa
 
 // Connects to the company and runs one generation into `pastaSaida`,
 // printing its error entries, its summary (when asked) and its outcome.
-ResultadoEmpresa GeraEmpresa(Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
+ResultadoEmpresa GeraEmpresa(const Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
                              const QString &pastaSaida, bool validar, bool resumo);
 
 // The closing table of a run over several companies.

@@ -137,7 +137,7 @@ void TBloco1::Grava1601(Total total, const QString &coluna)
                                                            "WHERE COD_PART_IP=:COD_PART_IP"));
             existe.bindValue(QStringLiteral(":COD_PART_IP"), codPart);
             dtm.Executa(existe);
-            const bool temLinha = existe.next();
+            const bool temLinha = TdtmSPED::Proximo(existe);
             existe.finish();
             if (!temLinha)
                 dtm.Insere(QStringLiteral("REG_1601"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_1601"))},
