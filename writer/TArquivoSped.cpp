@@ -174,15 +174,23 @@ void TArquivoSped::Conclui()
         QString para;
     };
     QList<Troca> feitas;
+    // After a failed restore the undoing stops: an earlier restore would
+    // rename onto the name that still holds a file and replace it.
     auto falhaDesfazendo = [&](QString mensagem) {
         for (qsizetype i = feitas.size() - 1; i >= 0; --i) {
             const Troca &t = feitas.at(i);
-            if (const int erro = m_sistema.Renomeia(t.para, t.de)) {
-                mensagem += QStringLiteral("\r\nNão foi possível restaurar %1 (%2); o conteúdo está em %3")
-                                .arg(Nativo(t.de), TSistemaArquivos::Motivo(erro), Nativo(t.para));
-                if (t.para == m_temporario || t.de == m_temporario)
+            const int erro = m_sistema.Renomeia(t.para, t.de);
+            if (!erro)
+                continue;
+            mensagem += QStringLiteral("\r\nNão foi possível restaurar %1 (%2); o conteúdo está em %3")
+                            .arg(Nativo(t.de), TSistemaArquivos::Motivo(erro), Nativo(t.para));
+            for (qsizetype j = i - 1; j >= 0; --j)
+                mensagem += QStringLiteral("\r\nO conteúdo de %1 está em %2")
+                                .arg(Nativo(feitas.at(j).de), Nativo(feitas.at(j).para));
+            for (qsizetype j = i; j >= 0; --j)
+                if (feitas.at(j).para == m_temporario || feitas.at(j).de == m_temporario)
                     m_temporario.clear(); // do not remove the only copy
-            }
+            break;
         }
         Falha(mensagem);
     };

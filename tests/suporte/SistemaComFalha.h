@@ -5,7 +5,7 @@
 // its operation ("Cria", "Grava", "Sincroniza", "Fecha", "SincronizaPasta",
 // "Renomeia", "Remove"), a pattern that the path must match ("de > para" for a
 // rename; the file's path for the calls on an open file) and which matching
-// call it is (1 = the first). Every call is recorded. Installed for the
+// call it is (1 = the first; -n: the n-th and every one after it). Every call is recorded. Installed for the
 // lifetime of the object.
 #include "TSistemaArquivos.h"
 
@@ -88,7 +88,8 @@ private:
         chamadas << operacao + u' ' + caminho;
         if (operacao != m_operacao || !m_padrao.match(caminho).hasMatch())
             return 0;
-        if (++m_contadas != m_vez)
+        ++m_contadas;
+        if (m_vez >= 0 ? m_contadas != m_vez : m_contadas < -m_vez)
             return 0;
         falhou = true;
         return m_erro;

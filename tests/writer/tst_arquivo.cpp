@@ -27,6 +27,7 @@ private slots:
     void falhaNaGravacaoPreservaAnteriores();
     void falhaEmCadaPassoPreservaAnteriores_data();
     void falhaEmCadaPassoPreservaAnteriores();
+    void restauracaoQueFalhaNaoSobrescreve();
     void sincronizaAntesDeSubstituir();
     void contadores();
 
@@ -235,6 +236,43 @@ void TstArquivo::falhaEmCadaPassoPreservaAnteriores()
     for (int i = 0; i < anteriores; ++i)
         QCOMPARE(BytesArquivo(dir.filePath(previos.at(i).first)), previos.at(i).second);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), antes);
+}
+
+// The new file cannot take the name SPED.TXT, nor can the previous one get it
+// back: the undoing stops there, so the older SPED_.TXT, set aside under a
+// temporary name, does not replace the previous file's content; the message
+// says where each one is.
+void TstArquivo::restauracaoQueFalhaNaoSobrescreve()
+{
+    QTemporaryDir dir;
+    const QList<std::pair<QString, QByteArray>> previos{{"SPED.TXT", "atual\r\n"}, {"SPED_.TXT", "anterior\r\n"}};
+    for (const auto &[nome, bytes] : previos) {
+        QFile f(dir.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TdtmSPED dtm(dir.filePath("base"));
+    Abertura(dtm, "017");
+    SistemaComFalha sistema("Renomeia", "> .*/SPED\\.TXT$", -1, EIO);
+    QString mensagem;
+    try {
+        Grava(dtm, dir.path(), "017", &sistema);
+        QFAIL("no exception");
+    } catch (const ESpedErro &e) {
+        mensagem = e.mensagem();
+    }
+    QVERIFY(sistema.falhou);
+    QMap<QByteArray, QString> ondeEsta; // content -> file
+    for (const QString &nome : QDir(dir.path()).entryList(QDir::Files))
+        ondeEsta.insert(BytesArquivo(dir.filePath(nome)), nome);
+    QVERIFY2(ondeEsta.contains("atual\r\n"), qPrintable(mensagem));
+    QVERIFY2(ondeEsta.contains("anterior\r\n"), qPrintable(mensagem));
+    QCOMPARE(ondeEsta.value("atual\r\n"), QStringLiteral("SPED_.TXT"));
+    const auto nativo = [&dir](const QString &nome) { return QDir::toNativeSeparators(dir.filePath(nome)); };
+    QVERIFY2(mensagem.contains(QStringLiteral("Não foi possível restaurar %1").arg(nativo("SPED.TXT"))), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains(QStringLiteral("O conteúdo de %1 está em %2")
+                                   .arg(nativo("SPED_.TXT"), nativo(ondeEsta.value("anterior\r\n")))),
+             qPrintable(mensagem));
 }
 
 // The new file and the folder reach the device before the file takes the name SPED.TXT.
