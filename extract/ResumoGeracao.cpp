@@ -1,5 +1,6 @@
 #include "ResumoGeracao.h"
 
+#include "CalculoIcms.h"
 #include "TdtmSPED.h"
 
 #include <QMap>
@@ -8,11 +9,11 @@
 namespace {
 
 // Documents that carry no amount: cancelled, denied or numbering not used.
-const QString kSemValor = QStringLiteral("('02','03','04','05')");
+const QStringList kSemValor{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05")};
 
-QString Centavos(const QString &coluna)
+qint64 Centavos(const QVariant &valor)
 {
-    return QStringLiteral("CAST(ROUND(COALESCE(%1,0)*100) AS INTEGER)").arg(coluna);
+    return valor.isNull() ? 0 : TCalculoIcms::Centavos(valor.toDouble());
 }
 
 void LeDocumentos(TdtmSPED &staging, const QString &reg, QList<TResumoGeracao::Documentos> &lista)
@@ -75,72 +76,46 @@ qint64 TResumoGeracao::QtdDocumentos() const
     return n;
 }
 
-qint64 TResumoGeracao::QtdRegistro(const QString &reg) const
-{
-    for (const Registro &r : registros)
-        if (r.reg == reg)
-            return r.quantidade;
-    return 0;
-}
-
 TResumoGeracao TResumoGeracao::Le(TdtmSPED &staging)
 {
     TResumoGeracao r;
     LeDocumentos(staging, QStringLiteral("C100"), r.documentos);
     LeDocumentos(staging, QStringLiteral("C460"), r.documentos);
 
-    {
-        QSqlQuery &q = staging.Prepara(QStringLiteral("SELECT IND_OPER,COUNT(*),SUM(CASE WHEN COD_SIT IN ") + kSemValor
-                                       + QStringLiteral(" THEN 0 ELSE ") + Centavos(QStringLiteral("VL_DOC"))
-                                       + QStringLiteral(" END) FROM REG_C100 GROUP BY IND_OPER"));
+    // Amounts are summed row by row, each rounded as the writer rounds it, so
+    // the totals are those of the file's lines.
+    const auto linhas = [&staging](const QString &sql, const auto &porLinha) {
+        QSqlQuery &q = staging.Prepara(sql);
         staging.Executa(q);
-        while (TdtmSPED::Proximo(q)) {
-            Operacao &op = q.value(0).toString() == u"0" ? r.entradas : r.saidas;
-            op.documentos += q.value(1).toLongLong();
-            op.valorDocumentos += q.value(2).toLongLong();
-        }
+        while (TdtmSPED::Proximo(q))
+            porLinha(q);
         q.finish();
-    }
-    {
-        QSqlQuery &q = staging.Prepara(QStringLiteral("SELECT COUNT(*),SUM(CASE WHEN COD_SIT IN ") + kSemValor
-                                       + QStringLiteral(" THEN 0 ELSE ") + Centavos(QStringLiteral("VL_DOC"))
-                                       + QStringLiteral(" END) FROM REG_C460"));
-        staging.Executa(q);
-        if (TdtmSPED::Proximo(q)) {
-            r.saidas.documentos += q.value(0).toLongLong();
-            r.saidas.valorDocumentos += q.value(1).toLongLong();
-        }
-        q.finish();
-    }
+    };
+    const auto documento = [](Operacao &op, const QSqlQuery &q) {
+        ++op.documentos;
+        if (!kSemValor.contains(q.value(0).toString()))
+            op.valorDocumentos += Centavos(q.value(1));
+    };
+    linhas(QStringLiteral("SELECT COD_SIT,VL_DOC,IND_OPER FROM REG_C100"), [&](const QSqlQuery &q) {
+        documento(q.value(2).toString() == u"0" ? r.entradas : r.saidas, q);
+    });
+    linhas(QStringLiteral("SELECT COD_SIT,VL_DOC FROM REG_C460"), [&](const QSqlQuery &q) { documento(r.saidas, q); });
 
     QMap<QString, Cfop> saidas;
     QMap<QString, Cfop> entradas;
-    {
-        QSqlQuery &q = staging.Prepara(QStringLiteral("SELECT P.IND_OPER,COALESCE(A.CFOP,''),SUM(")
-                                       + Centavos(QStringLiteral("A.VL_OPR")) + QStringLiteral("),SUM(")
-                                       + Centavos(QStringLiteral("A.VL_ICMS"))
-                                       + QStringLiteral(") FROM REG_C190 A JOIN REG_C100 P ON P.ID=A.ID_PAI "
-                                                        "GROUP BY 1,2"));
-        staging.Executa(q);
-        while (TdtmSPED::Proximo(q))
-            Acumula(q.value(0).toString() == u"0" ? entradas : saidas, q.value(1).toString(), q.value(2).toLongLong(),
-                    q.value(3).toLongLong());
-        q.finish();
-    }
-    {
-        QSqlQuery &q = staging.Prepara(QStringLiteral("SELECT COALESCE(CFOP,''),SUM(") + Centavos(QStringLiteral("VL_OPR"))
-                                       + QStringLiteral("),SUM(") + Centavos(QStringLiteral("VL_ICMS"))
-                                       + QStringLiteral(") FROM REG_C490 GROUP BY 1"));
-        staging.Executa(q);
-        while (TdtmSPED::Proximo(q))
-            Acumula(saidas, q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong());
-        q.finish();
-    }
+    linhas(QStringLiteral("SELECT COALESCE(A.CFOP,''),A.VL_OPR,A.VL_ICMS,P.IND_OPER\n"
+                          "FROM REG_C190 A JOIN REG_C100 P ON P.ID=A.ID_PAI"),
+           [&](const QSqlQuery &q) {
+               Acumula(q.value(3).toString() == u"0" ? entradas : saidas, q.value(0).toString(), Centavos(q.value(1)),
+                       Centavos(q.value(2)));
+           });
+    linhas(QStringLiteral("SELECT COALESCE(CFOP,''),VL_OPR,VL_ICMS FROM REG_C490"), [&](const QSqlQuery &q) {
+        Acumula(saidas, q.value(0).toString(), Centavos(q.value(1)), Centavos(q.value(2)));
+    });
     Fecha(r.saidas, saidas);
     Fecha(r.entradas, entradas);
-
-    r.inventario = staging.ContaLinhas(QStringLiteral("SELECT SUM(") + Centavos(QStringLiteral("VL_INV"))
-                                       + QStringLiteral(") FROM REG_H005"));
+    linhas(QStringLiteral("SELECT VL_INV FROM REG_H005"),
+           [&](const QSqlQuery &q) { r.inventario += Centavos(q.value(0)); });
     return r;
 }
 

@@ -48,8 +48,6 @@ struct TResumoGeracao
 
     // Every document of the file (C100 and C460 rows).
     qint64 QtdDocumentos() const;
-    // Lines of a register in the file (0 when it has none).
-    qint64 QtdRegistro(const QString &reg) const;
 
     // The summary as printed by the command line, one line each.
     QStringList Texto() const;
