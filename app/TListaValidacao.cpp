@@ -75,7 +75,6 @@ void TListaValidacao::Mostra(const TResultadoValidacao &resultado, const QString
             item->setToolTip(c, o.Texto());
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setForeground(1, o.Erro() ? QColor(180, 0, 0) : QColor(170, 110, 0));
-        item->setData(1, Qt::UserRole, o.Erro());
         itens.append(item);
     }
     m_lista->addTopLevelItems(itens);

@@ -28,8 +28,6 @@ public:
     // without the remaining time while the stage has no pace yet.
     static QString Texto(const TAndamento &andamento);
 
-    QProgressBar *Barra() const { return m_barra; }
-    QLabel *Rotulo() const { return m_rotulo; }
 
 private:
     QProgressBar *m_barra = nullptr;

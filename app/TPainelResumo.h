@@ -22,8 +22,6 @@ public:
     void Limpa();
     void Mostra(const TResumoGeracao &resumo);
 
-    QTreeWidget *Lista() const { return m_lista; }
-    TGraficoIcmsCfop *Grafico() const { return m_grafico; }
 
     // "regular", "NF-e"...: the names shown beside the codes (empty when unknown).
     static QString NomeSituacao(const QString &codSit);

@@ -37,7 +37,6 @@ public:
         g.vlIpi += v.vlIpi;
     }
 
-    bool Vazio() const { return m_grupos.empty(); }
     void Limpa() { m_grupos.clear(); }
 
     // Stages the groups under the C100 row idPai; `antes` runs before each

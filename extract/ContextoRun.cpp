@@ -139,7 +139,7 @@ QString TContextoRun::FechaLog()
 
 void TContextoRun::AdicionarErro(const QString &aMensagem, const QString &aDica)
 {
-    m_erros.append({aMensagem, aDica});
+    ++m_qtdErros;
     m_retorno.AdicionarErro(aMensagem, aDica.trimmed().isEmpty() ? QString() : aDica);
 }
 

@@ -75,17 +75,14 @@ public:
     void IniciaEtapa(const QString &etapa, qint64 total);
     void AvancaEtapa(qint64 quantos = 1);
     void DefineFeitosEtapa(qint64 feitos);
-    void DefineTotalEtapa(qint64 total) { m_andamento.total = total; }
     void ConcluiEtapa();
     // The first column of the first row of a COUNT statement on the ERP.
     qint64 ContaErp(const QString &sql, const QList<QPair<QString, QVariant>> &parametros);
     qint64 DecorridoMs() const { return m_relogioRun.elapsed(); }
 
-    const QList<QPair<QString, QString>> &Erros() const { return m_erros; }
-    int QtdErros() const { return int(m_erros.size()); }
+    int QtdErros() const { return m_qtdErros; }
 
     void Cancelar() { m_cancelar.store(true); }
-    const std::atomic<bool> &Cancelado() const { return m_cancelar; }
     void setIntervaloProgresso(int ms) { m_intervaloProgresso = ms; }
 
     IRetornoGeracao &Retorno() { return m_retorno; }
@@ -115,7 +112,7 @@ private:
     std::unique_ptr<TCadastros> m_cadastros;
     std::optional<QHash<QString, QString>> m_param1;
     std::optional<QHash<QString, QString>> m_param2;
-    QList<QPair<QString, QString>> m_erros;
+    int m_qtdErros = 0; // error-list entries so far
     std::atomic<bool> m_cancelar{false};
     qint64 m_execucoesAnteriores = 0; // of readers already released
     int m_intervaloProgresso = 100;

@@ -19,7 +19,6 @@ QString MensagemErro(const QSqlError &e)
 
 // Firebird's RDB$FIELD_TYPE codes of the text types.
 constexpr int kTipoChar = 14;
-constexpr int kTipoVarchar = 37;
 constexpr int kCharsetNone = 0;
 
 } // namespace
@@ -115,7 +114,6 @@ void TLeitorErp::LeMetadados()
         col.semCharset = c.Nulo(4) || c.Valor(4).toInt() == kCharsetNone;
         m_colunas.insert(c.Texto(0).toUpper() + u'.' + c.Texto(1).toUpper(), col);
     }
-    Q_UNUSED(kTipoVarchar);
 }
 
 QString TLeitorErp::Expande(const QString &sql)

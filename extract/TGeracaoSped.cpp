@@ -108,7 +108,6 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     TEscritorSped escritor(std::move(contexto), m_ctx.Staging(), arquivo);
     escritor.ZeraContadores();
     escritor.Escreve();
-    m_ctx.DefineTotalEtapa(arquivo.QtdLinhas());
     m_ctx.DefineFeitosEtapa(arquivo.QtdLinhas());
     m_ctx.ConcluiEtapa();
 

@@ -108,8 +108,6 @@ struct Tabela
     QHash<QByteArray, QList<Campo>> campos;
     QHash<QByteArray, int> ordem;
     QHash<QByteArray, QByteArray> pai;
-    // Older layouts: the same lists cut to fewer fields.
-    QHash<QByteArray, QList<Campo>> cortados;
 
     Tabela()
     {

@@ -113,7 +113,7 @@ struct Reducao // C405 and its children
 
 struct Apuracao // per day of documents: debits and credits for E110
 {
-    qint64 debitos = 0, creditos = 0, debEsp = 0;
+    qint64 debitos = 0, creditos = 0;
 };
 
 class Validador
@@ -150,7 +150,6 @@ public:
     QVarLengthArray<QPair<QByteArray, int>, 8> pilha;
     QHash<QByteArray, QPair<qint64, qint64>> qtd9900; // REG_BLC -> (count, line)
     qint64 linha9990 = 0, valor9990 = -1, linha9999 = 0, valor9999 = -1;
-    qint64 linhasBloco9 = 0;
 
     // Registrations and references.
     QHash<QByteArray, Participante> participantes;
@@ -185,7 +184,6 @@ public:
     QList<QPair<QDate, QDate>> periodosE100;
     qint64 linhaE100 = 0; // the first
     qint64 linhaE001 = 0, linhaH001 = 0, linha0015 = 0;
-    QByteArray e110Pendente; // the E100 period the next E110 refers to
     QDate e100Ini, e100Fim;
     qint64 linhaE110 = 0, recolherMaisDebEsp = -1, somaE116 = 0;
     qint64 e110[16] = {};
