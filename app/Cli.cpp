@@ -23,8 +23,10 @@ const char *const kUso =
     "Uso: gerador-sped --empresa ALIAS[,ALIAS...] | --todas [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA]\n"
     "                  [--perfil A|B] [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
     "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log] [--resumo]\n"
+    "                  [--validar]\n"
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
+    "       gerador-sped --validar ARQUIVO\n"
     "\n"
     "Gera o SPED Fiscal (EFD ICMS/IPI) das empresas do LUMA.CFG. Sem argumentos abre a janela.\n"
     "\n"
@@ -45,6 +47,7 @@ const char *const kUso =
     "  --saida DIR         pasta do SPED.TXT e do SPED_.TXT\n"
     "  --log               mostra o log da geracao na saida de erros\n"
     "  --resumo            mostra o resumo do arquivo gerado (registros, documentos, valores, tempo)\n"
+    "  --validar [ARQUIVO] valida o arquivo gerado (junto com --empresa) ou, sozinho, o ARQUIVO dado\n"
     "  --apurar-icms       apura o ICMS (E110 e E116) pelos documentos do arquivo\n"
     "  --saldo-credor-anterior VALOR\n"
     "                      saldo credor do mes anterior, 1234,56 ou 1234.56 (padrao: o saldo\n"
@@ -53,6 +56,7 @@ const char *const kUso =
     "  --receita-icms CODIGO  codigo de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
     "Saida: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso invalido.\n"
+    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que nao pode ser lido.\n"
     "Varias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
     "Usuario e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n";
 

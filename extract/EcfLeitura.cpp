@@ -78,7 +78,7 @@ const QString kSqlParcelas = QStringLiteral("SELECT\n"
                                               "ORDER BY V.CODIGO,PR.LANCTO,PR.PARCELA");
 
 // Products of the item summaries and, with the coupons, of their items.
-const QString kSqlProdutosResumo = QStringLiteral("SELECT I.COD_PRODUTO FROM ")
+const QString kSqlProdutosResumo = QStringLiteral("SELECT DISTINCT I.COD_PRODUTO FROM ")
                                    + kDiasResumo
                                    + QStringLiteral("INNER JOIN CUPOMITEM I ON I.CODIGO_VENDA=C.CODIGO_VENDA");
 const QString kSqlProdutosCupons = QStringLiteral("SELECT CI.COD_PRODUTO FROM CUPOM C\n"
