@@ -188,14 +188,18 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
     const QString digitos = TStr::SoNumero(codigo, 1000);
     const QString codPart = letra == u'C' ? digitos : codigo;
 
+    if (m_participantes.contains(codPart))
+        return;
     TdtmSPED &dtm = m_ctx.Staging();
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT COD_PART FROM REG_0150\nWHERE COD_PART=:COD_PAR"));
     existe.bindValue(QStringLiteral(":COD_PAR"), codPart);
     dtm.Executa(existe);
     const bool registrado = TdtmSPED::Proximo(existe);
     existe.finish();
-    if (registrado)
+    if (registrado) {
+        m_participantes.insert(codPart);
         return;
+    }
 
     const TipoParticipante *tipo = Tipo(letra);
     if (!tipo)
@@ -264,6 +268,7 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
                                             {QStringLiteral("NUM"), num},
                                             {QStringLiteral("COMPL"), complemento},
                                             {QStringLiteral("BAIRRO"), bairro}});
+    m_participantes.insert(codPart);
 }
 
 QString TCadastros::Grava0190(const QString &unidade)
@@ -273,6 +278,8 @@ QString TCadastros::Grava0190(const QString &unidade)
     if (nome.trimmed().isEmpty())
         nome = QStringLiteral("UNID");
 
+    if (const auto conhecida = m_unidades.constFind(nome); conhecida != m_unidades.constEnd())
+        return *conhecida;
     TdtmSPED &dtm = m_ctx.Staging();
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT UNID FROM REG_0190\nWHERE DESCR=:DESC"));
     existe.bindValue(QStringLiteral(":DESC"), nome);
@@ -280,6 +287,7 @@ QString TCadastros::Grava0190(const QString &unidade)
     if (TdtmSPED::Proximo(existe)) {
         const QString codigo = existe.value(0).toString();
         existe.finish();
+        m_unidades.insert(nome, codigo);
         return codigo;
     }
     existe.finish();
@@ -293,6 +301,7 @@ QString TCadastros::Grava0190(const QString &unidade)
                                             {QStringLiteral("REG"), QStringLiteral("0190")},
                                             {QStringLiteral("UNID"), codigo},
                                             {QStringLiteral("DESCR"), nome}});
+    m_unidades.insert(nome, codigo);
     return codigo;
 }
 
@@ -300,6 +309,8 @@ QString TCadastros::Grava0200(qint64 produto)
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou Grava0200"));
     const QString codigo = QString::number(produto);
+    if (m_produtos.contains(codigo))
+        return codigo;
     TdtmSPED &dtm = m_ctx.Staging();
 
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT ID FROM REG_0200\nWHERE COD_ITEM=:COD_ITE"));
@@ -307,8 +318,10 @@ QString TCadastros::Grava0200(qint64 produto)
     dtm.Executa(existe);
     const bool registrado = TdtmSPED::Proximo(existe);
     existe.finish();
-    if (registrado)
+    if (registrado) {
+        m_produtos.insert(codigo);
         return codigo;
+    }
 
     if (produto < std::numeric_limits<qint32>::min() || produto > std::numeric_limits<qint32>::max()) {
         m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
@@ -365,5 +378,6 @@ QString TCadastros::Grava0200(qint64 produto)
                                             {QStringLiteral("COD_LST"), QString()},
                                             {QStringLiteral("ALIQ_ICMS"), 0.0},
                                             {QStringLiteral("CEST"), cest}});
+    m_produtos.insert(codigo);
     return codigo.trimmed();
 }

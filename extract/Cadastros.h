@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,4 +42,8 @@ private:
 
     TContextoRun &m_ctx;
     QHash<QChar, QHash<int, Linha>> m_conhecidos; // per kind ('P': products)
+    // Codes this run has staged already: their later uses look nothing up.
+    QSet<QString> m_participantes;     // COD_PART of 0150
+    QHash<QString, QString> m_unidades; // 0190 description -> unit code
+    QSet<QString> m_produtos;          // COD_ITEM of 0200
 };
