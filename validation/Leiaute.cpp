@@ -1,5 +1,7 @@
 #include "Leiaute.h"
 
+#include "Abertura.h"
+
 #include <QHash>
 
 namespace {
@@ -182,15 +184,9 @@ const QList<Campo> *Leiaute::Campos(const QByteArray &reg, int versao)
 
 QByteArray Leiaute::VersaoDoPeriodo(int anoFim, int mesFim)
 {
-    if (anoFim < 2009)
-        return {};
-    if (anoFim == 2012)
-        return mesFim <= 6 ? "005" : "006";
-    if (anoFim < 2012)
-        return QByteArray::number(anoFim - 2007).rightJustified(3, '0');
-    if (anoFim > 2026)
-        return {};
-    return QByteArray::number(anoFim - 2006).rightJustified(3, '0');
+    // The same table the generation chooses its layout from.
+    const QDate mes(anoFim, mesFim, 1);
+    return TAbertura::CodigoVersao(mes, mes).toLatin1();
 }
 
 int Leiaute::Ordem(const QByteArray &reg)

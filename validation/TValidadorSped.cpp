@@ -2,7 +2,9 @@
 // entry points of the pre-validation.
 #include "TValidadorSped.h"
 
+#include "CalculoIcms.h"
 #include "Validador_p.h"
+#include "Windows1252.h"
 
 #include <QFile>
 
@@ -94,25 +96,16 @@ QDate Data(Bytes v)
 
 QString Texto(Bytes v)
 {
-    static const char16_t alto[32] = {
-        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
-    };
     QString r;
     r.reserve(v.size());
-    for (char c : v) {
-        const auto b = static_cast<unsigned char>(c);
-        r.append(b >= 0x80 && b < 0xA0 ? QChar(alto[b - 0x80]) : QChar(b));
-    }
+    for (char c : v)
+        r.append(Windows1252::Caractere(static_cast<unsigned char>(c)));
     return r;
 }
 
 QString Reais(qint64 centavos)
 {
-    const qint64 a = centavos < 0 ? -centavos : centavos;
-    return (centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u','
-           + QString::number(a % 100).rightJustified(2, u'0');
+    return TCalculoIcms::Valor(centavos);
 }
 
 // ---------------------------------------------------------------- findings

@@ -2,6 +2,7 @@
 
 #include "ErroSped.h"
 #include "TSistemaArquivos.h"
+#include "Windows1252.h"
 
 #include <QDir>
 #include <QList>
@@ -13,22 +14,6 @@ namespace {
 
 constexpr qsizetype kTamanhoBuffer = 1 << 16;
 
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
-const char16_t kCp1252Alto[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char ByteWindows1252(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252Alto[i] == c && c != 0)
-            return char(0x80 + i);
-    return '?';
-}
 
 } // namespace
 
@@ -43,7 +28,7 @@ QByteArray TArquivoSped::ParaWindows1252(const QString &texto)
             r.append('?');
             continue;
         }
-        r.append(ByteWindows1252(c));
+        r.append(Windows1252::Byte(c));
     }
     return r;
 }
