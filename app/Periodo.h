@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContextoRun.h"
+
 #include <QDate>
 #include <QString>
 
@@ -13,7 +15,7 @@ inline QString Formata(const QDate &d)
 
 inline QDate Le(const QString &texto)
 {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return TContextoRun::LeData(texto);
 }
 
 // The previous calendar month of `hoje`: first and last day.

@@ -9,11 +9,6 @@
 
 namespace {
 
-QDate LeData(const QString &texto)
-{
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
 // One row of a parameter query, every column as text ("" for null).
 QHash<QString, QString> LeLinha(TLeitorErp &erp, const QString &sql, const QStringList &colunas)
 {
@@ -37,6 +32,11 @@ QString SqlParametros(const QString &tabela, const QStringList &colunas)
 }
 
 } // namespace
+
+QDate TContextoRun::LeData(const QString &texto)
+{
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
 
 TContextoRun::TContextoRun(const TOpcoesGeracao &opcoes, IRetornoGeracao &retorno)
     : m_opcoes(opcoes), m_retorno(retorno)

@@ -34,6 +34,8 @@ public:
     TContextoRun &operator=(const TContextoRun &) = delete;
 
     const TOpcoesGeracao &Opcoes() const { return m_opcoes; }
+    // A period date as typed, dd/MM/yyyy; invalid when it cannot be read.
+    static QDate LeData(const QString &texto);
     QDate Inicio() const;
     QDate Fim() const;
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-QString MensagemErro(const QSqlError &e)
-{
-    QString r = e.databaseText().trimmed();
-    if (r.isEmpty())
-        r = e.text().trimmed();
-    return r;
-}
-
 // Firebird's RDB$FIELD_TYPE codes of the text types.
 constexpr int kTipoChar = 14;
 constexpr int kCharsetNone = 0;
@@ -68,7 +60,7 @@ bool TCursorErp::Proximo()
     if (m_cancelar && m_cancelar->load(std::memory_order_relaxed))
         throw ESpedCancelado();
     if (erro.isValid())
-        throw ESpedErro(QStringLiteral("Erro ao ler o banco de dados da empresa: %1\n%2").arg(MensagemErro(erro), sql));
+        throw ESpedErro(QStringLiteral("Erro ao ler o banco de dados da empresa: %1\n%2").arg(TdtmLUMA::MensagemErro(erro), sql));
     return false;
 }
 

@@ -31,11 +31,6 @@ TCadastros &TGeracaoSped::Cadastros()
     return m_ctx.Cadastros();
 }
 
-QDate TGeracaoSped::LeData(const QString &texto)
-{
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
 namespace {
 
 // The lines a run's staged rows make, with the block openers, closers and

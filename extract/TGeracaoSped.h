@@ -74,7 +74,7 @@ public:
 
     // Period rules: the layout code of a period, empty when no version fits.
     static QString CodigoVersao(const QDate &inicio, const QDate &fim) { return TAbertura::CodigoVersao(inicio, fim); }
-    static QDate LeData(const QString &texto);
+    static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
 
 private:
     bool Extrai(); // false when the period was refused

@@ -11,14 +11,6 @@ namespace {
 
 const QString kDriverFirebird = QStringLiteral("QIBASE");
 
-QString MensagemErro(const QSqlError &e)
-{
-    QString r = e.databaseText().trimmed();
-    if (r.isEmpty())
-        r = e.text().trimmed();
-    return r;
-}
-
 void RemoveConexao(const QString &nome)
 {
     if (QSqlDatabase::contains(nome)) {
@@ -31,6 +23,14 @@ void RemoveConexao(const QString &nome)
 }
 
 } // namespace
+
+QString TdtmLUMA::MensagemErro(const QSqlError &e)
+{
+    QString r = e.databaseText().trimmed();
+    if (r.isEmpty())
+        r = e.text().trimmed();
+    return r;
+}
 
 TdtmLUMA::TdtmLUMA()
 {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
@@ -24,6 +25,9 @@ class TdtmLUMA
 {
 public:
     TdtmLUMA();
+
+    // The engine's own words for a failure, or Qt's when it gave none.
+    static QString MensagemErro(const QSqlError &e);
     ~TdtmLUMA();
 
     TdtmLUMA(const TdtmLUMA &) = delete;
