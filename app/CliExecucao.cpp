@@ -256,7 +256,9 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
         return resultado;
     }
     if (r.apuracao) {
-        TConfiguracaoEmpresa(cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
+        if (const QString falha = TConfiguracaoEmpresa(cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
+            !falha.isEmpty())
+            Erro(falha);
         Imprime(QStringLiteral("Apuração do ICMS"));
         for (const QString &linha : r.apuracao->Resumo())
             Imprime(QStringLiteral("    ") + linha);

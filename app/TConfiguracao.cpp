@@ -15,8 +15,7 @@ const QString kChave = QStringLiteral("firebird");
 
 QSettings Configuracoes()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("LUMA Informatica"),
-                     QStringLiteral("Gerador de Sped Fiscal"));
+    return TConfiguracao::Arquivo();
 }
 
 QString Le(const QString &chave, const QString &padrao)
@@ -164,4 +163,10 @@ bool TConfiguracao::GuardaSenha(const QString &senha, QString *erro)
     if (!ok && erro)
         *erro = job->errorString();
     return ok;
+}
+
+QSettings TConfiguracao::Arquivo()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("LUMA Informatica"),
+                     QStringLiteral("Gerador de Sped Fiscal"));
 }

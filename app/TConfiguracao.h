@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,8 @@ class TConfiguracao
 public:
     // The executable's folder, with a trailing separator.
     static QString PathExecutavel();
+    // The program's settings file (the user's, in INI form).
+    static QSettings Arquivo();
 
     static QString UsuarioPadrao() { return QStringLiteral("SYSDBA"); }
     static QString SenhaPadrao() { return QStringLiteral("masterkey"); }

@@ -1,16 +1,16 @@
 #include "TConfiguracaoEmpresa.h"
 
+#include "TConfiguracao.h"
 #include "TStr.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace {
 
-// The same settings file as TConfiguracao.
 QSettings Configuracoes()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("LUMA Informatica"),
-                     QStringLiteral("Gerador de Sped Fiscal"));
+    return TConfiguracao::Arquivo();
 }
 
 } // namespace
@@ -89,12 +89,19 @@ qint64 TConfiguracaoEmpresa::SaldoCredorAnteriorPadrao(const QDate &inicioPeriod
     return SaldoCredorTransportar(inicioPeriodo.addMonths(-1)).value_or(0);
 }
 
-void TConfiguracaoEmpresa::GuardaApuracao(const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais)
+QString TConfiguracaoEmpresa::GuardaApuracao(const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais)
 {
     if (!Identificada() || !inicioPeriodo.isValid())
-        return;
+        return QString();
     // Kept with a decimal point: a comma would read back as a list.
     const qint64 c = totais.SaldoCredorTransportar;
-    Configuracoes().setValue(Chave(QStringLiteral("saldo-credor-") + inicioPeriodo.toString(QStringLiteral("yyyy-MM"))),
-                             QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QChar(u'0')));
+    QSettings s = Configuracoes();
+    s.setValue(Chave(QStringLiteral("saldo-credor-") + inicioPeriodo.toString(QStringLiteral("yyyy-MM"))),
+               QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QChar(u'0')));
+    s.sync();
+    if (s.status() == QSettings::NoError)
+        return QString();
+    return QStringLiteral("Não foi possível guardar o saldo credor a transportar em %1; "
+                          "informe-o no próximo mês")
+        .arg(QDir::toNativeSeparators(s.fileName()));
 }

@@ -34,8 +34,9 @@ public:
     // The default previous balance of a period: what the month before its
     // first day carried on, else 0.
     qint64 SaldoCredorAnteriorPadrao(const QDate &inicioPeriodo) const;
-    // Keeps what an assessed period carries on to the next month.
-    void GuardaApuracao(const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais);
+    // Keeps what an assessed period carries on to the next month; the
+    // failure, empty when it was kept.
+    QString GuardaApuracao(const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais);
 
 private:
     QString Chave(const QString &nome) const;

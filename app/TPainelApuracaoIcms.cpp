@@ -7,6 +7,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpressionValidator>
 
 TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLiteral("Apuração do ICMS"), parent)
@@ -134,6 +135,7 @@ void TPainelApuracaoIcms::ExecucaoIniciada(const QDate &inicioPeriodo)
 
 void TPainelApuracaoIcms::MostraResultado(const TCalculoIcms::Totais &totais)
 {
-    TConfiguracaoEmpresa(m_cnpj).GuardaApuracao(m_inicioExecucao, totais);
     lblApuracaoIcms->setText(QStringLiteral("Apuração do ICMS:   ") + totais.Resumo().join(QStringLiteral("   ")));
+    if (const QString falha = TConfiguracaoEmpresa(m_cnpj).GuardaApuracao(m_inicioExecucao, totais); !falha.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Apuração do ICMS"), falha);
 }

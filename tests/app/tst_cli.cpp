@@ -49,6 +49,7 @@ private slots:
     void sinalDuranteExecucaoPeloServidor();
     void senhaErradaPeloServidor();
     void apuracaoLembraSaldoDoMesAnterior();
+    void saldoQueNaoPodeSerGuardado();
 
 private:
     struct Saida
@@ -436,6 +437,32 @@ void TstCli::apuracaoLembraSaldoDoMesAnterior()
     s = Roda(comum + QStringList{"--inicio", "01/01/2024", "--saldo-credor-anterior", "0"});
     QCOMPARE(s.codigo, 0);
     QVERIFY(LinhasArquivo(m_dir->filePath("saida/SPED.TXT")).contains("|E116|000|18,00|29022024|1113|||||012024|"));
+}
+
+// The settings file cannot be written: the file is still generated, and the
+// user is told that next month's balance was not kept.
+void TstCli::saldoQueNaoPodeSerGuardado()
+{
+    Empresa(true);
+    const QString ini = QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica",
+                                  "Gerador de Sped Fiscal")
+                            .fileName();
+    const QByteArray antes = BytesArquivo(ini);
+    QFile::remove(ini);
+    QVERIFY(QDir().mkpath(ini)); // a folder where the file should be
+    const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->path(), "--saida", m_dir->filePath("saida"),
+                          "--apurar-icms", "--inicio", "01/01/2024", "--saldo-credor-anterior", "1,00"});
+    QDir(ini).removeRecursively();
+    if (!antes.isEmpty()) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(antes);
+    }
+    QCOMPARE(s.codigo, 0);
+    QVERIFY2(s.err.contains(QString::fromUtf8("Não foi possível guardar o saldo credor a transportar em ")
+                            + QDir::toNativeSeparators(ini)),
+             qPrintable(s.err));
+    QVERIFY(s.out.endsWith("Arquivo gerado com SUCESSO\n"));
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)
