@@ -172,7 +172,7 @@ void Validador::FechaH005()
 
 void Validador::FechaE110()
 {
-    if (!temE111 && !registros.contains("C197")) {
+    if (!temE111 && !qtdPorReg.contains("C197")) {
         static const int campos[] = {3, 4, 5, 7, 8, 9, 12};
         for (int i : campos)
             if (e110[i] != 0)
@@ -212,29 +212,29 @@ void Validador::FimApuracoes()
                                   "sobreposição"));
     }
     if (indAtiv == "0") {
-        if (!registros.contains("E500"))
+        if (!qtdPorReg.contains("E500"))
             Ocorre(TOcorrencia::Gravidade::Erro, "E-10", 1, "0000", QStringLiteral("IND_ATIV"), QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige a apuração do IPI (E500)"));
-        if (!registros.contains("0002"))
+        if (!qtdPorReg.contains("0002"))
             Ocorre(TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000", QStringLiteral("IND_ATIV"),
                    QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige o registro 0002"));
-    } else if (indAtiv == "1" && registros.contains("E500")) {
+    } else if (indAtiv == "1" && qtdPorReg.contains("E500")) {
         Ocorre(TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000", QStringLiteral("IND_ATIV"), QStringLiteral("1"),
                QStringLiteral("0"), QStringLiteral("A apuração do IPI (E500) só existe para IND_ATIV 0"));
     }
-    if (!registros.contains("E200")) {
-        if (registros.contains("0015"))
+    if (!qtdPorReg.contains("E200")) {
+        if (qtdPorReg.contains("0015"))
             Ocorre(TOcorrencia::Gravidade::Erro, "E-11", linha0015, "0015", {}, {}, {},
                    QStringLiteral("Inscrição de substituto (0015) exige a apuração do ICMS ST (E200) dessa UF"));
         else if (stSaidas > 0)
             Ocorre(TOcorrencia::Gravidade::Advertencia, "E-11", linhaE001, "E001", {}, Reais(stSaidas), {},
                    QStringLiteral("Há ICMS ST nas saídas (C190), mas não há apuração do ICMS ST (E200)"));
     }
-    if (linhaC101 && !registros.contains("E300"))
+    if (linhaC101 && !qtdPorReg.contains("E300"))
         Ocorre(TOcorrencia::Gravidade::Erro, "DOC-16", linhaC101, "C101", {}, {}, {},
                QStringLiteral("Partilha do ICMS (C101) exige a apuração do DIFAL (E300) das UFs envolvidas"));
-    if (!motivosC185.isEmpty() && !registros.contains("1255"))
+    if (!motivosC185.isEmpty() && !qtdPorReg.contains("1255"))
         Ocorre(TOcorrencia::Gravidade::Erro, "DOC-21", linhaMotivoC185, "C185", QStringLiteral("COD_MOT_REST_COMPL"),
                {}, {}, QStringLiteral("Cada motivo de restituição/complemento (C185) exige um registro 1255"));
     if (temC180C185 && !h005Motivo06)
@@ -255,7 +255,7 @@ void Validador::FimApuracoes()
             QByteArray reg = ind.reg;
             if (reg == "1601" && versao <= 15)
                 reg = "1600";
-            const bool presente = registros.contains(reg);
+            const bool presente = qtdPorReg.contains(reg);
             if ((v == 'S') != presente && (v == 'S' || v == 'N'))
                 Ocorre(TOcorrencia::Gravidade::Erro, "B1-03", linha1010, "1010", NomeCampo("1010", ind.campo),
                        QString(QLatin1Char(v)), presente ? QStringLiteral("S") : QStringLiteral("N"),

@@ -354,7 +354,7 @@ void Validador::UsaItem(const Linha &l, int campoItem, int campoUnid)
     if (campoUnid <= 0 || l.f(campoUnid).isEmpty())
         return;
     UsaUnidade(l, campoUnid);
-    if (it != itens.end() && !it->unid.isEmpty() && l.f(campoUnid) != Bytes(it->unid) && !registros.contains("0220"))
+    if (it != itens.end() && !it->unid.isEmpty() && l.f(campoUnid) != Bytes(it->unid) && !qtdPorReg.contains("0220"))
         Erro("PUI-13", l, campoUnid,
              QStringLiteral("Unidade diferente da unidade de inventário do item exige fator de conversão (0220)"),
              QString::fromLatin1(it->unid));

@@ -154,7 +154,6 @@ void Validador::Adv(const char *regra, const Linha &l, int campo, const QString 
 void Validador::Processa(Linha &l)
 {
     const QByteArray &reg = l.reg;
-    registros.insert(reg);
     ++qtdPorReg[reg];
 
     // Groups whose last child has gone by.

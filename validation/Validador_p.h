@@ -155,7 +155,6 @@ public:
     QHash<QByteArray, Participante> participantes;
     QHash<QByteArray, Unidade> unidades;
     QHash<QByteArray, Item> itens;
-    QSet<QByteArray> registros; // every register present
     QByteArray ultimoItem;      // the last 0200, for its 0205/0220/0221
     QSet<QByteArray> observacoes; // 0460 codes
     void UsaParticipante(const Linha &l, int campo, bool obrigatorio);
