@@ -213,7 +213,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                              1, 100 + d, (d + 1) * 1000, 500000.0 + z, 3000.0, 1000.0, 1500.0, 300.0, 20.0, 15.0});
                 }
             Insercao cupom(db, QStringLiteral("CUPOM"),
-                           {"CODIGO", "CODIGO_VENDA", "DATA", "NUMSERIE_ECF", "NUMCOO_ECF", "COD_SIT_SPED", "VLR_TOTAL"});
+                           {"CODIGO_VENDA", "DATA", "NUMSERIE_ECF", "NUMCOO_ECF", "COD_SIT_SPED", "VLR_TOTAL"});
             Insercao itemCupom(db, QStringLiteral("CUPOMITEM"),
                                {"CODIGO_VENDA", "COD_PRODUTO", "QUANTIDADE", "VLR_UNIT", "UNIDADE", "TP_TRIB"});
             Insercao itemVenda(db, QStringLiteral("VENDITEM"),
@@ -235,7 +235,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                     itemVenda({venda_, prod, cfopsEcf[tipo], aliquotas[tipo], stribs[tipo]});
                     totalCupom += valor;
                 }
-                cupom({k, venda_, inicio.addDays(d), QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')), k,
+                cupom({venda_, inicio.addDays(d), QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')), k,
                        k % 50 ? "00" : "02", totalCupom});
                 venda({venda_, k % 3 ? QVariant(1 + k % e.clientes) : QVariant(), venda_});
                 const int tipo = 1 + int(sorte.bounded(5));

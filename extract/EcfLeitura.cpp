@@ -49,7 +49,7 @@ const QString kSqlCupons = QStringLiteral("SELECT\n"
                                           "LEFT JOIN VENDAS V ON V.CODIGO=C.CODIGO_VENDA\n"
                                           "LEFT JOIN ACADCLIE CL ON CL.CODIGO=V.COD_CLIENTE\n"
                                           "WHERE C.DATA>=:DTINI AND C.DATA<=:DTFIM\n"
-                                          "ORDER BY C.NUMCOO_ECF,C.CODIGO");
+                                          "ORDER BY C.NUMCOO_ECF,C.CODIGO_VENDA");
 
 const QString kVendasDoPeriodo = QStringLiteral("(SELECT DISTINCT CODIGO_VENDA FROM CUPOM\n"
                                                 "WHERE DATA>=:DTINI AND DATA<=:DTFIM) S\n");

@@ -338,14 +338,12 @@ CREATE TABLE REDUCAO_Z (
 
 -- fiscal printers: coupons (no CPF, CGC or NOME here, see header)
 CREATE TABLE CUPOM (
-  CODIGO        INTEGER NOT NULL,
   CODIGO_VENDA  INTEGER,
   DATA          DATE,
   NUMSERIE_ECF  VARCHAR(21),
   NUMCOO_ECF    INTEGER,
   COD_SIT_SPED  VARCHAR(2),
-  VLR_TOTAL     NUMERIC(15,2),
-  CONSTRAINT PK_CUPOM PRIMARY KEY (CODIGO)
+  VLR_TOTAL     NUMERIC(15,2)
 );
 
 -- fiscal printers: coupon items (C425, C470, C490)

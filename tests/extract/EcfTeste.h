@@ -37,7 +37,6 @@ public:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ErpTeste> m_erp;
     RetornoTeste m_retorno;
-    int m_codigoCupom = 1000;
 };
 
 inline const QDate kDia(2021, 1, 10);
@@ -108,7 +107,7 @@ inline void EcfTeste::Reducao(int codigo, const QString &serie, const QDate &mov
 
 inline void EcfTeste::Cupom(int venda, const QString &serie, const QDate &data, int coo, const QVariant &situacao, double total)
 {
-    m_erp->Insere("CUPOM", QVariantMap{{"CODIGO", ++m_codigoCupom}, {"CODIGO_VENDA", venda}, {"DATA", data},
+    m_erp->Insere("CUPOM", QVariantMap{{"CODIGO_VENDA", venda}, {"DATA", data},
                                        {"NUMSERIE_ECF", serie}, {"NUMCOO_ECF", coo}, {"COD_SIT_SPED", situacao},
                                        {"VLR_TOTAL", total}});
 }
