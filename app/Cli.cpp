@@ -137,6 +137,14 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
         erro = QStringLiteral("Dia de vencimento do ICMS invalido: ") + p.value(vencimentoIcms);
     else if (p.isSet(receitaIcms) && p.value(receitaIcms).trimmed().isEmpty())
         erro = QStringLiteral("Codigo de receita do ICMS vazio");
+    // A date that is not a day of the calendar in the form DD/MM/AAAA is bad usage.
+    for (const QCommandLineOption *opcao : {&inicio, &fim}) {
+        if (!erro.isEmpty() || !p.isSet(*opcao))
+            continue;
+        if (!Periodo::Le(p.value(*opcao)).isValid())
+            erro = QStringLiteral("Data inválida em --%1: \"%2\"; use uma data que exista, na forma DD/MM/AAAA")
+                       .arg(opcao->names().constFirst(), p.value(*opcao).trimmed());
+    }
     if (!erro.isEmpty())
         return UsoInvalido;
 

@@ -85,6 +85,13 @@ void TT_Principal::btnGerarSpedClick()
         CaixaMensagem(this, QMessageBox::Warning, QStringLiteral("Saldo credor anterior inválido"));
         return;
     }
+    // A period no file can be made for is refused here, with the run's own words.
+    if (const QString motivo = TGeracaoSped::MotivoRecusaPeriodo(TGeracaoSped::LeData(MaskEdit1->text()),
+                                                                 TGeracaoSped::LeData(MaskEdit2->text()));
+        !motivo.isEmpty()) {
+        CaixaMensagem(this, QMessageBox::Critical, motivo);
+        return;
+    }
     m_captionOcioso = btnGerarSped->text();
     btnGerarSped->setEnabled(false);
 

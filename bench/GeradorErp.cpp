@@ -147,7 +147,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                        "PROD_VSEG", "PROD_VDESC", "ICMS_VBC", "ICMS_VICMS", "ICMS_VBCST", "ICMS_VICMSST", "IPI_VIPI"});
         Insercao venda(db, QStringLiteral("VENDAS"), {"CODIGO", "COD_CLIENTE", "LANCTO_CTARECEBER"});
         Insercao parcela(db, QStringLiteral("PARCRECE"),
-                         {"LANCTO", "PARCELA", "CODIGO_VENDA", "DT_VENCTO", "VALOR", "MOEDA_APAGAR", "MOEDA_PAGTO",
+                         {"LANCTO", "CODIGO_VENDA", "DT_VENCTO", "VALOR", "MOEDA_APAGAR", "MOEDA_PAGTO",
                           "STATUS", "DT_PAGTO"});
 
         const QDate inicio(e.ano, e.mes, 1);
@@ -185,7 +185,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                 for (int p = 1; p <= parcelas; ++p) {
                     const int tipo = 1 + int(sorte.bounded(5));
                     const QDate vence = emissao.date().addDays(tipo == 1 ? 0 : 30 * p);
-                    parcela({venda_, p, venda_, vence, qRound64(vprod * 100 / parcelas) / 100.0, tipo, tipo, "PAGA",
+                    parcela({venda_, venda_, vence, qRound64(vprod * 100 / parcelas) / 100.0, tipo, tipo, "PAGA",
                              QDateTime(vence, QTime(12, 0))});
                 }
             }
@@ -197,19 +197,19 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                 produto({700000 + p, QStringLiteral("PRODUTO %1").arg(p), p % 7 ? "UN" : "KG", p % 50 ? "P" : "S",
                          p % 9 ? "0" : "2", "22021000"});
             Insercao terminal(db, QStringLiteral("CAIXA_PDV"),
-                              {"CODIGO", "MODELO_IMPRESSORA", "MODELO_ECF", "ECF_NUM_SERIE", "ECF_NUM_CXA"});
-            terminal({1, "00-SEM IMPRESSORA", "", "", "000"});
+                              {"MODELO_IMPRESSORA", "MODELO_ECF", "ECF_NUM_SERIE", "ECF_NUM_CXA"});
+            terminal({"00-SEM IMPRESSORA", "", "", "000"});
             for (int t = 1; t <= e.ecfs; ++t)
-                terminal({t + 1, "BEMATECH", "MP-4000 TH FI", QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')),
+                terminal({"BEMATECH", "MP-4000 TH FI", QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')),
                           QStringLiteral("%1").arg(t, 3, 10, QChar(u'0'))});
             Insercao reducao(db, QStringLiteral("REDUCAO_Z"),
-                             {"CODIGO", "NUM_SERIE_ECF", "DATA_MOVIMENTO", "DATA", "CRO_ECF", "CRZ_ECF", "COO_FIN_ECF",
+                             {"NUM_SERIE_ECF", "DATA_MOVIMENTO", "DATA", "CRO_ECF", "CRZ_ECF", "COO_FIN_ECF",
                               "VLR_GTOT", "VLR_VBRUT", "ICMS_NT", "ICMS_ST", "ICMS_ISENTO", "DESCONTOS",
                               "CANCELAMENTOS"});
             for (int t = 1; t <= e.ecfs; ++t)
                 for (int d = 0; d < dias; ++d) {
                     const int z = (t - 1) * dias + d + 1;
-                    reducao({z, QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')), inicio.addDays(d), inicio.addDays(d),
+                    reducao({QStringLiteral("BE%1").arg(t, 8, 10, QChar(u'0')), inicio.addDays(d), inicio.addDays(d),
                              1, 100 + d, (d + 1) * 1000, 500000.0 + z, 3000.0, 1000.0, 1500.0, 300.0, 20.0, 15.0});
                 }
             Insercao cupom(db, QStringLiteral("CUPOM"),
@@ -239,7 +239,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                        k % 50 ? "00" : "02", totalCupom});
                 venda({venda_, k % 3 ? QVariant(1 + k % e.clientes) : QVariant(), venda_});
                 const int tipo = 1 + int(sorte.bounded(5));
-                parcela({venda_, 1, venda_, inicio.addDays(d), totalCupom, tipo, tipo, "PAGA",
+                parcela({venda_, venda_, inicio.addDays(d), totalCupom, tipo, tipo, "PAGA",
                          QDateTime(inicio.addDays(d), QTime(12, 0))});
             }
             total += produto.linhas + terminal.linhas + reducao.linhas + cupom.linhas + itemCupom.linhas

@@ -41,6 +41,25 @@ QString TAbertura::CodigoVersao(const QDate &inicio, const QDate &fim)
     return QString();
 }
 
+QString TAbertura::MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)
+{
+    if (!inicio.isValid() || inicio < QDate(2013, 6, 1))
+        return QStringLiteral("Data Inicial inválida para emissão do SPED FISCAL\r\n"
+                              "Permitido a partir de 01/06/2013");
+    const auto data = [](const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    if (fim.isValid() && fim < inicio)
+        return QStringLiteral("Período inválido: a data final (%1) é anterior à data inicial (%2)")
+            .arg(data(fim), data(inicio));
+    if (CodigoVersao(inicio, fim).isEmpty())
+        return QStringLiteral("Periodo inválido para emissão do SPED FISCAL");
+    // The file covers one month or part of one.
+    if (fim.month() != inicio.month())
+        return QStringLiteral("Período inválido: a data inicial (%1) e a final (%2) estão em meses diferentes; "
+                              "o arquivo é de um mês ou de parte de um mês")
+            .arg(data(inicio), data(fim));
+    return QString();
+}
+
 bool TAbertura::GravaREG_0000()
 {
     m_ctx.Entrou(QStringLiteral("GravaREG_0000"), QStringLiteral("0000"));
@@ -49,18 +68,11 @@ bool TAbertura::GravaREG_0000()
     const QDate inicio = m_ctx.Inicio();
     const QDate fim = m_ctx.Fim();
 
-    if (!inicio.isValid() || inicio < QDate(2013, 6, 1)) {
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
-                                 QStringLiteral("Data Inicial inválida para emissão do SPED FISCAL\r\n"
-                                                "Permitido a partir de 01/06/2013"));
+    if (const QString motivo = MotivoRecusaPeriodo(inicio, fim); !motivo.isEmpty()) {
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, motivo);
         return false;
     }
     const QString codigo = CodigoVersao(inicio, fim);
-    if (codigo.isEmpty()) {
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro,
-                                 QStringLiteral("Periodo inválido para emissão do SPED FISCAL"));
-        return false;
-    }
 
     m_ctx.DefineVersao(codigo);
     const QString codFin = opcoes.Substituto ? QStringLiteral("1") : QStringLiteral("0");

@@ -21,6 +21,11 @@ public:
     // The layout code of a period, empty when no version fits it.
     static QString CodigoVersao(const QDate &inicio, const QDate &fim);
 
+    // Why a period cannot have a file, empty when it can: a start before
+    // 01/06/2013, an end before the start, a period crossing years or with
+    // no layout version, start and end in different months of one year.
+    static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim);
+
 private:
     // Saves the accountant fields the window changed to PARAMETRO2.
     void SalvaContador();

@@ -1,5 +1,7 @@
 #include "ContextoRun.h"
 
+#include "ColunasErp.h"
+
 #include "Cadastros.h"
 #include "ErroSped.h"
 #include "LeitorErp.h"
@@ -82,8 +84,13 @@ TLeitorErp &TContextoRun::Erp()
         m_leitor.reset();
         m_dtmLUMA->ConectaEmpresa(m_opcoes.Erp);
     }
-    if (!m_leitor)
-        m_leitor = std::make_unique<TLeitorErp>(*m_dtmLUMA, &m_cancelar);
+    if (!m_leitor) {
+        auto leitor = std::make_unique<TLeitorErp>(*m_dtmLUMA, &m_cancelar);
+        // Nothing is read from a database that lacks what the families read.
+        if (const QStringList faltam = leitor->Faltantes(TColunasErp::Lidas()); !faltam.isEmpty())
+            throw ESpedErro(faltam.join(u'\n'));
+        m_leitor = std::move(leitor);
+    }
     return *m_leitor;
 }
 

@@ -49,6 +49,10 @@ void TEcf::GravaREG_C400()
             m_ctx.AdicionarErro(QStringLiteral("[ERRO C400.04] Numero de Serie da ECF Não Informado"), QString());
         if (t.caixa.isEmpty())
             m_ctx.AdicionarErro(QStringLiteral("[ERRO C400.05] Numero do Caixa da ECF Não Informado"), QString());
+        // A printer with no reduction in the period has nothing to declare.
+        const QList<TMovimentoEcf::Reducao> reducoes = m_mov.Reducoes(m_ecfFab);
+        if (reducoes.isEmpty())
+            continue;
         m_idC400 = dtm.ProximoID(QStringLiteral("REG_C400"));
         dtm.Insere(QStringLiteral("REG_C400"), {{QStringLiteral("ID"), m_idC400},
                                                 {QStringLiteral("ID_PAI"), 0},
@@ -57,7 +61,6 @@ void TEcf::GravaREG_C400()
                                                 {QStringLiteral("ECF_MOD"), t.modeloEcf},
                                                 {QStringLiteral("ECF_FAB"), t.serie},
                                                 {QStringLiteral("ECF_CX"), t.caixa}});
-        const QList<TMovimentoEcf::Reducao> reducoes = m_mov.Reducoes(m_ecfFab);
         for (const TMovimentoEcf::Reducao &z : reducoes)
             GravaReducao(z);
         m_reducao = nullptr;

@@ -23,7 +23,7 @@ const QString kSqlReducoes = QStringLiteral(
     "FROM REDUCAO_Z\n"
     "WHERE (DATA_MOVIMENTO>=:DTINI AND DATA_MOVIMENTO<=:DTFIM)\n"
     "AND NUM_SERIE_ECF IS NOT NULL\n"
-    "ORDER BY CRZ_ECF,CODIGO");
+    "ORDER BY CRZ_ECF,RDB$DB_KEY");
 
 // The days whose items the reductions of the period summarise.
 const QString kDiasResumo = QStringLiteral("(SELECT DISTINCT R.DATA FROM REDUCAO_Z R\n"
@@ -75,7 +75,7 @@ const QString kSqlParcelas = QStringLiteral("SELECT\n"
                                               "INNER JOIN PARCRECE PR ON PR.LANCTO=V.LANCTO_CTARECEBER\n"
                                               "LEFT JOIN TPMOEDAS M ON M.CODIGO=PR.MOEDA_APAGAR\n"
                                               "WHERE UPPER(TRIM(M.TPMOEDA_SPED)) IN ('CC','CD')\n"
-                                              "ORDER BY V.CODIGO,PR.LANCTO,PR.PARCELA");
+                                              "ORDER BY V.CODIGO,PR.LANCTO,PR.RDB$DB_KEY");
 
 // Products of the item summaries and, with the coupons, of their items.
 const QString kSqlProdutosResumo = QStringLiteral("SELECT DISTINCT I.COD_PRODUTO FROM ")

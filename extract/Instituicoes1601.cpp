@@ -19,7 +19,7 @@ const QString kSqlRecebimentos = QStringLiteral("SELECT\n"
                                                 "PR.LANCTO,PR.VALOR,M.ADMIN_CARTAO,{M=TPMOEDAS.TPMOEDA_NCFE},PR.MOEDA_PAGTO\n"
                                                 "FROM PARCRECE PR\n"
                                                 "LEFT JOIN TPMOEDAS M ON M.CODIGO=PR.MOEDA_PAGTO\n")
-                                 + kPagasNoPeriodo + QStringLiteral("\nORDER BY PR.MOEDA_PAGTO,PR.LANCTO,PR.PARCELA");
+                                 + kPagasNoPeriodo + QStringLiteral("\nORDER BY PR.MOEDA_PAGTO,PR.LANCTO,PR.RDB$DB_KEY");
 
 // The receivable entries of those installments whose sale has an NF-e (or
 // NFC-e) of a sale, and an NFS-e of a sale: the sale is found through the

@@ -11,6 +11,7 @@ namespace {
 
 // Firebird's RDB$FIELD_TYPE codes of the text types.
 constexpr int kTipoChar = 14;
+constexpr int kTipoVarchar = 37;
 constexpr int kCharsetNone = 0;
 
 } // namespace
@@ -94,18 +95,42 @@ void TLeitorErp::LeMetadados()
         "COALESCE(F.RDB$CHARACTER_LENGTH,F.RDB$FIELD_LENGTH),F.RDB$CHARACTER_SET_ID\n"
         "FROM RDB$RELATION_FIELDS RF\n"
         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE\n"
-        "WHERE F.RDB$FIELD_TYPE IN (14,37) AND COALESCE(RF.RDB$SYSTEM_FLAG,0)=0"));
+        "WHERE COALESCE(RF.RDB$SYSTEM_FLAG,0)=0"));
     m_erp.Executa(q);
     ++m_execucoes;
     TCursorErp c(&q, nullptr, m_cancelar);
     while (c.Proximo()) {
+        const QString tabela = c.Texto(0).toUpper();
+        const QString nome = tabela + u'.' + c.Texto(1).toUpper();
+        m_tabelas.insert(tabela);
+        m_todas.insert(nome);
+        const int tipo = c.Valor(2).toInt();
+        if (tipo != kTipoChar && tipo != kTipoVarchar)
+            continue;
         Coluna col;
-        col.fixa = c.Valor(2).toInt() == kTipoChar;
+        col.fixa = tipo == kTipoChar;
         col.comprimento = c.Valor(3).toInt();
         // A column without a character set of its own takes none.
         col.semCharset = c.Nulo(4) || c.Valor(4).toInt() == kCharsetNone;
-        m_colunas.insert(c.Texto(0).toUpper() + u'.' + c.Texto(1).toUpper(), col);
+        m_colunas.insert(nome, col);
     }
+}
+
+QStringList TLeitorErp::Faltantes(const QList<TColunasErp::Tabela> &lidas)
+{
+    if (!m_metadadosLidos)
+        LeMetadados();
+    QStringList r;
+    for (const auto &[tabela, colunas] : lidas) {
+        if (!m_tabelas.contains(tabela)) {
+            r.append(QStringLiteral("O ERP não tem a tabela %1").arg(tabela));
+            continue;
+        }
+        for (const QString &coluna : colunas)
+            if (!m_todas.contains(tabela + u'.' + coluna))
+                r.append(QStringLiteral("A tabela %1 do ERP não tem a coluna %2").arg(tabela, coluna));
+    }
+    return r;
 }
 
 QString TLeitorErp::Expande(const QString &sql)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ColunasErp.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <atomic>
@@ -75,6 +79,11 @@ public:
     // Statement executions since the reader was created.
     qint64 Execucoes() const { return m_execucoes; }
 
+    // The tables and columns of `lidas` ("TABLE" -> columns) the database does
+    // not have, one sentence each ("A tabela CUPOM do ERP não tem a coluna
+    // NUMCOO_ECF"); empty when it has them all.
+    QStringList Faltantes(const QList<TColunasErp::Tabela> &lidas);
+
 private:
     struct Coluna
     {
@@ -88,7 +97,9 @@ private:
     TdtmLUMA &m_erp;
     const std::atomic<bool> *m_cancelar;
     bool m_metadadosLidos = false;
-    QHash<QString, Coluna> m_colunas; // "TABLE.COLUMN"
+    QHash<QString, Coluna> m_colunas; // text columns, "TABLE.COLUMN"
+    QSet<QString> m_todas;            // every column, "TABLE.COLUMN"
+    QSet<QString> m_tabelas;
     QHash<QString, QString> m_expandidas;
     std::unordered_map<const QSqlQuery *, bool> m_emUso; // node-based: the cursors point into it
     qint64 m_execucoes = 0;

@@ -48,7 +48,7 @@ const QString kSqlParcelas = QStringLiteral("SELECT\n"
                                             "INNER JOIN PARCRECE PR ON PR.LANCTO=V.LANCTO_CTARECEBER\n"
                                             "LEFT JOIN TPMOEDAS M ON M.CODIGO=PR.MOEDA_APAGAR\n")
                              + kFiltroSaidas + QStringLiteral("AND N.TPOPR='V'\n") + kOrdem
-                             + QStringLiteral(",PR.LANCTO,PR.PARCELA");
+                             + QStringLiteral(",PR.LANCTO,PR.RDB$DB_KEY");
 
 // Items: the operation value is product, freight, insurance, ICMS-ST and IPI
 // less discount (other expenses do not enter it).

@@ -74,6 +74,11 @@ public:
 
     // Period rules: the layout code of a period, empty when no version fits.
     static QString CodigoVersao(const QDate &inicio, const QDate &fim) { return TAbertura::CodigoVersao(inicio, fim); }
+    // Why a period is refused, empty when a file can be made for it.
+    static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)
+    {
+        return TAbertura::MotivoRecusaPeriodo(inicio, fim);
+    }
     static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
 
 private:

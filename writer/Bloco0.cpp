@@ -14,6 +14,7 @@ void TEscritorSped::GravaBloco0()
                         c.T("IND_PERFIL"), c.T("IND_ATIV")});
         }
     }
+    LeReferencias();
     AbreBloco(QStringLiteral("0"), m_c.Qtd_Lin_0000);
     ++m_c.Qtd_Lin_0;
 
@@ -43,6 +44,8 @@ void TEscritorSped::GravaBloco0()
     {
         TCursor c = Abre(QStringLiteral("REG_0150"));
         while (c.Proximo()) {
+            if (!m_participantesUsados.contains(c.T("COD_PART")))
+                continue;
             const QString cnpj = c.T("CNPJ");
             GravaLinha("0150", m_c.Qtd_Lin_0, m_c.Qtd_Lin_0150,
                        {c.T("COD_PART"), c.T("NOME"), c.T("COD_PAIS"), cnpj,
@@ -53,12 +56,15 @@ void TEscritorSped::GravaBloco0()
     {
         TCursor c = Abre(QStringLiteral("REG_0190"));
         while (c.Proximo())
-            GravaLinha("0190", m_c.Qtd_Lin_0, m_c.Qtd_Lin_0190, {c.T("UNID"), c.T("DESCR")});
+            if (m_unidadesUsadas.contains(c.T("UNID")))
+                GravaLinha("0190", m_c.Qtd_Lin_0, m_c.Qtd_Lin_0190, {c.T("UNID"), c.T("DESCR")});
     }
     {
         TCursor c = Abre(QStringLiteral("REG_0200"));
         const bool comCest = VersaoLeiaute() > 10;
         while (c.Proximo()) {
+            if (!m_itensUsados.contains(c.T("COD_ITEM")))
+                continue;
             QStringList campos{c.T("COD_ITEM"), c.T("DESCR_ITEM"), c.T("COD_BARRA"), c.T("COD_ANT_ITEM"),
                                c.T("UNID_INV"), c.T("TIPO_ITEM"), c.T("COD_NCM"), c.T("EX_IPI"), c.T("COD_GEN"),
                                c.T("COD_LST"), c.V("ALIQ_ICMS", 2)};

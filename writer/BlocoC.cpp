@@ -28,18 +28,20 @@ void TEscritorSped::GravaC100(TCursor &c)
     const int versao = VersaoLeiaute();
     const QString codSit = c.T("COD_SIT");
     const QString codMod = c.T("COD_MOD");
+    // The series of an NF-e or NFC-e has three digits in the file ("1" is "001").
+    const QString ser = codMod == u"55" || codMod == u"65" ? c.T("SER").rightJustified(3, u'0') : c.T("SER");
     QStringList campos;
     campos.reserve(28);
     if (codSit == u"02" || codSit == u"04") {
-        campos << c.T("IND_OPER") << c.T("IND_EMIT") << QString() << codMod << codSit << c.T("SER")
+        campos << c.T("IND_OPER") << c.T("IND_EMIT") << QString() << codMod << codSit << ser
                << c.T("NUM_DOC") << c.T("CHV_NFE");
     } else if (codSit == u"05") {
-        campos << c.T("IND_OPER") << c.T("IND_EMIT") << QString() << codMod << codSit << c.T("SER")
+        campos << c.T("IND_OPER") << c.T("IND_EMIT") << QString() << codMod << codSit << ser
                << c.T("NUM_DOC");
     } else {
         const bool nfce = codMod == u"65";
         campos << c.T("IND_OPER") << c.T("IND_EMIT") << (nfce ? QString() : c.T("COD_PART")) << codMod << codSit
-               << c.T("SER") << c.T("NUM_DOC") << c.T("CHV_NFE") << c.D("DT_DOC") << c.D("DT_E_S")
+               << ser << c.T("NUM_DOC") << c.T("CHV_NFE") << c.D("DT_DOC") << c.D("DT_E_S")
                << c.V("VL_DOC", 2) << c.T("IND_PGTO") << c.V("VL_DESC", 2) << c.V("VL_ABAT_NT", 2)
                << c.V("VL_MERC", 2) << c.T("IND_FRT") << c.V("VL_FRT", 2) << c.V("VL_SEG", 2)
                << c.V("VL_OUT_DA", 2) << c.V("VL_BC_ICMS", 2) << c.V("VL_ICMS", 2);

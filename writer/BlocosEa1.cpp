@@ -73,11 +73,14 @@ void TEscritorSped::GravaBloco1()
     const bool com1600 = m_ctx.Cb1600 && versao <= 15;
     const bool com1601 = versao > 15;
 
+    // The block has data when one of its lines will be written: a total of
+    // nothing is not.
     qint64 qtd = Conta("REG_1010");
     if (com1600)
-        qtd += Conta("REG_1600");
+        qtd += m_dtm.ContaLinhas(QStringLiteral("SELECT COUNT(ID) FROM REG_1600 WHERE TOT_CREDITO>0 OR TOT_DEBITO>0"));
     if (com1601)
-        qtd += Conta("REG_1601");
+        qtd += m_dtm.ContaLinhas(
+            QStringLiteral("SELECT COUNT(ID) FROM REG_1601 WHERE TOT_VS>0 OR TOT_ISS>0 OR TOT_OUTROS>0"));
     m_c.Qtd_Lin_1 = int(qtd);
     AbreBloco(QStringLiteral("1"), m_c.Qtd_Lin_1);
     m_c.Qtd_Lin_1 = 1;

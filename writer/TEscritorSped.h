@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <map>
 #include <QSqlQuery>
 #include <QString>
@@ -84,6 +85,12 @@ private:
     void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, std::initializer_list<QString> campos);
     void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, const QStringList &campos);
     void GravaBlocoVazio(const QString &bloco, int &qtdBloco);
+
+    // The participants, items and units named by the lines the file will
+    // have: block 0 declares only those.
+    void LeReferencias();
+    QSet<QString> Valores(const QString &sql); // the first column of every row
+    QSet<QString> m_participantesUsados, m_itensUsados, m_unidadesUsadas;
 
     void GravaC100(TCursor &c100);
     void GravaC400(TCursor &c400);

@@ -39,6 +39,7 @@ private slots:
     void falhaDeConexao();
     void geraSemErros();
     void geraComErros();
+    void periodoRecusado_data();
     void periodoRecusado();
     void execucaoQueFalha();
     void periodoPadrao();
@@ -161,7 +162,11 @@ void TstCli::usoInvalido_data()
     QTest::newRow("both inventory flags") << QStringList{"--empresa", "X", "--inventario", "--sem-inventario"} << 64 << "inventario";
     QTest::newRow("stray argument") << QStringList{"--empresa", "X", "janeiro"} << 64 << "janeiro";
     QTest::newRow("start not after 01/01/2009") << QStringList{"--empresa", "X", "--inicio", "01/01/2009"} << 2 << "DATA INVALIDA";
-    QTest::newRow("unreadable start") << QStringList{"--empresa", "X", "--inicio", "31/02/2024"} << 2 << "DATA INVALIDA";
+    QTest::newRow("start that does not exist") << QStringList{"--empresa", "X", "--inicio", "31/02/2024"} << 64
+                                               << QString::fromUtf8("Data inválida em --inicio: \"31/02/2024\"; use uma data que exista, na forma DD/MM/AAAA");
+    QTest::newRow("start in another form") << QStringList{"--empresa", "X", "--inicio", "2024-01-01"} << 64 << "--inicio: \"2024-01-01\"";
+    QTest::newRow("end that does not exist") << QStringList{"--empresa", "X", "--inicio", "01/04/2026", "--fim", "31/04/2026"} << 64 << "--fim: \"31/04/2026\"";
+    QTest::newRow("end without the year's four digits") << QStringList{"--empresa", "X", "--fim", "31/1/26"} << 64 << "na forma DD/MM/AAAA";
     QTest::newRow("balance without the assessment") << QStringList{"--empresa", "X", "--saldo-credor-anterior", "1,00"} << 64 << "--apurar-icms";
     QTest::newRow("unreadable balance") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1.000,00"} << 64 << "Saldo credor anterior invalido: 1.000,00";
     QTest::newRow("due day 32") << QStringList{"--empresa", "X", "--apurar-icms", "--vencimento-icms", "32"} << 64 << "vencimento";
@@ -256,14 +261,48 @@ void TstCli::geraComErros()
     QVERIFY(s.err.contains("- Inicio LOG_sped.txt\n- entrou GravaREG_0000\n"));
 }
 
+void TstCli::periodoRecusado_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("no layout for the year") << "01/01/2027" << "31/01/2027"
+                                            << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
+    QTest::newRow("crossing years") << "01/12/2025" << "31/01/2026"
+                                    << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
+    QTest::newRow("end before start") << "15/01/2026" << "14/01/2026"
+                                      << QString::fromUtf8("Período inválido: a data final (14/01/2026) é anterior à data inicial (15/01/2026)");
+    QTest::newRow("end a month before") << "01/02/2026" << "31/01/2026"
+                                        << QString::fromUtf8("Período inválido: a data final (31/01/2026) é anterior à data inicial (01/02/2026)");
+    QTest::newRow("two months") << "01/01/2026" << "28/02/2026"
+                                << QString::fromUtf8("Período inválido: a data inicial (01/01/2026) e a final (28/02/2026) estão em meses "
+                                                     "diferentes; o arquivo é de um mês ou de parte de um mês");
+    QTest::newRow("start before June 2013") << "01/05/2013" << "31/05/2013"
+                                            << QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\nPermitido a partir de 01/06/2013");
+}
+
+// A refused period: its message, exit 2, the earlier files as they were and
+// nothing staged.
 void TstCli::periodoRecusado()
 {
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, mensagem);
     Empresa(true);
-    const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2027", "--base", m_dir->path(), "--saida",
-                          m_dir->filePath("saida")});
+    const QString saida = m_dir->filePath("saida");
+    QVERIFY(QDir().mkpath(saida));
+    {
+        QFile f(saida + "/SPED.TXT");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("anterior\r\n");
+    }
+    const Saida s = Roda({"--empresa", "LOJA", "--inicio", inicio, "--fim", fim, "--base", m_dir->path(), "--saida", saida});
     QCOMPARE(s.codigo, 2);
-    QCOMPARE(s.err.trimmed(), QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL"));
+    QCOMPARE(s.err.trimmed(), mensagem);
     QCOMPARE(s.out, QString());
+    QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("anterior\r\n"));
+    QVERIFY(!QFile::exists(saida + "/SPED_.TXT"));
+    QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}), QStringList());
 }
 
 // A run that fails after the company connected (here the output folder is a

@@ -80,7 +80,8 @@ private slots:
     void fechar_data();
     void fechar();
     void execucaoPeloBotao();
-    void periodoRecusadoDescartaEdicoes();
+    void periodoRecusado_data();
+    void periodoRecusado();
     void fecharDuranteExecucao_data();
     void fecharDuranteExecucao();
     void mensagemBloqueiaOTrabalho();
@@ -588,29 +589,50 @@ void TstPrincipal::execucaoPeloBotao()
     QCOMPARE(log->toPlainText().split('\n').value(0), QStringLiteral("- Inicio LOG_sped.txt"));
 }
 
-void TstPrincipal::periodoRecusadoDescartaEdicoes()
+void TstPrincipal::periodoRecusado_data()
 {
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("start before June 2013") << "01/05/2013" << "31/05/2013"
+                                            << QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\n"
+                                                                 "Permitido a partir de 01/06/2013");
+    QTest::newRow("crossing years") << "01/12/2024" << "31/01/2025"
+                                    << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
+    QTest::newRow("end before start") << "01/02/2024" << "31/01/2024"
+                                      << QString::fromUtf8("Período inválido: a data final (31/01/2024) é anterior à data inicial (01/02/2024)");
+    QTest::newRow("two months") << "01/01/2024" << "29/02/2024"
+                                << QString::fromUtf8("Período inválido: a data inicial (01/01/2024) e a final (29/02/2024) estão em meses "
+                                                     "diferentes; o arquivo é de um mês ou de parte de um mês");
+}
+
+// A refused period does not start the run: its message, the button as it
+// was, the accountant's edits not saved to the ERP, nothing staged or written.
+void TstPrincipal::periodoRecusado()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, mensagem);
     CriaErp();
     auto w = AbreJanela();
     QVERIFY(w);
-    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/05/2013");
-    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/05/2013");
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText(inicio);
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText(fim);
     auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
     nome->setFocus();
     nome->selectAll();
     QTest::keyClicks(nome, "nao salvar");
-    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    QSignalSpy terminou(w.get(), &TT_Principal::execucaoTerminada);
     auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
     botao->click();
-    QVERIFY(fim.wait(60000));
-    QCOMPARE(Textos(), QStringList{QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\n"
-                                                     "Permitido a partir de 01/06/2013")});
+    QCOMPARE(Textos(), QStringList{mensagem});
+    QVERIFY(!terminou.wait(300));
     QCOMPARE(botao->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
     QVERIFY(botao->isEnabled());
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
              QStringLiteral("JOSE CONTADOR"));
-    QCOMPARE(nome->text(), QStringLiteral("JOSE CONTADOR"));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+    QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}), QStringList());
 }
 
 void TstPrincipal::fecharDuranteExecucao_data()

@@ -20,9 +20,10 @@ public:
     void init();
     void cleanup();
 
-    void Terminal(int codigo, const QVariant &modelo, const QVariant &serie, const QVariant &caixa,
+    void Terminal(int ordem, // the ERP keeps no key of its own: rows come in insertion order
+                  const QVariant &modelo, const QVariant &serie, const QVariant &caixa,
                   const QVariant &modeloEcf = "MP-4000");
-    void Reducao(int codigo, const QString &serie, const QDate &movimento, int crz, const QVariantMap &totais = {},
+    void Reducao(int ordem, const QString &serie, const QDate &movimento, int crz, const QVariantMap &totais = {},
                  const QDate &data = QDate());
     void Cupom(int venda, const QString &serie, const QDate &data, int coo, const QVariant &situacao = "00",
                double total = 10.0);
@@ -81,19 +82,18 @@ inline void EcfTeste::cleanup()
     m_dir.reset();
 }
 
-inline void EcfTeste::Terminal(int codigo, const QVariant &modelo, const QVariant &serie, const QVariant &caixa,
+inline void EcfTeste::Terminal(int /*ordem*/, const QVariant &modelo, const QVariant &serie, const QVariant &caixa,
                       const QVariant &modeloEcf)
 {
-    m_erp->Insere("CAIXA_PDV", QVariantMap{{"CODIGO", codigo}, {"MODELO_IMPRESSORA", modelo},
+    m_erp->Insere("CAIXA_PDV", QVariantMap{{"MODELO_IMPRESSORA", modelo},
                                            {"MODELO_ECF", modeloEcf}, {"ECF_NUM_SERIE", serie},
                                            {"ECF_NUM_CXA", caixa}});
 }
 
-inline void EcfTeste::Reducao(int codigo, const QString &serie, const QDate &movimento, int crz, const QVariantMap &totais,
+inline void EcfTeste::Reducao(int /*ordem*/, const QString &serie, const QDate &movimento, int crz, const QVariantMap &totais,
                      const QDate &data)
 {
     QVariantMap l = totais;
-    l["CODIGO"] = codigo;
     l["NUM_SERIE_ECF"] = serie;
     l["DATA_MOVIMENTO"] = movimento;
     l["DATA"] = data.isValid() ? data : movimento;

@@ -101,7 +101,7 @@ void TstBloco1::Nfse(int venda, const QString &tpopr)
 void TstBloco1::Parcela(int lancto, int parcela, const QVariant &venda, double valor, const QVariant &moeda,
                         const QVariant &pagamento, const QString &status)
 {
-    m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", lancto}, {"PARCELA", parcela}, {"CODIGO_VENDA", venda},
+    m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", lancto}, {"CODIGO_VENDA", venda},
                                           {"VALOR", valor}, {"MOEDA_APAGAR", moeda}, {"MOEDA_PAGTO", moeda},
                                           {"STATUS", status}, {"DT_PAGTO", pagamento}});
 }
@@ -396,6 +396,12 @@ void TstBloco1::linhasNoArquivo()
     QCOMPARE(bloco, (QStringList{"|1001|0|", "|1010|N|N|N|N|N|N|S|N|N|N|N|N|N|", "|1601|F7||100,00|0,00|0,00|",
                                  "|1601|F9||0,00|0,00|7,50|", "|1990|5|", "|9900|1001|1|", "|9900|1010|1|",
                                  "|9900|1601|2|", "|9900|1990|1|"}));
+    // The institution whose receipts came to nothing is not declared either.
+    QStringList participantes;
+    for (const QString &l : LinhasArquivo(r.arquivo))
+        if (l.startsWith(QStringLiteral("|0150|")))
+            participantes << l.section(u'|', 2, 2);
+    QCOMPARE(participantes, (QStringList{"F7", "F9"}));
 }
 
 // A month's receipts cost the same statements whatever their number.

@@ -22,6 +22,8 @@ private slots:
     void execucoesNaoCrescem();
     void arquivoInteiro_data();
     void arquivoInteiro();
+    void impressoraSemReducoes_data();
+    void impressoraSemReducoes();
 };
 
 void TstEcf::terminais_data()
@@ -44,8 +46,10 @@ void TstEcf::terminais_data()
                                {"DARUMA", "S3", "  ", "FS700"},
                                {QVariant(), "S4", "004", QVariant()},
                                {"0X", "", QVariant(), "Z"}}
-        << QStringList{"2D|TM-T88||002", "2D|FS700|S3|", "2D||S4|004", "2D|Z||"}
-        << QStringList{e04, e05, e04, e05};
+        << QStringList{"2D|FS700|S3|", "2D||S4|004"} << QStringList{e04, e05, e04, e05};
+    QTest::newRow("printers without reductions")
+        << QList<QVariantList>{{"EPSON", "S9", "009", "TM-T88"}, {"DARUMA", "S8", "  ", "FS700"}} << QStringList{}
+        << QStringList{e05};
 }
 
 void TstEcf::terminais()
@@ -56,7 +60,11 @@ void TstEcf::terminais()
     int codigo = 0;
     for (const QVariantList &t : terminais)
         Terminal(++codigo, t.at(0), t.at(1), t.at(2), t.at(3));
+    // Printers without a reduction in the period get no C400; their entries stay.
     Reducao(1, "S3", kDia, 1);
+    Reducao(2, "BE0001", kDia, 1);
+    Reducao(3, "S4", kDia, 1);
+    Reducao(4, "S9", kDia.addMonths(1), 1);
     auto run = Run();
     run->Ecf().GravaREG_C400();
     const auto linhas = Linhas(*run, "REG_C400");
@@ -70,8 +78,7 @@ void TstEcf::terminais()
     }
     QCOMPARE(mensagens, erros);
     QCOMPARE(m_retorno.log.value(0), QStringLiteral("- entrou GravaREG_C400"));
-    // only the printer S3 has a reduction
-    QCOMPARE(Linhas(*run, "REG_C405").size(), c400.contains("2D|FS700|S3|") ? 1 : 0);
+    QCOMPARE(Linhas(*run, "REG_C405").size(), c400.size());
 }
 
 void TstEcf::reducoesOrdemEPeriodo()
@@ -186,7 +193,7 @@ void TstEcf::perfilB()
     Terminal(1, "BEMATECH", "S1", "001");
     Reducao(1, "S1", kDia, 7, {{"ICMS_NT", 10.0}});
     m_erp->Insere("VENDAS", QVariantMap{{"CODIGO", 11}, {"COD_CLIENTE", 123}, {"LANCTO_CTARECEBER", 11}});
-    m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", 11}, {"PARCELA", 1}, {"VALOR", 10.0}, {"MOEDA_APAGAR", 2}});
+    m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", 11}, {"VALOR", 10.0}, {"MOEDA_APAGAR", 2}});
     Cupom(11, "S1", kDia, 1);
     Item(11, 1, 1.0, 10.0);
     VendItem(11, 1, "00", "5102", 18.0);
@@ -214,7 +221,7 @@ void TstEcf::execucoesNaoCrescem()
             const QString serie = k % 2 ? "S1" : "S2";
             Cupom(k, serie, kDia.addDays(k % 3), k, k % 5 ? "00" : "02");
             m_erp->Insere("VENDAS", QVariantMap{{"CODIGO", k}, {"COD_CLIENTE", 123}, {"LANCTO_CTARECEBER", k}});
-            m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", k}, {"PARCELA", 1}, {"VALOR", 1.0}, {"MOEDA_APAGAR", 2 + k % 2}});
+            m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", k}, {"VALOR", 1.0}, {"MOEDA_APAGAR", 2 + k % 2}});
             for (int p = 1; p <= 3; ++p) {
                 Item(k, p + 10 * (k % 4), 1.0, 2.0, p == 2 ? "F1" : "N1");
                 VendItem(k, p + 10 * (k % 4), "00", "5102", 18.0);
@@ -240,6 +247,8 @@ void TstEcf::arquivoInteiro_data()
 {
     QTest::addColumn<QChar>("perfil");
     QTest::addColumn<QStringList>("blocoC");
+    QTest::addColumn<QStringList>("itens");    // COD_ITEM of the 0200 lines
+    QTest::addColumn<QStringList>("unidades"); // DESCR of the 0190 lines
     QTest::newRow("profile A") << QChar(u'A')
                                << QStringList{"|C001|0|",
                                               "|C400|2D|MP-4000|BE0001|001|",
@@ -255,7 +264,8 @@ void TstEcf::arquivoInteiro_data()
                                               "|C490|000|5102|18,00|40,00|0,00|0,00||",
                                               "|C490|060|5405|0,00|10,00|0,00|0,00||",
                                               "|C490|260|5405|0,00|7,00|0,00|0,00||",
-                                              "|C990|15|"};
+                                              "|C990|15|"}
+                               << QStringList{"1", "4", "3"} << QStringList{"UN"};
     QTest::newRow("profile B") << QChar(u'B')
                                << QStringList{"|C001|0|",
                                               "|C400|2D|MP-4000|BE0001|001|",
@@ -266,20 +276,29 @@ void TstEcf::arquivoInteiro_data()
                                               "|C425|4|1,000|1|40,00|0,00|0,00|",
                                               "|C420|F1|3,00|||",
                                               "|C425|3|2,000|1|7,00|0,00|0,00|",
-                                              "|C990|10|"};
+                                              "|C990|10|"}
+                               << QStringList{"1", "2", "4", "3"} << QStringList{"UN", "HR"};
 }
 
-// Whole runs: the printer tree as written in each profile.
+// Whole runs: the printer tree as written in each profile, and block 0
+// declaring only the items and units its lines name: the service only where
+// the item summaries are written (profile B), the item of a cancelled coupon
+// nowhere; a printer without a reduction in the period is left out.
 void TstEcf::arquivoInteiro()
 {
     QFETCH(QChar, perfil);
     QFETCH(QStringList, blocoC);
+    QFETCH(QStringList, itens);
+    QFETCH(QStringList, unidades);
     Produto(4, "P", "0");
+    Produto(5, "P", "0", "CX");
     Terminal(1, "BEMATECH", "BE0001", "001");
+    Terminal(2, "EPSON", "EP0002", "002");
     Reducao(1, "BE0001", kDia, 7, {{"ICMS_NT", 60.5}, {"ICMS_ST", 3.0}});
     m_erp->Insere("VENDAS", QVariantMap{{"CODIGO", 2}, {"COD_CLIENTE", 123}});
     Cupom(1, "BE0001", kDia, 1, "02", 12.0);
     Item(1, 1, 5.0, 12.0);
+    Item(1, 5, 1.0, 3.0);
     Cupom(2, "BE0001", kDia, 2, "00", 60.5);
     Item(2, 1, 1.2345, 10.0);
     Item(2, 2, 1.0, 4.0); // service: summarised, not itemised
@@ -293,11 +312,47 @@ void TstEcf::arquivoInteiro()
     TGeracaoSped run(Opcoes(perfil), retorno);
     const TResultadoGeracao r = run.Executa();
     QVERIFY2(r.gerado(), qPrintable(r.mensagem));
-    QStringList c;
-    for (const QString &l : LinhasArquivo(r.arquivo))
+    QStringList c, i0200, u0190;
+    for (const QString &l : LinhasArquivo(r.arquivo)) {
         if (l.startsWith(QStringLiteral("|C")))
             c << l;
+        else if (l.startsWith(QStringLiteral("|0200|")))
+            i0200 << l.section(u'|', 2, 2);
+        else if (l.startsWith(QStringLiteral("|0190|")))
+            u0190 << l.section(u'|', 3, 3);
+    }
     QCOMPARE(c, blocoC);
+    QCOMPARE(i0200, itens);
+    QCOMPARE(u0190, unidades);
+}
+
+void TstEcf::impressoraSemReducoes_data()
+{
+    QTest::addColumn<QChar>("perfil");
+    QTest::newRow("profile A") << QChar(u'A');
+    QTest::newRow("profile B") << QChar(u'B');
+}
+
+// The only printer has coupons but no reduction in the period: no printer
+// line, block C without data, and nothing of its coupons in block 0.
+void TstEcf::impressoraSemReducoes()
+{
+    QFETCH(QChar, perfil);
+    Terminal(1, "BEMATECH", "BE0001", "001");
+    Reducao(1, "BE0001", kDia.addMonths(1), 8, {{"ICMS_NT", 60.5}});
+    Cupom(2, "BE0001", kDia, 2, "00", 10.0);
+    Item(2, 1, 1.0, 10.0);
+    VendItem(2, 1, "00", "5102", 17.0);
+    RetornoTeste retorno;
+    TGeracaoSped run(Opcoes(perfil), retorno);
+    const TResultadoGeracao r = run.Executa();
+    QVERIFY2(r.gerado(), qPrintable(r.mensagem));
+    QStringList c;
+    for (const QString &l : LinhasArquivo(r.arquivo))
+        if (l.startsWith(QStringLiteral("|C")) || l.startsWith(QStringLiteral("|0190|"))
+            || l.startsWith(QStringLiteral("|0200|")) || l.startsWith(QStringLiteral("|9900|C")))
+            c << l;
+    QCOMPARE(c, (QStringList{"|C001|1|", "|C990|2|", "|9900|C001|1|", "|9900|C990|1|"}));
 }
 
 QTEST_GUILESS_MAIN(TstEcf)

@@ -26,9 +26,9 @@ void TstEcfCupons::cupons()
                                          {"DATA", QDate(2020, 5, 5)}, {"VLR_TOTAL", 999.0}},
                              QVariantMap{{"CODIGO", 12}, {"COD_CLIENTE", 123}, {"LANCTO_CTARECEBER", 12}},
                              QVariantMap{{"CODIGO", 13}, {"COD_CLIENTE", 999}}});
-    m_erp->Insere("PARCRECE", {QVariantMap{{"LANCTO", 11}, {"PARCELA", 1}, {"VALOR", 50.5}, {"MOEDA_APAGAR", 2}},
-                               QVariantMap{{"LANCTO", 11}, {"PARCELA", 2}, {"VALOR", 9.5}, {"MOEDA_APAGAR", 1}},
-                               QVariantMap{{"LANCTO", 12}, {"PARCELA", 1}, {"VALOR", 30.0}, {"MOEDA_APAGAR", 2}}});
+    m_erp->Insere("PARCRECE", {QVariantMap{{"LANCTO", 11}, {"VALOR", 50.5}, {"MOEDA_APAGAR", 2}},
+                               QVariantMap{{"LANCTO", 11}, {"VALOR", 9.5}, {"MOEDA_APAGAR", 1}},
+                               QVariantMap{{"LANCTO", 12}, {"VALOR", 30.0}, {"MOEDA_APAGAR", 2}}});
     Cupom(11, "S1", kDia, 3, "00", 60.0);
     Cupom(12, "S1", kDia, 1, "02", 30.0);  // cancelled
     Cupom(13, "S1", kDia, 2, "00", 5.0);   // the sale's customer is not registered

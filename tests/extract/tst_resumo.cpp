@@ -42,18 +42,6 @@ private:
 
 namespace {
 
-// erp.sql and the demo rows in one template; the demo script is UTF-8, the
-// template is loaded as Windows-1252.
-QByteArray DdlDemo()
-{
-    QFile f(QStringLiteral(SPED_ERP_DDL_DIR "/demo.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("demo.sql not found");
-    QString demo = QString::fromUtf8(f.readAll());
-    demo.remove(QStringLiteral("SET NAMES UTF8;"));
-    return ErpTeste::DdlPadrao() + "\n" + demo.toLatin1() + "\nCOMMIT;\n";
-}
-
 qint64 Centavos(const QString &campo)
 {
     return std::llround(QString(campo).replace(u',', u'.').toDouble() * 100);
@@ -69,7 +57,7 @@ bool SemValor(const QString &situacao)
 void TstResumo::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_erp = std::make_unique<ErpTeste>(m_dir->filePath("DEMO.FDB"), QStringLiteral("demo"), DdlDemo());
+    m_erp = std::make_unique<ErpTeste>(m_dir->filePath("DEMO.FDB"), QStringLiteral("demo"), ErpTeste::DdlDemo());
 }
 
 void TstResumo::cleanup()

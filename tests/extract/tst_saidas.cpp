@@ -107,10 +107,8 @@ void TstSaidas::Item(int nnf, const QString &modelo, const QVariantMap &campos, 
 void TstSaidas::Venda(int codigo, int lancto, const QList<QVariantMap> &parcelas)
 {
     m_erp->Insere("VENDAS", QVariantMap{{"CODIGO", codigo}, {"LANCTO_CTARECEBER", lancto}});
-    int n = 0;
     for (QVariantMap p : parcelas) {
         p["LANCTO"] = lancto;
-        p["PARCELA"] = ++n;
         p["CODIGO_VENDA"] = codigo;
         m_erp->Insere("PARCRECE", p);
     }

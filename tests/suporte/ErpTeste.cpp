@@ -101,6 +101,14 @@ QByteArray ErpTeste::DdlPadrao()
     return LeScript(QStringLiteral("erp.sql"));
 }
 
+// The demo script is UTF-8; the template is loaded as Windows-1252.
+QByteArray ErpTeste::DdlDemo()
+{
+    QString demo = QString::fromUtf8(LeScript(QStringLiteral("demo.sql")));
+    demo.remove(QStringLiteral("SET NAMES UTF8;"));
+    return DdlPadrao() + "\n" + demo.toLatin1() + "\nCOMMIT;\n";
+}
+
 ErpTeste::ErpTeste(const QString &arquivo, const QString &nomeDdl, const QByteArray &ddl)
     : m_arquivo(QFileInfo(arquivo).absoluteFilePath())
 {

@@ -41,6 +41,8 @@ public:
 
     // The text of tests/erp/erp.sql.
     static QByteArray DdlPadrao();
+    // erp.sql and the demo company's rows (tests/erp/demo.sql) in one script.
+    static QByteArray DdlDemo();
 
     // Creates LUMA.CFG in <pasta> listing these companies.
     static QString CriaConfiguracao(const QString &pasta, const QList<TEmpresa> &empresas);

@@ -109,7 +109,8 @@ void TstArquivo::codificacaoEFimDeLinha()
     QTemporaryDir dir;
     TdtmSPED dtm(dir.filePath("base"));
     Abertura(dtm, "017");
-    dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"NOME", QString::fromUtf8("Açaí º ª € Ω 😀")}});
+    dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"COD_PART", "C1"}, {"NOME", QString::fromUtf8("Açaí º ª € Ω 😀")}});
+    dtm.Insere("REG_H010", {{"ID", 1}, {"REG", "H010"}, {"COD_PART", "C1"}}); // block 0 declares what is used
     Grava(dtm, dir.path(), "017");
     const QByteArray b = BytesArquivo(dir.filePath("SPED.TXT"));
     QVERIFY(b.startsWith("|0000|")); // no byte-order mark
@@ -129,6 +130,7 @@ void TstArquivo::campoComBarraOuQuebra()
     TdtmSPED dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"COD_PART", "C1"}, {"NOME", "A|B\nC"}, {"COD_PAIS", "01058"}});
+    dtm.Insere("REG_H010", {{"ID", 1}, {"REG", "H010"}, {"COD_PART", "C1"}});
     Grava(dtm, dir.path(), "017");
     const QStringList l = LinhasArquivo(dir.filePath("SPED.TXT"));
     QVERIFY(l.contains("|0150|C1|A/B C|01058||||||||||"));
@@ -166,7 +168,8 @@ void TstArquivo::falhaNaGravacaoPreservaAnteriores()
     TdtmSPED dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     for (int i = 1; i <= 20000; ++i) // enough lines to reach the disk before the failure
-        dtm.Insere("REG_0150", {{"ID", i}, {"REG", "0150"}, {"NOME", "PARTICIPANTE COM UM NOME BEM COMPRIDO"}});
+        dtm.Insere("REG_C100", {{"ID", i}, {"REG", "C100"}, {"COD_MOD", "55"}, {"COD_SIT", "02"},
+                                {"CHV_NFE", "CHAVE DE UM DOCUMENTO CANCELADO, BEM COMPRIDA"}});
     QSqlQuery q(dtm.banco());
     QVERIFY(q.exec("DROP TABLE REG_C400")); // block C cannot be read
     QVERIFY_THROWS_EXCEPTION(ESpedErro, Grava(dtm, dir.path(), "017"));
@@ -220,7 +223,8 @@ void TstArquivo::falhaEmCadaPassoPreservaAnteriores()
     TdtmSPED dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     for (int i = 1; i <= 6000; ++i) // a few buffers' worth of lines
-        dtm.Insere("REG_0150", {{"ID", i}, {"REG", "0150"}, {"NOME", "PARTICIPANTE COM UM NOME BEM COMPRIDO"}});
+        dtm.Insere("REG_C100", {{"ID", i}, {"REG", "C100"}, {"COD_MOD", "55"}, {"COD_SIT", "02"},
+                                {"CHV_NFE", "CHAVE DE UM DOCUMENTO CANCELADO, BEM COMPRIDA"}});
 
     SistemaComFalha sistema(operacao, QString(), vez, erro);
     try {

@@ -22,6 +22,8 @@ private slots:
     void registro0015();
     void registro0200PorVersao();
     void formasDoC100();
+    void serieDoC100_data();
+    void serieDoC100();
     void filhosDoC100PorVersao_data();
     void filhosDoC100PorVersao();
     void c170LinhaInteira_data();
@@ -100,7 +102,15 @@ void TstLinhas::bloco0()
                               {"SUFRAMA", ""}, {"ENDERECO", "RUA C"}, {"NUM", "1"}, {"COMPL", "AP 2"}, {"BAIRRO", "B"}});
         d.Insere("REG_0150", {{"ID", 2}, {"REG", "0150"}, {"COD_PART", "F3"}, {"NOME", "PESSOA"}, {"CNPJ", "  "},
                               {"CPF", "12345678909"}});
+        d.Insere("REG_0150", {{"ID", 3}, {"REG", "0150"}, {"COD_PART", "F4"}, {"NOME", "SEM USO"}});
         d.Insere("REG_0190", {{"ID", 1}, {"REG", "0190"}, {"UNID", "1"}, {"DESCR", "UN"}});
+        d.Insere("REG_0190", {{"ID", 2}, {"REG", "0190"}, {"UNID", "2"}, {"DESCR", "CX"}});
+        d.Insere("REG_0200", {{"ID", 1}, {"REG", "0200"}, {"COD_ITEM", "9"}, {"UNID_INV", "2"}});
+        // The lines that name them: a document, its item and an inventory line.
+        d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"IND_OPER", "0"}, {"COD_PART", "15"}, {"COD_MOD", "55"},
+                              {"COD_SIT", "00"}});
+        d.Insere("REG_C170", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C170"}, {"COD_ITEM", "8"}, {"UNID", "1"}});
+        d.Insere("REG_H010", {{"ID", 1}, {"REG", "H010"}, {"COD_ITEM", "8"}, {"COD_PART", "F3"}});
     });
     QCOMPARE(l.mid(0, 2), (QStringList{"|0000|017|0|01012024|31012024|EMPRESA|12345678000190||MT|131234567|5103403|||A|1|",
                                        "|0001|0|"}));
@@ -144,6 +154,7 @@ void TstLinhas::registro0200PorVersao()
                               {"COD_BARRA", "789"}, {"COD_ANT_ITEM", ""}, {"UNID_INV", "1"}, {"TIPO_ITEM", "00"},
                               {"COD_NCM", "10063021"}, {"EX_IPI", ""}, {"COD_GEN", "10"}, {"COD_LST", ""},
                               {"ALIQ_ICMS", 17.0}, {"CEST", "1234567"}});
+        d.Insere("REG_H010", {{"ID", 1}, {"REG", "H010"}, {"COD_ITEM", "123"}}); // the line that names it
     };
     QCOMPARE(Registros(Escreve("010", item), "0200"), QStringList{"|0200|123|ARROZ 5KG|789||1|00|10063021||10||17,00|"});
     QCOMPARE(Registros(Escreve("011", item), "0200"),
@@ -171,15 +182,45 @@ void TstLinhas::formasDoC100()
     });
     const QStringList c = Registros(l, "C100");
     const QString vazios20 = QString(20, u'|');
-    QCOMPARE(c.value(0), "|C100|1|0||55|02|1|123|CHAVE|" + vazios20);
-    QCOMPARE(c.value(1), "|C100|1|0||55|04|1|123|CHAVE|" + vazios20);
-    QCOMPARE(c.value(2), "|C100|1|0||55|05|1|123||" + vazios20);
-    QCOMPARE(c.value(3), QStringLiteral("|C100|1|0||65|00|1|123|CHAVE|05012024|06012024|100,00|0|1,00|9,00|101,00|9|"
+    QCOMPARE(c.value(0), "|C100|1|0||55|02|001|123|CHAVE|" + vazios20);
+    QCOMPARE(c.value(1), "|C100|1|0||55|04|001|123|CHAVE|" + vazios20);
+    QCOMPARE(c.value(2), "|C100|1|0||55|05|001|123||" + vazios20);
+    QCOMPARE(c.value(3), QStringLiteral("|C100|1|0||65|00|001|123|CHAVE|05012024|06012024|100,00|0|1,00|9,00|101,00|9|"
                                         "10,00|11,00|12,00|99,50|17,00||||||||"));
-    QCOMPARE(c.value(4), QStringLiteral("|C100|1|0|15|55|00|1|123|CHAVE|05012024|06012024|100,00|0|1,00|9,00|101,00|9|"
+    QCOMPARE(c.value(4), QStringLiteral("|C100|1|0|15|55|00|001|123|CHAVE|05012024|06012024|100,00|0|1,00|9,00|101,00|9|"
                                         "10,00|11,00|12,00|99,50|17,00|2,00|3,00|4,00|5,00|6,00|7,00|8,00|"));
     for (const QString &linha : c)
         QCOMPARE(Campos(linha), 29);
+}
+
+void TstLinhas::serieDoC100_data()
+{
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("situacao");
+    QTest::addColumn<QString>("serie");
+    QTest::addColumn<QString>("escrita");
+    QTest::newRow("NF-e 1") << "55" << "00" << "1" << "001";
+    QTest::newRow("NFC-e 12") << "65" << "00" << "12" << "012";
+    QTest::newRow("NF-e without series") << "55" << "00" << "" << "000";
+    QTest::newRow("NF-e 890") << "55" << "00" << "890" << "890";
+    QTest::newRow("cancelled NFC-e 2") << "65" << "02" << "2" << "002";
+    QTest::newRow("denied NF-e 7") << "55" << "04" << "7" << "007";
+    QTest::newRow("model 01 keeps its series") << "01" << "00" << "1" << "1";
+    QTest::newRow("model 1B without series") << "1B" << "00" << "" << "";
+}
+
+// NF-e and NFC-e series have three digits in the file; other models keep theirs.
+void TstLinhas::serieDoC100()
+{
+    QFETCH(QString, modelo);
+    QFETCH(QString, situacao);
+    QFETCH(QString, serie);
+    QFETCH(QString, escrita);
+    const QStringList l = Escreve("017", [&](TdtmSPED &d) {
+        d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"IND_OPER", "0"}, {"IND_EMIT", "1"}, {"COD_PART", ""},
+                              {"COD_MOD", modelo}, {"COD_SIT", situacao}, {"SER", serie}, {"NUM_DOC", "77"}});
+    });
+    QCOMPARE(Registros(l, "C100").value(0).section(u'|', 7, 8), escrita + "|77");
 }
 
 void TstLinhas::filhosDoC100PorVersao_data()
@@ -457,7 +498,7 @@ void TstLinhas::dataVaziaENumeroComoTexto()
                               {"VL_UNIT_ICMS_OP_CONV", 0.0}});
     });
     // DT_DOC and DT_E_S are empty: empty fields, not a made-up date.
-    QVERIFY(Registros(l, "C100").value(0).startsWith("|C100||||55|00||||||0,00|"));
+    QVERIFY(Registros(l, "C100").value(0).startsWith("|C100||||55|00|000|||||0,00|"));
     QCOMPARE(Registros(l, "C185").value(0), QStringLiteral("|C185|3|9||||12,5||3|0,123456|0||||||||"));
 }
 
