@@ -573,20 +573,25 @@ void TstPrincipal::execucaoPeloBotao()
     QCOMPARE(nome->text(), QStringLiteral("MARIA DA SILVA"));
     QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
 
-    // A second run with a refused period keeps the "after a run" caption.
+    // A refused period starts no run: its box, and the last run's caption,
+    // list and log stay as they were.
     m_caixas.clear();
+    const int entradasAntes = arvore->topLevelItemCount();
+    const QString logAntes = log->toPlainText();
     m1->setText("01/01/2012");
     m2->setText("31/01/2012");
     botao->click();
-    QVERIFY(fim.wait(60000));
-    QCOMPARE(int(w->UltimoResultado().situacao), int(TResultadoGeracao::Situacao::PeriodoRecusado));
+    QVERIFY(!fim.wait(300));
+    QVERIFY(!w->EmExecucao());
+    QVERIFY(w->UltimoResultado().gerado());
     QCOMPARE(botao->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
     QVERIFY(botao->isEnabled());
     QCOMPARE(m_caixas.size(), 1);
     QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
-    // The list and the log keep what this run reported.
-    QCOMPARE(arvore->topLevelItemCount(), 0);
-    QCOMPARE(log->toPlainText().split('\n').value(0), QStringLiteral("- Inicio LOG_sped.txt"));
+    QCOMPARE(m_caixas.first().texto, QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\n"
+                                                       "Permitido a partir de 01/06/2013"));
+    QCOMPARE(arvore->topLevelItemCount(), entradasAntes);
+    QCOMPARE(log->toPlainText(), logAntes);
 }
 
 void TstPrincipal::periodoRecusado_data()

@@ -191,15 +191,15 @@ void TstResumoJanela::resumoDaExecucao()
     QCOMPARE(barras.at(1).cfop, QStringLiteral("6102"));
     QCOMPARE(barras.at(1).icms, 600);
 
-    // A refused period: the last run's summary and progress are gone.
+    // A refused period starts no run: the last run's summary stays.
+    const int linhasAntes = lista->topLevelItemCount();
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2012");
     Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2012");
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
-    QVERIFY(fim.wait(60000));
-    QCOMPARE(int(w->UltimoResultado().situacao), int(TResultadoGeracao::Situacao::PeriodoRecusado));
-    QCOMPARE(lista->topLevelItemCount(), 0);
-    QVERIFY(grafico->Barras().isEmpty());
-    QCOMPARE(barra->value(), 0);
+    QVERIFY(!fim.wait(300));
+    QVERIFY(w->UltimoResultado().gerado());
+    QCOMPARE(lista->topLevelItemCount(), linhasAntes);
+    QCOMPARE(grafico->Barras().size(), 2);
 }
 
 void TstResumoJanela::andamento_data()

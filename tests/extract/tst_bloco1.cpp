@@ -98,7 +98,7 @@ void TstBloco1::Nfse(int venda, const QString &tpopr)
     m_erp->Insere("NFSE", QVariantMap{{"NFSE_CODOPR", venda}, {"NFSE_TPOPR", tpopr}});
 }
 
-void TstBloco1::Parcela(int lancto, int parcela, const QVariant &venda, double valor, const QVariant &moeda,
+void TstBloco1::Parcela(int lancto, int /*parcela: stored in this order*/, const QVariant &venda, double valor, const QVariant &moeda,
                         const QVariant &pagamento, const QString &status)
 {
     m_erp->Insere("PARCRECE", QVariantMap{{"LANCTO", lancto}, {"CODIGO_VENDA", venda},
