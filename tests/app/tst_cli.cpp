@@ -4,6 +4,7 @@
 #include "ErpTeste.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"
+#include "ServidorTeste.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -348,7 +349,7 @@ void TstCli::SinalDurante(int sinal, bool pelaRede)
     QString base = m_dir->path();
     if (pelaRede) {
         base = m_dir->filePath("tcp");
-        ErpTeste::CriaConfiguracao(base, {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
+        ErpTeste::CriaConfiguracao(base, {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
     }
     const QString saida = m_dir->filePath("saida");
     QDir().mkpath(saida);
@@ -377,8 +378,8 @@ void TstCli::SinalDurante(int sinal, bool pelaRede)
 
 void TstCli::senhaErradaPeloServidor()
 {
-    Empresa(true, "127.0.0.1:" + m_erp->Arquivo());
-    ErpTeste::CriaConfiguracao(m_dir->filePath("tcp"), {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
+    Empresa(true, ServidorTeste::Caminho(m_erp->Arquivo()));
+    ErpTeste::CriaConfiguracao(m_dir->filePath("tcp"), {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
     m_erp->Desconecta();
     qputenv("ISC_PASSWORD", "errada");
     const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->filePath("tcp"), "--saida", m_dir->filePath("saida")});

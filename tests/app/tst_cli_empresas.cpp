@@ -3,6 +3,7 @@
 #include "ErpTeste.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"
+#include "ServidorTeste.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -316,9 +317,9 @@ void TstCliEmpresas::sinalParaAsEmpresasSeguintes()
 void TstCliEmpresas::servidorForaDoArPeloServidor()
 {
     const QString base = m_dir->filePath("rede");
-    ErpTeste::CriaConfiguracao(base, {{"FORA", "Servidor fora do ar", "127.0.0.1:" + m_comErro->Arquivo(), "1"},
-                                      {"RECUSADA", "Banco que o servidor não tem", "127.0.0.1:/nao/existe.fdb", "3099"},
-                                      {"BOA", "Loja boa", "127.0.0.1:" + m_boa->Arquivo(), "3099"}});
+    ErpTeste::CriaConfiguracao(base, {{"FORA", "Servidor fora do ar", ServidorTeste::Caminho(m_comErro->Arquivo()), "1"},
+                                      ServidorTeste::Empresa("RECUSADA", "Banco que o servidor não tem", "/nao/existe.fdb"),
+                                      ServidorTeste::Empresa("BOA", "Loja boa", m_boa->Arquivo())});
     std::ostringstream out;
     std::ostringstream err;
     auto *antesOut = std::cout.rdbuf(out.rdbuf());
