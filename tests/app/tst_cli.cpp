@@ -4,10 +4,14 @@
 #include "ErpTeste.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"
+#include "ServidorTeste.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,6 +21,12 @@
 #include <csignal>
 #include <iostream>
 #include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The command line, in process (exit codes and output form) and once as the
 // real program.
@@ -48,6 +58,9 @@ private slots:
     void sinalDuranteExecucao();
     void sinalDuranteExecucaoPeloServidor_data() { sinalDuranteExecucao_data(); }
     void sinalDuranteExecucaoPeloServidor();
+    void sinalSemExecucao_data() { sinalDuranteExecucao_data(); }
+    void sinalSemExecucao();
+    void segundoSinalPeloServidor();
     void senhaErradaPeloServidor();
     void apuracaoLembraSaldoDoMesAnterior();
     void saldoQueNaoPodeSerGuardado();
@@ -387,7 +400,7 @@ void TstCli::SinalDurante(int sinal, bool pelaRede)
     QString base = m_dir->path();
     if (pelaRede) {
         base = m_dir->filePath("tcp");
-        ErpTeste::CriaConfiguracao(base, {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
+        ErpTeste::CriaConfiguracao(base, {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
     }
     const QString saida = m_dir->filePath("saida");
     QDir().mkpath(saida);
@@ -414,10 +427,151 @@ void TstCli::SinalDurante(int sinal, bool pelaRede)
     QVERIFY(dbsped.entryList({"*-journal"}, QDir::Files).isEmpty()); // staging released
 }
 
+namespace {
+
+// A port on 127.0.0.1 that takes connections and never answers them: a
+// company server that hangs while the program connects.
+class PortaMuda
+{
+public:
+    PortaMuda()
+    {
+        m_escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<sockaddr *>(&a), n) != 0 || ::listen(m_escuta, 4) != 0
+            || ::getsockname(m_escuta, reinterpret_cast<sockaddr *>(&a), &n) != 0)
+            return;
+        m_porta = ntohs(a.sin_port);
+    }
+    ~PortaMuda()
+    {
+        if (m_conexao >= 0)
+            ::close(m_conexao);
+        if (m_escuta >= 0)
+            ::close(m_escuta);
+    }
+    PortaMuda(const PortaMuda &) = delete;
+    PortaMuda &operator=(const PortaMuda &) = delete;
+
+    int Porta() const { return m_porta; }
+    // Waits for a connection and keeps it open, unanswered.
+    bool Aceita(int limiteMs)
+    {
+        pollfd f{m_escuta, POLLIN, 0};
+        if (::poll(&f, 1, limiteMs) != 1)
+            return false;
+        m_conexao = ::accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_conexao >= 0;
+    }
+
+private:
+    int m_escuta = -1;
+    int m_conexao = -1;
+    int m_porta = 0;
+};
+
+} // namespace
+
+// A signal while nothing is under way (the program waits for the company's
+// server to answer its connection) ends the program at once, with 128 + the
+// signal like a cancelled run.
+void TstCli::sinalSemExecucao()
+{
+    QFETCH(int, sinal);
+    PortaMuda muda;
+    QVERIFY(muda.Porta() > 0);
+    const QString base = m_dir->filePath("muda");
+    ErpTeste::CriaConfiguracao(base, {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), QString::number(muda.Porta())}});
+    const QString saida = m_dir->filePath("saida");
+    QProcess p;
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA),
+                  {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", saida});
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(muda.Aceita(60000), p.readAllStandardError().constData());
+    ::kill(pid_t(p.processId()), sinal);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + sinal);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QVERIFY(!QFileInfo::exists(saida));
+}
+
+// A second signal ends the program at once, even where the first one cannot
+// stop the run: the purchases' UPDATE of the product origins waits for a row
+// this test keeps locked through the server. The exit code is 128 + the first
+// signal.
+void TstCli::segundoSinalPeloServidor()
+{
+    Empresa(true);
+    m_erp->Insere("ACADPROD", QVariantMap{{"CODIGO", 1}, {"NOME", "PRODUTO"}, {"ORIGEM_MERCADORIA", QVariant()}});
+    m_erp->Desconecta();
+    const QString base = m_dir->filePath("tcp");
+    ErpTeste::CriaConfiguracao(base, {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
+    const auto conecta = [this](const QString &nome) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
+        db.setHostName(ServidorTeste::Host());
+        db.setPort(ServidorTeste::Porta());
+        db.setDatabaseName(m_erp->Arquivo());
+        db.setUserName(ErpTeste::Usuario());
+        db.setPassword(ErpTeste::Senha());
+        return db;
+    };
+    {
+        QSqlDatabase trava = conecta("trava");
+        QSqlDatabase monitor = conecta("monitor");
+        QVERIFY2(trava.open(), qPrintable(trava.lastError().text()));
+        QVERIFY2(monitor.open(), qPrintable(monitor.lastError().text()));
+        QVERIFY(trava.transaction());
+        QSqlQuery u(trava);
+        QVERIFY2(u.exec("UPDATE ACADPROD SET NOME='TRAVADO' WHERE CODIGO=1"), qPrintable(u.lastError().text()));
+
+        QProcess p;
+        IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA),
+                      {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", m_dir->filePath("saida")});
+        QVERIFY(p.waitForStarted());
+        // Until the program's UPDATE is active on the server, waiting for the lock.
+        const auto esperando = [&monitor] {
+            monitor.transaction(); // the monitoring tables are read once per transaction
+            QSqlQuery q(monitor);
+            const bool achou = q.exec("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1 "
+                                      "AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
+                                      "AND MON$SQL_TEXT STARTING WITH 'UPDATE ACADPROD'")
+                               && q.next() && q.value(0).toInt() > 0;
+            q.finish();
+            monitor.commit();
+            return achou;
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!esperando() && p.state() == QProcess::Running && relogio.elapsed() < 60000)
+            QThread::msleep(20);
+        QVERIFY2(p.state() == QProcess::Running, p.readAllStandardError().constData());
+        QVERIFY(esperando());
+
+        ::kill(pid_t(p.processId()), SIGINT);  // the run is asked to stop, but stays where it is
+        ::kill(pid_t(p.processId()), SIGTERM); // this one ends it
+        const bool terminou = p.waitForFinished(60000);
+        if (!terminou) {
+            p.kill();
+            p.waitForFinished();
+        }
+        trava.rollback();
+        QVERIFY2(terminou, "the second signal did not end the program");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGINT);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
+    }
+    QSqlDatabase::removeDatabase("trava");
+    QSqlDatabase::removeDatabase("monitor");
+}
+
 void TstCli::senhaErradaPeloServidor()
 {
-    Empresa(true, "127.0.0.1:" + m_erp->Arquivo());
-    ErpTeste::CriaConfiguracao(m_dir->filePath("tcp"), {{"LOJA", "Loja", "127.0.0.1:" + m_erp->Arquivo(), "3099"}});
+    Empresa(true, ServidorTeste::Caminho(m_erp->Arquivo()));
+    ErpTeste::CriaConfiguracao(m_dir->filePath("tcp"), {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
     m_erp->Desconecta();
     qputenv("ISC_PASSWORD", "errada");
     const Saida s = Roda({"--empresa", "LOJA", "--base", m_dir->filePath("tcp"), "--saida", m_dir->filePath("saida")});

@@ -3,6 +3,7 @@
 #include "ErpTeste.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"
+#include "ServidorTeste.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -33,6 +34,7 @@ private slots:
     void variasEmpresas_data();
     void variasEmpresas();
     void umaEmpresaSegueNaPastaDeSaida();
+    void aliasesQueSoDiferemNaCaixa();
     void sinalParaAsEmpresasSeguintes();
     void servidorForaDoArPeloServidor();
     void linhaAndamento_data();
@@ -45,7 +47,8 @@ private:
         QString out;
         QString err;
     };
-    Saida Roda(const QStringList &args);
+    // Runs the command line over the LUMA.CFG in `base` (the test folder when empty).
+    Saida Roda(const QStringList &args, const QString &base = QString());
     // A company's ERP with one sale in January 2024; a bad phone gives an error entry.
     void Empresa(ErpTeste &erp, bool foneValido);
     // The table rows at the end of the output: alias -> columns after it.
@@ -101,15 +104,16 @@ void TstCliEmpresas::Empresa(ErpTeste &erp, bool foneValido)
                                        {"ICMS_VBC", 10.0}, {"ICMS_VICMS", 1.7}});
 }
 
-TstCliEmpresas::Saida TstCliEmpresas::Roda(const QStringList &args)
+TstCliEmpresas::Saida TstCliEmpresas::Roda(const QStringList &args, const QString &base)
 {
     std::ostringstream out;
     std::ostringstream err;
     auto *antesOut = std::cout.rdbuf(out.rdbuf());
     auto *antesErr = std::cerr.rdbuf(err.rdbuf());
     Saida s;
-    s.codigo = Cli::Executa(QStringList{"gerador-sped"} + args + QStringList{"--base", m_dir->path(), "--saida",
-                                                                             m_dir->filePath("saida")},
+    s.codigo = Cli::Executa(QStringList{"gerador-sped"} + args
+                                + QStringList{"--base", base.isEmpty() ? m_dir->path() : base, "--saida",
+                                              m_dir->filePath("saida")},
                             QDate(2024, 2, 10));
     std::cout.rdbuf(antesOut);
     std::cerr.rdbuf(antesErr);
@@ -277,6 +281,36 @@ void TstCliEmpresas::umaEmpresaSegueNaPastaDeSaida()
     QVERIFY(!s.out.contains("Empresa "));
 }
 
+// Two companies whose aliases differ only in case never share a folder (a
+// file system that ignores case would mix their files): the second one takes
+// the next free name. On the command line aliases are names without case:
+// "Loja,LOJA" asks once, for the company spelled exactly "Loja".
+void TstCliEmpresas::aliasesQueSoDiferemNaCaixa()
+{
+    const QString base = m_dir->filePath("caixa");
+    ErpTeste::CriaConfiguracao(base, {{"Loja", "Loja do centro", m_boa->Arquivo(), ""},
+                                      {"LOJA", "Loja do bairro", m_comErro->Arquivo(), ""}});
+    QDir saida(m_dir->filePath("saida"));
+
+    Saida s = Roda({"--todas"}, base);
+    QVERIFY2(s.codigo == int(Cli::ComErros), qPrintable(s.out + s.err));
+    const QMap<QString, QStringList> tabela = Tabela(s.out);
+    QCOMPARE(tabela.value("Loja"), (QStringList{"Arquivo gerado com SUCESSO", "0", "1", saida.filePath("Loja/SPED.TXT")}));
+    QCOMPARE(tabela.value("LOJA"), (QStringList{"Arquivo gerado com ERRO", "1", "1", saida.filePath("LOJA_2/SPED.TXT")}));
+    QCOMPARE(saida.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+             (QStringList{"Loja", "LOJA_2"}));
+    // Each folder holds its own company's file: the phone of the second one is the bad one.
+    QVERIFY(BytesArquivo(saida.filePath("Loja/SPED.TXT")).contains("|6533214567|"));
+    QVERIFY(!BytesArquivo(saida.filePath("LOJA_2/SPED.TXT")).contains("|6533214567|"));
+
+    QVERIFY(saida.removeRecursively());
+    s = Roda({"--empresa", "Loja,LOJA"}, base);
+    QVERIFY2(s.codigo == int(Cli::Ok), qPrintable(s.out + s.err));
+    QVERIFY(Tabela(s.out).isEmpty());
+    QVERIFY(BytesArquivo(saida.filePath("SPED.TXT")).contains("|6533214567|"));
+    QCOMPARE(saida.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+}
+
 // A signal during the first company cancels it and leaves the others undone:
 // no file anywhere, the table says so and the exit is 128 + the signal.
 void TstCliEmpresas::sinalParaAsEmpresasSeguintes()
@@ -316,9 +350,9 @@ void TstCliEmpresas::sinalParaAsEmpresasSeguintes()
 void TstCliEmpresas::servidorForaDoArPeloServidor()
 {
     const QString base = m_dir->filePath("rede");
-    ErpTeste::CriaConfiguracao(base, {{"FORA", "Servidor fora do ar", "127.0.0.1:" + m_comErro->Arquivo(), "1"},
-                                      {"RECUSADA", "Banco que o servidor não tem", "127.0.0.1:/nao/existe.fdb", "3099"},
-                                      {"BOA", "Loja boa", "127.0.0.1:" + m_boa->Arquivo(), "3099"}});
+    ErpTeste::CriaConfiguracao(base, {{"FORA", "Servidor fora do ar", ServidorTeste::Caminho(m_comErro->Arquivo()), "1"},
+                                      ServidorTeste::Empresa("RECUSADA", "Banco que o servidor não tem", "/nao/existe.fdb"),
+                                      ServidorTeste::Empresa("BOA", "Loja boa", m_boa->Arquivo())});
     std::ostringstream out;
     std::ostringstream err;
     auto *antesOut = std::cout.rdbuf(out.rdbuf());

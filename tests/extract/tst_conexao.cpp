@@ -1,5 +1,6 @@
 #include "ErpTeste.h"
 #include "MainTeste.h"
+#include "ServidorTeste.h"
 #include "ErroSped.h"
 #include "TdtmLUMA.h"
 
@@ -13,7 +14,7 @@
 
 // The configuration store and the company connection, on the embedded engine
 // and, in the functions ending in PeloServidor, through the Firebird server
-// the test script starts on 127.0.0.1:3099.
+// the test script starts (ServidorTeste).
 class TstConexao : public QObject
 {
     Q_OBJECT
@@ -183,14 +184,19 @@ void TstConexao::caminhoInexistente()
 
 void TstConexao::repeteConfiguracaoPeloServidor()
 {
+    // The program reads the store through the local server's usual port only.
+    if (ServidorTeste::Porta() != TdtmLUMA::kPortaConfiguracao)
+        QSKIP(qPrintable(QStringLiteral("the configuration store is read through port %1; the test server listens on %2")
+                             .arg(TdtmLUMA::kPortaConfiguracao)
+                             .arg(ServidorTeste::Porta())));
     QTemporaryDir dir;
     const QString cfg = ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", QString::fromUtf8("Loja Três"), "x", ""}});
     // The server holds the file, so the embedded engine cannot open it: the
     // store is read through 127.0.0.1 instead, without any message.
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "servidor");
-        db.setHostName("127.0.0.1");
-        db.setPort(TdtmLUMA::kPortaConfiguracao);
+        db.setHostName(ServidorTeste::Host());
+        db.setPort(ServidorTeste::Porta());
         db.setDatabaseName(cfg);
         db.setUserName(ErpTeste::Usuario());
         db.setPassword(ErpTeste::Senha());
@@ -220,7 +226,7 @@ void TstConexao::conectaEmpresaPeloServidor()
     erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", QString::fromUtf8("Padaria Pão")}});
     erp.Desconecta();
     TdtmLUMA luma;
-    luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", "127.0.0.1:" + erp.Arquivo(), "3099"}, "SYSDBA", "masterkey"));
+    luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "masterkey"));
     QSqlQuery &q = luma.Consulta("SELECT RAZAO_SOCIAL FROM PARAMETR");
     luma.Executa(q);
     const bool n = q.next();
@@ -235,7 +241,7 @@ void TstConexao::senhaErradaPeloServidor()
     erp.Desconecta();
     TdtmLUMA luma;
     try {
-        luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", "127.0.0.1:" + erp.Arquivo(), "3099"}, "SYSDBA", "errada"));
+        luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "errada"));
         QFAIL("no exception");
     } catch (const ESpedErro &e) {
         QVERIFY2(e.mensagem().contains("password", Qt::CaseInsensitive), qPrintable(e.mensagem()));

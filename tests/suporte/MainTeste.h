@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServidorTeste.h"
+
 #include <QByteArray>
 #include <QMetaMethod>
 #include <QtTest>
@@ -8,10 +10,11 @@
 #include <cstdio>
 
 // Test functions whose name ends with "PeloServidor" need the private Firebird
-// server that scripts/test starts (SPED_TESTE_SERVIDOR=host:port). The
-// program runs either the other functions (SPED_TESTE_PARTE unset or "local")
-// or only those (SPED_TESTE_PARTE=servidor). Without a server the second form
-// exits with kSemServidor, which ctest reports as skipped, never as passed.
+// server that scripts/test starts (SPED_TESTE_SERVIDOR=127.0.0.1:port, read
+// through ServidorTeste). The program runs either the other functions
+// (SPED_TESTE_PARTE unset or "local") or only those (SPED_TESTE_PARTE=servidor).
+// Without a server the second form exits with kSemServidor, which ctest
+// reports as skipped, never as passed.
 namespace MainTeste {
 
 constexpr int kSemServidor = 77;
@@ -68,6 +71,8 @@ inline int Executa(QObject &teste, int argc, char **argv)
         std::fprintf(stderr, "SPED_TESTE_SERVIDOR is not set: the server tests did not run\n");
         return kSemServidor;
     }
+    if (servidor)
+        ServidorTeste::Atual(); // a malformed address ends the program here
     if (!temServidor && !servidor)
         return QTest::qExec(&teste, argc, argv);
     if (funcoes.isEmpty()) {

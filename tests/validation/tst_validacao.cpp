@@ -14,6 +14,8 @@ private slots:
     void arquivoValidoSemOcorrencias();
     void faltas_data();
     void faltas();
+    void variacoesAceitas_data();
+    void variacoesAceitas();
     void estrutura_data();
     void estrutura();
     void somaDocumentoPorVersao_data();
@@ -164,6 +166,8 @@ void TstValidacao::faltas_data()
     QTest::newRow("rate without totaliser") << "|C420|T1800|" << "|C420|T1700|" << "ECF-07" << "ALIQ_ICMS" << true << "";
     QTest::newRow("C490 ICMS not base times rate") << "|100,00|100,00|18,00||" << "|100,00|100,00|17,00||" << "ECF-09"
                                                    << "VL_ICMS" << true << "18,00";
+    QTest::newRow("C490 ICMS two cents above base times rate") << "|100,00|100,00|18,00||" << "|100,00|100,00|18,02||"
+                                                               << "ECF-09" << "VL_ICMS" << true << "18,00";
     QTest::newRow("coupon below its items") << "|499|20012024|100,00|" << "|499|20012024|99,00|" << "ECF-13" << "VL_DOC"
                                             << true << "100,00";
     QTest::newRow("buyer CPF digit") << "|0,00|0,00|||\n|C470" << "|0,00|0,00|52998224724||\n|C470" << "ECF-14"
@@ -221,6 +225,10 @@ void TstValidacao::faltas_data()
                                                << "VL_TOT_CREDITOS" << true << "18,00";
     QTest::newRow("balance formula") << "|0,00|36,00|0,00|36,00|0,00|0,00|" << "|0,00|36,00|0,00|35,00|0,00|0,00|"
                                      << "E-06" << "VL_ICMS_RECOLHER" << true << "36,00";
+    // 100,00 carried in against 36,00 due: 64,00 to carry on, not zero.
+    QTest::newRow("credit balance not carried") << "|0,00|36,00|0,00|36,00|0,00|0,00|"
+                                                << "|100,00|0,00|0,00|0,00|0,00|0,00|" << "E-06"
+                                                << "VL_SLD_CREDOR_TRANSPORTAR" << true << "64,00";
     QTest::newRow("E116 not adding up") << "|E116|000|36,00|" << "|E116|000|30,00|" << "E-08" << "VL_ICMS_RECOLHER"
                                         << true << "36,00";
     QTest::newRow("E116 reference month ahead") << "|012024|" << "|022024|" << "E-09" << "MES_REF" << true << "";
@@ -279,6 +287,49 @@ void TstValidacao::faltas()
     QVERIFY(!o->mensagem.isEmpty());
     if (erro)
         QVERIFY(r.qtdErros > 0);
+}
+
+void TstValidacao::variacoesAceitas_data()
+{
+    // Changes to the valid month that keep it valid: pairs of texts of the
+    // body, each `de` becoming the `para` after it.
+    QTest::addColumn<QStringList>("trocas");
+
+    // The E100 period includes its last day.
+    QTest::newRow("sale on the last day") << QStringList{"|15012024|15012024|200,00|", "|31012024|31012024|200,00|"};
+    QTest::newRow("purchase entered on the last day")
+        << QStringList{"|10012024|11012024|100,00|", "|10012024|31012024|100,00|"};
+    QTest::newRow("fiscal printer day on the last day")
+        << QStringList{"|C405|20012024|", "|C405|31012024|", "|499|20012024|", "|499|31012024|"};
+    // The printer rounds base times rate on its own: one cent either way is its rounding.
+    QTest::newRow("C490 ICMS one cent above base times rate")
+        << QStringList{"|100,00|100,00|18,00||", "|100,00|100,00|18,01||", "|E110|54,00|", "|E110|54,01|",
+                       "|36,00|0,00|36,00|0,00|0,00|", "|36,01|0,00|36,01|0,00|0,00|", "|E116|000|36,00|",
+                       "|E116|000|36,01|"};
+    QTest::newRow("C490 ICMS one cent below base times rate")
+        << QStringList{"|100,00|100,00|18,00||", "|100,00|100,00|17,99||", "|E110|54,00|", "|E110|53,99|",
+                       "|36,00|0,00|36,00|0,00|0,00|", "|35,99|0,00|35,99|0,00|0,00|", "|E116|000|36,00|",
+                       "|E116|000|35,99|"};
+    // 100,00 carried in against 36,00 due: nothing to pay, 64,00 carried on.
+    QTest::newRow("credit balance carried on")
+        << QStringList{"|0,00|36,00|0,00|36,00|0,00|0,00|", "|100,00|0,00|0,00|0,00|64,00|0,00|",
+                       "|E116|000|36,00|09022024|046-2|||||012024|", ""};
+}
+
+void TstValidacao::variacoesAceitas()
+{
+    QFETCH(QStringList, trocas);
+    QString texto = Corpo().join(u'\n');
+    for (qsizetype i = 0; i + 1 < trocas.size(); i += 2) {
+        const qsizetype onde = texto.indexOf(trocas.at(i));
+        QVERIFY2(onde >= 0, qPrintable(trocas.at(i)));
+        texto.replace(onde, trocas.at(i).size(), trocas.at(i + 1));
+    }
+    QStringList corpo = texto.split(u'\n');
+    corpo.removeAll(QString());
+    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(corpo));
+    QVERIFY(r.lido);
+    QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
 }
 
 void TstValidacao::estrutura_data()

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 class TstArquivo : public QObject
 {
@@ -29,6 +31,7 @@ private slots:
     void falhaEmCadaPassoPreservaAnteriores();
     void restauracaoQueFalhaNaoSobrescreve();
     void sincronizaAntesDeSubstituir();
+    void sincronizacaoRecusadaPeloSistema();
     void contadores();
 
 private:
@@ -303,6 +306,58 @@ void TstArquivo::sincronizaAntesDeSubstituir()
     QVERIFY(sistema.chamadas.at(substitui).endsWith(" > " + QDir(dir.path()).absoluteFilePath("SPED.TXT")));
     QCOMPARE(BytesArquivo(dir.filePath("SPED_.TXT")), QByteArray());
     QVERIFY(BytesArquivo(dir.filePath("SPED.TXT")).startsWith("|0000|017|"));
+}
+
+namespace {
+
+// The operating system's layer, except that the new file's descriptor is
+// /dev/null: the writes succeed and the system's own fsync refuses it (EINVAL).
+class SistemaComDispositivo : public TSistemaArquivos
+{
+public:
+    int Cria(const QString &caminho, int &descritor) override
+    {
+        if (const int e = TSistemaArquivos::Cria(caminho, descritor))
+            return e;
+        const int nulo = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int erro = nulo < 0 || ::dup2(nulo, descritor) < 0 ? errno : 0;
+        if (nulo >= 0)
+            ::close(nulo);
+        if (erro)
+            ::close(descritor);
+        return erro;
+    }
+};
+
+} // namespace
+
+// The operating system's fsync failing: the layer returns its error number and
+// the file is not put in place.
+void TstArquivo::sincronizacaoRecusadaPeloSistema()
+{
+    const int nulo = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    QVERIFY(nulo >= 0);
+    TSistemaArquivos sistema;
+    QCOMPARE(sistema.Sincroniza(nulo), EINVAL);
+    QCOMPARE(sistema.Fecha(nulo), 0);
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath("SPED.TXT"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("atual\r\n");
+    f.close();
+    TdtmSPED dtm(dir.filePath("base"));
+    Abertura(dtm, "017");
+    SistemaComDispositivo dispositivo;
+    try {
+        Grava(dtm, dir.path(), "017", &dispositivo);
+        QFAIL("no exception");
+    } catch (const ESpedErro &e) {
+        QVERIFY2(e.mensagem().contains(QDir::toNativeSeparators(dir.filePath("SPED.TXT"))), qPrintable(e.mensagem()));
+        QVERIFY2(e.mensagem().contains(TSistemaArquivos::Motivo(EINVAL)), qPrintable(e.mensagem()));
+    }
+    QCOMPARE(BytesArquivo(dir.filePath("SPED.TXT")), QByteArray("atual\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"SPED.TXT"});
 }
 
 void TstArquivo::contadores()

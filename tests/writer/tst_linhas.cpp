@@ -313,21 +313,24 @@ void TstLinhas::c190()
 {
     const QStringList l = Escreve("017", [](TdtmSPED &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
+        // Every amount of a row with its own value: a swapped field shows.
         auto c190 = [&](int id, const char *cst, double aliq, double base) {
             d.Insere("REG_C190", {{"ID", id}, {"ID_PAI", 1}, {"REG", "C190"}, {"CST_ICMS", cst}, {"CFOP", "5102"},
-                                  {"ALIQ_ICMS", aliq}, {"VL_OPR", 100.0}, {"VL_BC_ICMS", base}, {"VL_ICMS", 18.0},
-                                  {"VL_BC_ICMS_ST", 0.0}, {"VL_ICMS_ST", 0.0}, {"VL_RED_BC", 0.0}, {"VL_IPI", 0.0},
-                                  {"COD_OBS", ""}});
+                                  {"ALIQ_ICMS", aliq}, {"VL_OPR", 100.0 + id}, {"VL_BC_ICMS", base},
+                                  {"VL_ICMS", 10.0 + id}, {"VL_BC_ICMS_ST", 20.0 + id}, {"VL_ICMS_ST", 30.0 + id},
+                                  {"VL_RED_BC", 40.0 + id}, {"VL_IPI", 50.0 + id},
+                                  {"COD_OBS", QStringLiteral("OBS%1").arg(id)}});
         };
         c190(1, "00", 18.0, 100.0);
         c190(2, "0", 0.0, 100.0);
         c190(3, "60", -1.0, 50.0);
         c190(4, "102", 12.0, 80.0);
     });
-    QCOMPARE(Registros(l, "C190"), (QStringList{"|C190|000|5102|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||",
-                                                "|C190|000|5102|0,00|100,00|0,00|18,00|0,00|0,00|0,00|0,00||",
-                                                "|C190|060|5102|-1,00|100,00|0,00|18,00|0,00|0,00|0,00|0,00||",
-                                                "|C190|102|5102|12,00|100,00|80,00|18,00|0,00|0,00|0,00|0,00||"}));
+    // Without a rate the base is written as zero.
+    QCOMPARE(Registros(l, "C190"), (QStringList{"|C190|000|5102|18,00|101,00|100,00|11,00|21,00|31,00|41,00|51,00|OBS1|",
+                                                "|C190|000|5102|0,00|102,00|0,00|12,00|22,00|32,00|42,00|52,00|OBS2|",
+                                                "|C190|060|5102|-1,00|103,00|0,00|13,00|23,00|33,00|43,00|53,00|OBS3|",
+                                                "|C190|102|5102|12,00|104,00|80,00|14,00|24,00|34,00|44,00|54,00|OBS4|"}));
 }
 
 void TstLinhas::ecfPorPerfil_data()
@@ -351,19 +354,19 @@ void TstLinhas::ecfPorPerfil()
         d.Insere("REG_C420", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C420"}, {"COD_TOT_PAR", "F1"},
                               {"VLR_ACUM_TOT", 300.0}, {"NR_TOT", ""}, {"DESCR_NR_TOT", ""}});
         d.Insere("REG_C425", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C425"}, {"COD_ITEM", "123"}, {"QTD", 2.0},
-                              {"UNID", "1"}, {"VL_ITEM", 20.0}, {"VL_PIS", 0.0}, {"VL_COFINS", 0.0}});
+                              {"UNID", "1"}, {"VL_ITEM", 20.0}, {"VL_PIS", 0.31}, {"VL_COFINS", 0.32}});
         d.Insere("REG_C460", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C460"}, {"COD_MOD", "2D"}, {"COD_SIT", "00"},
-                              {"NUM_DOC", "4990"}, {"DT_DOC", QDate(2024, 1, 10)}, {"VL_DOC", 20.0}, {"VL_PIS", 0.0},
-                              {"VL_COFINS", 0.0}, {"CPF_CNPJ", "12345678909"}, {"NOME_ADQ", "JOAO"}});
+                              {"NUM_DOC", "4990"}, {"DT_DOC", QDate(2024, 1, 10)}, {"VL_DOC", 20.0}, {"VL_PIS", 0.21},
+                              {"VL_COFINS", 0.22}, {"CPF_CNPJ", "12345678909"}, {"NOME_ADQ", "JOAO"}});
         d.Insere("REG_C470", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C470"}, {"COD_ITEM", "123"}, {"QTD", 2.0},
                               {"QTD_CANC", 0.0}, {"UNID", "1"}, {"VL_ITEM", 20.0}, {"CST_ICMS", "060"},
-                              {"CFOP", "5405"}, {"ALIQ_ICMS", 0.0}, {"VL_PIS", 0.0}, {"VL_COFINS", 0.0}});
+                              {"CFOP", "5405"}, {"ALIQ_ICMS", 0.0}, {"VL_PIS", 0.41}, {"VL_COFINS", 0.42}});
         d.Insere("REG_C460", {{"ID", 2}, {"ID_PAI", 1}, {"REG", "C460"}, {"COD_MOD", "2D"}, {"COD_SIT", "02"},
                               {"NUM_DOC", "4991"}, {"VL_DOC", 5.0}});
         d.Insere("REG_C470", {{"ID", 2}, {"ID_PAI", 2}, {"REG", "C470"}, {"COD_ITEM", "9"}});
-        d.Insere("REG_C490", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C490"}, {"CST_ICMS", "60"}, {"CFOP", "5405"},
-                              {"ALIQ_ICMS", 0.0}, {"VL_OPR", 300.0}, {"VL_BC_ICMS", 0.0}, {"VL_ICMS", 0.0},
-                              {"COD_OBS", ""}});
+        d.Insere("REG_C490", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C490"}, {"CST_ICMS", "20"}, {"CFOP", "5102"},
+                              {"ALIQ_ICMS", 18.0}, {"VL_OPR", 300.0}, {"VL_BC_ICMS", 250.0}, {"VL_ICMS", 45.0},
+                              {"COD_OBS", "OB1"}});
     }, perfil);
     const int c = int(l.indexOf("|C001|0|"));
     QVERIFY(c >= 0);
@@ -375,14 +378,14 @@ void TstLinhas::ecfPorPerfil()
     QCOMPARE(obtidos, registros);
     QCOMPARE(Registros(l, "C400").value(0), QStringLiteral("|C400|2D|MP-4000|BE0123|1|"));
     QCOMPARE(Registros(l, "C405").value(0), QStringLiteral("|C405|10012024|1|120|5000|1000,00|300,00|"));
-    QCOMPARE(Registros(l, "C490").value(0), QStringLiteral("|C490|60|5405|0,00|300,00|0,00|0,00||"));
+    QCOMPARE(Registros(l, "C490").value(0), QStringLiteral("|C490|20|5102|18,00|300,00|250,00|45,00|OB1|"));
     if (perfil == u'A') {
-        QCOMPARE(Registros(l, "C460"), (QStringList{"|C460|2D|00|4990|10012024|20,00|0,00|0,00|12345678909|JOAO|",
+        QCOMPARE(Registros(l, "C460"), (QStringList{"|C460|2D|00|4990|10012024|20,00|0,21|0,22|12345678909|JOAO|",
                                                     "|C460|2D|02|4991|||||||"}));
-        QCOMPARE(Registros(l, "C470").value(0), QStringLiteral("|C470|123|2,000|0,000|1|20,00|060|5405|0,00|0,00|0,00|"));
+        QCOMPARE(Registros(l, "C470").value(0), QStringLiteral("|C470|123|2,000|0,000|1|20,00|060|5405|0,00|0,41|0,42|"));
     }
     if (perfil == u'B')
-        QCOMPARE(Registros(l, "C425").value(0), QStringLiteral("|C425|123|2,000|1|20,00|0,00|0,00|"));
+        QCOMPARE(Registros(l, "C425").value(0), QStringLiteral("|C425|123|2,000|1|20,00|0,31|0,32|"));
     QCOMPARE(ConfereBloco9(l), QString());
 }
 
@@ -420,7 +423,11 @@ void TstLinhas::blocosEeH()
 {
     const QStringList l = Escreve("017", [](TdtmSPED &d) {
         d.Insere("REG_E100", {{"ID", 1}, {"REG", "E100"}, {"DT_INI", QDate(2024, 1, 1)}, {"DT_FIN", QDate(2024, 1, 31)}});
-        d.Insere("REG_E110", {{"ID", 1}, {"REG", "E110"}, {"VL_TOT_DEBITOS", 0.0}});
+        d.Insere("REG_E110", {{"ID", 1}, {"REG", "E110"}, {"VL_TOT_DEBITOS", 1.01}, {"VL_AJ_DEBITOS", 1.02},
+                              {"VL_TOT_AJ_DEBITOS", 1.03}, {"VL_ESTORNOS_CRED", 1.04}, {"VL_TOT_CREDITOS", 1.05},
+                              {"VL_AJ_CREDITOS", 1.06}, {"VL_TOT_AJ_CREDITOS", 1.07}, {"VL_ESTORNOS_DEB", 1.08},
+                              {"VL_SLD_CREDOR_ANT", 1.09}, {"VL_SLD_APURADO", 1.10}, {"VL_TOT_DED", 1.11},
+                              {"VL_ICMS_RECOLHER", 1.12}, {"VL_SLD_CREDOR_TRANSPORTAR", 1.13}, {"DEB_ESP", 1.14}});
         d.Insere("REG_E116", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "E116"}, {"COD_OR", "000"}});
         d.Insere("REG_0200", {{"ID", 1}, {"REG", "0200"}, {"COD_ITEM", "7"}, {"UNID_INV", "3"}});
         d.Insere("REG_H005", {{"ID", 1}, {"REG", "H005"}, {"DT_INV", QDate(2023, 12, 31)}, {"VL_INV", 1500.5},
@@ -433,7 +440,7 @@ void TstLinhas::blocosEeH()
     });
     const int e = int(l.indexOf("|E001|0|"));
     QCOMPARE(l.mid(e, 4), (QStringList{"|E001|0|", "|E100|01012024|31012024|",
-                                       "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+                                       "|E110|1,01|1,02|1,03|1,04|1,05|1,06|1,07|1,08|1,09|1,10|1,11|1,12|1,13|1,14|",
                                        "|E990|4|"}));
     QVERIFY(Registros(l, "E116").isEmpty());
     const int h = int(l.indexOf("|H001|0|"));
@@ -455,12 +462,12 @@ void TstLinhas::bloco1PorVersao_data()
     QTest::addColumn<int>("campos1010");
     QTest::addColumn<QStringList>("cartoes");
     QTest::addColumn<QString>("abertura");
-    QTest::newRow("12") << "012" << true << 10 << QStringList{"|1600|F1|10,00|0,00|"} << "|1001|0|";
-    QTest::newRow("13") << "013" << true << 13 << QStringList{"|1600|F1|10,00|0,00|"} << "|1001|0|";
-    QTest::newRow("15") << "015" << true << 14 << QStringList{"|1600|F1|10,00|0,00|"} << "|1001|0|";
+    QTest::newRow("12") << "012" << true << 10 << QStringList{"|1600|F1|10,00|2,00|"} << "|1001|0|";
+    QTest::newRow("13") << "013" << true << 13 << QStringList{"|1600|F1|10,00|2,00|"} << "|1001|0|";
+    QTest::newRow("15") << "015" << true << 14 << QStringList{"|1600|F1|10,00|2,00|"} << "|1001|0|";
     QTest::newRow("15 without 1600") << "015" << false << 14 << QStringList{} << "|1001|0|";
-    QTest::newRow("16") << "016" << true << 14 << QStringList{"|1601|F2||0,00|5,00|0,00|"} << "|1001|0|";
-    QTest::newRow("16 without 1600") << "016" << false << 14 << QStringList{"|1601|F2||0,00|5,00|0,00|"} << "|1001|0|";
+    QTest::newRow("16") << "016" << true << 14 << QStringList{"|1601|F2|F4|3,00|5,00|7,00|"} << "|1001|0|";
+    QTest::newRow("16 without 1600") << "016" << false << 14 << QStringList{"|1601|F2|F4|3,00|5,00|7,00|"} << "|1001|0|";
 }
 
 void TstLinhas::bloco1PorVersao()
@@ -475,10 +482,10 @@ void TstLinhas::bloco1PorVersao()
                               {"IND_USINA", "N"}, {"IND_VA", "N"}, {"IND_EE", "N"}, {"IND_CART", "S"},
                               {"IND_FORM", "N"}, {"IND_AER", "N"}, {"IND_GIAF1", "N"}, {"IND_GIAF3", "N"},
                               {"IND_GIAF4", "N"}, {"IND_REST_RESSARC_COMPL_ICMS", "N"}});
-        d.Insere("REG_1600", {{"ID", 1}, {"REG", "1600"}, {"COD_PART", "F1"}, {"TOT_CREDITO", 10.0}, {"TOT_DEBITO", 0.0}});
+        d.Insere("REG_1600", {{"ID", 1}, {"REG", "1600"}, {"COD_PART", "F1"}, {"TOT_CREDITO", 10.0}, {"TOT_DEBITO", 2.0}});
         d.Insere("REG_1600", {{"ID", 2}, {"REG", "1600"}, {"COD_PART", "F9"}, {"TOT_CREDITO", 0.0}, {"TOT_DEBITO", 0.0}});
-        d.Insere("REG_1601", {{"ID", 1}, {"REG", "1601"}, {"COD_PART_IP", "F2"}, {"COD_PART_IT", ""},
-                              {"TOT_VS", 0.0}, {"TOT_ISS", 5.0}, {"TOT_OUTROS", 0.0}});
+        d.Insere("REG_1601", {{"ID", 1}, {"REG", "1601"}, {"COD_PART_IP", "F2"}, {"COD_PART_IT", "F4"},
+                              {"TOT_VS", 3.0}, {"TOT_ISS", 5.0}, {"TOT_OUTROS", 7.0}});
         d.Insere("REG_1601", {{"ID", 2}, {"REG", "1601"}, {"COD_PART_IP", "F8"}, {"TOT_VS", 0.0}});
     }, u'A', cb1600);
     QVERIFY(l.contains(abertura));
