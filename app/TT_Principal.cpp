@@ -467,10 +467,18 @@ bool TT_Principal::DataFinalValida() const
 
 void TT_Principal::AplicaRegraFevereiro()
 {
-    // A February period takes the inventory in; no other month takes it out.
+    // A February period takes the inventory in; when the period leaves
+    // February the choice goes back to what it was, unless the user has
+    // chosen since.
     const QDate d = TGeracaoSped::LeData(MaskEdit2->text());
-    if (d.isValid() && d.toString(QStringLiteral("MM")) == u"02")
+    const bool fevereiro = d.isValid() && d.month() == 2;
+    if (fevereiro && !m_inventarioPeloPeriodo && !btnConsiderarInventario->isChecked()) {
+        m_inventarioPeloPeriodo = true;
         btnConsiderarInventario->setChecked(true);
+    } else if (!fevereiro && m_inventarioPeloPeriodo) {
+        m_inventarioPeloPeriodo = false;
+        btnNaoIncluirInventario->setChecked(true);
+    }
 }
 
 void TT_Principal::RecusaData(QLineEdit *campo)

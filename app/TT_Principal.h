@@ -192,6 +192,7 @@ private:
     QRadioButton *btnAtividadeOutros = nullptr;
     QRadioButton *btnConsiderarInventario = nullptr;
     QRadioButton *btnNaoIncluirInventario = nullptr;
+    bool m_inventarioPeloPeriodo = false; // "Considerar" was set by a February period, not by the user
     QCheckBox *Cb1100 = nullptr;
     QCheckBox *Cb1200 = nullptr;
     QCheckBox *Cb1300 = nullptr;

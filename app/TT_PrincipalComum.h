@@ -24,7 +24,7 @@ struct CampoContador
 };
 
 inline constexpr CampoContador kCamposContador[] = {
-    {u"Nome", u"NOME_CONTADOR", true, 60},
+    {u"Nome", u"NOME_CONTADOR", false, 60}, // as typed: names have lower-case letters
     {u"CPF", u"CPF_CONTADOR", false, 14},
     {u"CRC", u"CRC_CONTADOR", false, 20},
     {u"CNPJ Escritório", u"CNPJ_CONTADOR", false, 18},

@@ -11,6 +11,7 @@
 #include "TPainelResumo.h"
 #include "TListaValidacao.h"
 
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QDataWidgetMapper>
 #include <QLabel>
@@ -93,7 +94,12 @@ void TT_Principal::btnGerarSpedClick()
         return;
     }
     m_captionOcioso = btnGerarSped->text();
+    // While the run goes on, the keyboard rests on the error list: a key
+    // meant for somewhere else must not rewrite the accountant's data.
+    tvwListaErro->setFocus(Qt::OtherFocusReason);
     btnGerarSped->setEnabled(false);
+    if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
+        contador->setEnabled(false);
 
     mLog->clear();
     tvwListaErro->clear();
@@ -195,6 +201,9 @@ void TT_Principal::FimExecucao()
     // A refused period leaves the button as it was before the click.
     const bool recusado = m_resultado.situacao == TResultadoGeracao::Situacao::PeriodoRecusado;
     EstadoBotao(recusado ? m_captionOcioso : kBotaoDepois, true);
+    if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
+        contador->setEnabled(true);
+    btnGerarSped->setFocus(Qt::OtherFocusReason);
     if (m_resultado.gerado() && m_resultado.apuracao)
         grpApuracaoIcms->MostraResultado(*m_resultado.apuracao);
     AbreParametros();

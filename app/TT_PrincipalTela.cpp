@@ -89,6 +89,8 @@ void TT_Principal::MontaTela()
                                        btnNaoIncluirInventario, QStringLiteral("btnNaoIncluirInventario"),
                                        QStringLiteral("Não Incluir"));
     btnNaoIncluirInventario->setChecked(true);
+    for (QRadioButton *b : {btnConsiderarInventario, btnNaoIncluirInventario})
+        connect(b, &QAbstractButton::clicked, this, [this] { m_inventarioPeloPeriodo = false; });
     QGroupBox *bloco1 = MontaBloco1();
     QGroupBox *medicamentos = MontaMedicamentos();
     grpApuracaoIcms = new TPainelApuracaoIcms(TabSheet1);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -323,14 +324,24 @@ void TstPrincipal::dataFinal()
     QCOMPARE(Filho<QRadioButton>(w.get(), "btnConsiderarInventario")->isChecked(), inventario);
     QCOMPARE(m2->text(), texto);
 
-    // Another month never takes "Considerar" back.
+    // Leaving February gives the choice back; once the user chose it, it stays.
     if (inventario && aceita) {
-        QTest::keyClick(w->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QTRY_VERIFY(m2->hasFocus());
-        m2->setText("31/03/2024");
-        QTest::keyClick(m2, Qt::Key_Tab);
-        QTRY_VERIFY(!m2->hasFocus());
-        QVERIFY(Filho<QRadioButton>(w.get(), "btnConsiderarInventario")->isChecked());
+        auto *considerar = Filho<QRadioButton>(w.get(), "btnConsiderarInventario");
+        const auto fimDoPeriodo = [&](const QString &fim) {
+            m2->setFocus();
+            QTRY_VERIFY(m2->hasFocus());
+            m2->setText(fim);
+            QTest::keyClick(m2, Qt::Key_Tab);
+            QTRY_VERIFY(!m2->hasFocus());
+        };
+        fimDoPeriodo("31/03/2024");
+        QVERIFY(!considerar->isChecked());
+        QVERIFY(Filho<QRadioButton>(w.get(), "btnNaoIncluirInventario")->isChecked());
+        fimDoPeriodo("29/02/2024");
+        QVERIFY(considerar->isChecked());
+        considerar->click(); // the user's own choice
+        fimDoPeriodo("31/03/2024");
+        QVERIFY(considerar->isChecked());
     }
 }
 
@@ -390,7 +401,7 @@ void TstPrincipal::municipio()
     w->ComboBox1CloseUp();
     QCOMPARE(m_erp->Valor("SELECT COD_MUNICIPIO FROM PARAMETRO2 WHERE CODIGO = 1").toInt(), codigo);
     QCOMPARE(Filho<QLabel>(w.get(), "lblCOD_MUNICIPIO")->text(), QString::number(codigo));
-    QCOMPARE(nome->text(), QStringLiteral("NOVO NOME"));
+    QCOMPARE(nome->text(), QStringLiteral("novo nome"));
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
              QStringLiteral("JOSE CONTADOR"));
     QVERIFY(m_caixas.isEmpty());
@@ -522,6 +533,8 @@ void TstPrincipal::execucaoPeloBotao()
     botao->click();
     QVERIFY(!botao->isEnabled()); // no second run from here on
     QVERIFY(w->EmExecucao());
+    QVERIFY(!Filho<QGroupBox>(w.get(), "grpContador")->isEnabled());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
     QVERIFY(!log->toPlainText().contains("linha velha"));
     QVERIFY(fim.wait(120000));
 
@@ -565,12 +578,18 @@ void TstPrincipal::execucaoPeloBotao()
 
     // The accountant edits were saved by the run and are shown as stored.
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
-             QStringLiteral("MARIA DA SILVA"));
+             QStringLiteral("maria da silva"));
     QCOMPARE(m_erp->Valor("SELECT EMAIL_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
              QStringLiteral("maria@contab.com.br"));
     QCOMPARE(m_erp->Valor("SELECT CPF_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
              QStringLiteral("123.456.789-09"));
-    QCOMPARE(nome->text(), QStringLiteral("MARIA DA SILVA"));
+    QCOMPARE(nome->text(), QStringLiteral("maria da silva"));
+
+    // The keyboard is not left in an accountant's field: keys typed after the
+    // run (meant for the date) change nothing there.
+    QVERIFY(botao->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "31012026");
+    QCOMPARE(nome->text(), QStringLiteral("maria da silva"));
     QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
 
     // A refused period starts no run: its box, and the last run's caption,
@@ -853,7 +872,7 @@ void TstPrincipal::conexaoPerdidaReconecta()
     botao->click();
     QVERIFY(fim.wait(120000));
     QVERIFY(w->UltimoResultado().gerado());
-    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(), QStringLiteral("ANA LIMA"));
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(), QStringLiteral("ana lima"));
     QCOMPARE(Textos(), (QStringList{"Arquivo gerado com ERRO", "Arquivo gerado com ERRO"}));
 }
 
@@ -884,7 +903,7 @@ void TstPrincipal::contadorNoTamanhoDoBanco()
     nome->setFocus();
     nome->selectAll();
     QTest::keyClicks(nome, "maria aparecida dos santos oliveira"); // 35 characters
-    QCOMPARE(nome->text(), QStringLiteral("MARIA APARECIDA DOS SANTOS OLI"));
+    QCOMPARE(nome->text(), QStringLiteral("maria aparecida dos santos oli"));
     QCOMPARE(aviso->text(), QString::fromUtf8("Nome: no máximo 30 caracteres"));
 
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
@@ -893,7 +912,7 @@ void TstPrincipal::contadorNoTamanhoDoBanco()
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
     QVERIFY(fim.wait(120000));
     QVERIFY2(w->UltimoResultado().gerado(), qPrintable(w->UltimoResultado().mensagem));
-    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2").toString(), QStringLiteral("MARIA APARECIDA DOS SANTOS OLI"));
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2").toString(), QStringLiteral("maria aparecida dos santos oli"));
     QCOMPARE(m_erp->Valor("SELECT END_CONTADOR FROM PARAMETRO2").toString(), endereco);
     QCOMPARE(end->text(), endereco);
 }
