@@ -191,8 +191,10 @@ void TT_Principal::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (CaixaMensagem(this, QMessageBox::Question, QStringLiteral("Confirma Saída do Sistema ?"),
-                      QMessageBox::Yes | QMessageBox::No)
+    const QString pergunta = m_thread ? QStringLiteral("A geração em andamento será cancelada e nenhum arquivo será "
+                                                       "gravado.\nConfirma Saída do Sistema ?")
+                                      : QStringLiteral("Confirma Saída do Sistema ?");
+    if (CaixaMensagem(this, QMessageBox::Question, pergunta, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes) {
         event->ignore();
         return;

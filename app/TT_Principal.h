@@ -204,6 +204,7 @@ private:
     QRadioButton *RadioButton5 = nullptr;
     QRadioButton *RadioButton6 = nullptr;
     QPushButton *btnGerarSped = nullptr;
+    QPushButton *btnCancelar = nullptr; // enabled while a run goes on
     QLabel *Lbtxt = nullptr;
     QLabel *LbReg = nullptr;
     QTreeWidget *tvwListaErro = nullptr;

@@ -26,11 +26,6 @@
 #include <QThread>
 #include <QTreeWidget>
 
-namespace {
-
-const QString kBotaoDepois = QStringLiteral("clicar aqui para iniciar o Sped");
-
-} // namespace
 
 // ---------------------------------------------------------------- the run
 
@@ -98,6 +93,7 @@ void TT_Principal::btnGerarSpedClick()
     // meant for somewhere else must not rewrite the accountant's data.
     tvwListaErro->setFocus(Qt::OtherFocusReason);
     btnGerarSped->setEnabled(false);
+    btnCancelar->setEnabled(true);
     if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
         contador->setEnabled(false);
 
@@ -198,9 +194,9 @@ void TT_Principal::FimExecucao()
         return;
     }
 
-    // A refused period leaves the button as it was before the click.
-    const bool recusado = m_resultado.situacao == TResultadoGeracao::Situacao::PeriodoRecusado;
-    EstadoBotao(recusado ? m_captionOcioso : kBotaoDepois, true);
+    // The button reads as it did before the run, whatever the run's outcome.
+    EstadoBotao(m_captionOcioso, true);
+    btnCancelar->setEnabled(false);
     if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
         contador->setEnabled(true);
     btnGerarSped->setFocus(Qt::OtherFocusReason);

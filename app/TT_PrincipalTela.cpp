@@ -347,7 +347,20 @@ QGroupBox *TT_Principal::MontaGerar()
     fb.setBold(true);
     btnGerarSped->setFont(fb);
     connect(btnGerarSped, &QPushButton::clicked, this, &TT_Principal::btnGerarSpedClick);
-    l->addWidget(btnGerarSped);
+    // Cancelling goes the way a signal or closing the window does: nothing
+    // is written and the earlier files stay.
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar a geração"), g);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
+    btnCancelar->setEnabled(false);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        btnCancelar->setEnabled(false);
+        Cancela();
+    });
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(btnGerarSped, 1);
+    botoes->addWidget(btnCancelar);
+    l->addLayout(botoes);
 
     auto *progresso = new QHBoxLayout;
     Lbtxt = new QLabel(QStringLiteral("Processando Registro:"), g);

@@ -549,7 +549,7 @@ void TstPrincipal::execucaoPeloBotao()
     QCOMPARE(estados.size(), 1);
     QCOMPARE(estados.first().value(0).toString(), QStringLiteral("Aguarde o Fim do Processo"));
     QCOMPARE(estados.first().value(1).toBool(), false);
-    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
+    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
     QVERIFY(botao->isEnabled());
 
     // The error list: message nodes, the hint as the only child, collapsed.
@@ -603,7 +603,7 @@ void TstPrincipal::execucaoPeloBotao()
     QVERIFY(!fim.wait(300));
     QVERIFY(!w->EmExecucao());
     QVERIFY(w->UltimoResultado().gerado());
-    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
+    QCOMPARE(botao->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
     QVERIFY(botao->isEnabled());
     QCOMPARE(m_caixas.size(), 1);
     QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
@@ -662,13 +662,16 @@ void TstPrincipal::periodoRecusado()
 void TstPrincipal::fecharDuranteExecucao_data()
 {
     QTest::addColumn<bool>("sim");
-    QTest::newRow("No: the run goes on") << false;
-    QTest::newRow("Yes: cancelled, then closed") << true;
+    QTest::addColumn<bool>("botaoCancelar"); // the Cancel button instead of closing the window
+    QTest::newRow("No: the run goes on") << false << false;
+    QTest::newRow("Yes: cancelled, then closed") << true << false;
+    QTest::newRow("Cancel button: cancelled, the window stays") << true << true;
 }
 
 void TstPrincipal::fecharDuranteExecucao()
 {
     QFETCH(bool, sim);
+    QFETCH(bool, botaoCancelar);
     CriaErp();
     auto w = AbreJanela();
     QVERIFY(w);
@@ -681,17 +684,39 @@ void TstPrincipal::fecharDuranteExecucao()
     QVERIFY(w->EmExecucao());
     // The run is under way and holds its staging file when the user closes.
     QVERIFY(espera.chegou.tryAcquire(1, 60000));
+    auto *cancelar = Filho<QPushButton>(w.get(), "btnCancelar");
+    QVERIFY(cancelar->isEnabled());
+    const QString saida = m_dir->filePath("saida");
+    if (botaoCancelar) {
+        cancelar->click();
+        QVERIFY(!cancelar->isEnabled());
+        espera.segue.release();
+        QVERIFY(fim.wait(120000));
+        QVERIFY(w->isVisible());
+        const TResultadoGeracao r = w->UltimoResultado();
+        QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Cancelado));
+        QCOMPARE(m_caixas.size(), 1);
+        QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+        QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("|0000|atual|\r\n"));
+        QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|anterior|\r\n"));
+        QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+        QVERIFY(Filho<QPushButton>(w.get(), "btnGerarSped")->isEnabled());
+        QVERIFY(!cancelar->isEnabled());
+        return;
+    }
     m_resposta = sim ? QMessageBox::Yes : QMessageBox::No;
     w->close();
     espera.segue.release();
-    QCOMPARE(m_caixas.value(0).texto, kConfirma);
-    const QString saida = m_dir->filePath("saida");
+    // Closing during a run says that the run will be cancelled.
+    QCOMPARE(m_caixas.value(0).texto, QString::fromUtf8("A geração em andamento será cancelada e nenhum arquivo será "
+                                                        "gravado.\nConfirma Saída do Sistema ?"));
     if (!sim) {
         QVERIFY(w->isVisible());
         QVERIFY(fim.wait(120000));
         QVERIFY(w->isVisible());
         QVERIFY(w->UltimoResultado().gerado());
-        QCOMPARE(Filho<QPushButton>(w.get(), "btnGerarSped")->text(), QStringLiteral("clicar aqui para iniciar o Sped"));
+        QCOMPARE(Filho<QPushButton>(w.get(), "btnGerarSped")->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
+        QVERIFY(!cancelar->isEnabled());
         QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|atual|\r\n"));
         return;
     }
