@@ -26,6 +26,8 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <utility>
+
 
 // ---------------------------------------------------------------- the run
 
@@ -206,7 +208,7 @@ void TT_Principal::FimExecucao()
     ZeraContadores();
     MostraEmpresa();
     if (m_resultado.gerado()) {
-        lstValidacao->Mostra(m_validacao, m_resultado.arquivo);
+        lstValidacao->Mostra(std::exchange(m_validacao, TResultadoValidacao()), m_resultado.arquivo);
         pnlAndamento->Conclui(m_resultado.duracaoMs);
         if (m_resultado.resumo)
             grpResumo->Mostra(*m_resultado.resumo);

@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 // The list of findings beside the error list, the line a double click shows,
@@ -51,6 +51,15 @@ QString ArquivoComOcorrencias(const QTemporaryDir &dir)
 
 } // namespace
 
+namespace {
+
+QString Texto(const QAbstractItemModel *m, int linha, int coluna)
+{
+    return m->index(linha, coluna).data().toString();
+}
+
+} // namespace
+
 void TstListaValidacao::mostraEAbreLinha()
 {
     QTemporaryDir dir;
@@ -59,14 +68,21 @@ void TstListaValidacao::mostraEAbreLinha()
     lista.Mostra(TValidadorSped::ValidaArquivo(arquivo), arquivo);
     QCOMPARE(lista.title(), QString::fromUtf8(" Validação: 1 erros, 1 advertências "));
 
-    QTreeWidget *t = lista.Lista();
-    QCOMPARE(t->topLevelItemCount(), 2);
-    const QStringList primeira{t->topLevelItem(0)->text(0), t->topLevelItem(0)->text(1), t->topLevelItem(0)->text(2)};
+    QTreeView *t = lista.Lista();
+    const QAbstractItemModel *m = t->model();
+    QCOMPARE(m->rowCount(), 2);
+    const QStringList primeira{Texto(m, 0, 0), Texto(m, 0, 1), Texto(m, 0, 2)};
     QCOMPARE(primeira, (QStringList{"13", "DOC-08", "C100 CHV_NFE"}));
-    QCOMPARE(t->topLevelItem(1)->text(1), QStringLiteral("PUI-12"));
+    QCOMPARE(Texto(m, 1, 1), QStringLiteral("PUI-12"));
+    QVERIFY(m->index(0, 3).data(Qt::ToolTipRole).toString().startsWith("[ERRO DOC-08] Linha 13"));
+    QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8("Ocorrência"));
+    // The short columns are as wide as their texts.
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(t->columnWidth(c) >= t->fontMetrics().horizontalAdvance(Texto(m, 0, c)),
+                 qPrintable(QString::number(c)));
 
     // Double click on the error: the file's line 13 with the key selected.
-    emit t->itemDoubleClicked(t->topLevelItem(0), 0);
+    emit t->doubleClicked(m->index(0, 0));
     auto *dialogo = lista.findChild<QDialog *>(QStringLiteral("dlgLinhaValidacao"));
     QVERIFY(dialogo);
     QVERIFY(dialogo->isVisible());
@@ -86,7 +102,7 @@ void TstListaValidacao::limpa()
     TListaValidacao lista;
     lista.Mostra(TValidadorSped::ValidaArquivo(arquivo), arquivo);
     lista.Limpa();
-    QCOMPARE(lista.Lista()->topLevelItemCount(), 0);
+    QCOMPARE(lista.Lista()->model()->rowCount(), 0);
     QCOMPARE(lista.title(), QString::fromUtf8(" Validação do Arquivo "));
     lista.MostraLinha(0); // nothing to show
     QVERIFY(!lista.findChild<QDialog *>());
@@ -99,7 +115,7 @@ void TstListaValidacao::aposExecucao()
     QVERIFY(w);
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
     Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
-    auto *lista = Filho<QTreeWidget>(w.get(), "tvwValidacao");
+    auto *lista = Filho<QTreeView>(w.get(), "tvwValidacao")->model();
     auto *grupo = Filho<TListaValidacao>(w.get(), "grpValidacao");
 
     QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
@@ -108,15 +124,15 @@ void TstListaValidacao::aposExecucao()
     QVERIFY(w->UltimoResultado().gerado());
     const TResultadoValidacao esperado = TValidadorSped::ValidaArquivo(w->UltimoResultado().arquivo);
     QCOMPARE(grupo->title(), u' ' + esperado.Resumo() + u' ');
-    QCOMPARE(lista->topLevelItemCount(), int(esperado.ocorrencias.size()));
-    QCOMPARE(lista->topLevelItem(0)->text(1), QStringLiteral("OPN-02"));
-    QCOMPARE(lista->topLevelItem(0)->text(0), QStringLiteral("1"));
+    QCOMPARE(lista->rowCount(), int(esperado.ocorrencias.size()));
+    QCOMPARE(Texto(lista, 0, 1), QStringLiteral("OPN-02"));
+    QCOMPARE(Texto(lista, 0, 0), QStringLiteral("1"));
 
     // The next click empties the list until its run ends.
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
-    QCOMPARE(lista->topLevelItemCount(), 0);
+    QCOMPARE(lista->rowCount(), 0);
     QVERIFY(fim.wait(120000));
-    QCOMPARE(lista->topLevelItemCount(), int(esperado.ocorrencias.size()));
+    QCOMPARE(lista->rowCount(), int(esperado.ocorrencias.size()));
 }
 
 QTEST_MAIN(TstListaValidacao)
