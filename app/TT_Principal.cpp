@@ -112,7 +112,7 @@ void TT_Principal::setPastaSaida(const QString &pasta)
 
 void TT_Principal::MostraBanner()
 {
-    if (MaskEdit1 && MaskEdit2) {
+    if (MaskEdit1 && MaskEdit2 && m_iniciada) {
         const QDate inicio = TGeracaoSped::LeData(MaskEdit1->text());
         const QDate fim = TGeracaoSped::LeData(MaskEdit2->text());
         const QString versao = TGeracaoSped::CodigoVersao(inicio, fim);
@@ -121,14 +121,20 @@ void TT_Principal::MostraBanner()
             m_anoBanner = fim.year();
         }
     }
+    // Before a company is chosen there is no period, so no version or year.
     if (lblAno)
-        lblAno->setText(QStringLiteral("Ano: %1").arg(m_anoBanner));
+        lblAno->setText(m_anoBanner > 0 ? QStringLiteral("Ano: %1").arg(m_anoBanner) : QString());
     if (!lblBanner)
         return;
-    const QString arquivo = QDir(PastaSaida()).absoluteFilePath(QStringLiteral("SPED.TXT"));
-    lblBanner->setText(QStringLiteral(" Gerador de Sped Fiscal - Sistema  LUMA  ver. %1    Arquivo será gerado em  ")
-                           .arg(m_versaoBanner)
-                       + QDir::toNativeSeparators(arquivo));
+    QString texto = QStringLiteral(" Gerador de Sped Fiscal - Sistema  LUMA  ");
+    if (!m_versaoBanner.isEmpty())
+        texto += QStringLiteral("ver. %1  ").arg(m_versaoBanner);
+    if (!m_arquivoGerado.isEmpty())
+        texto += QStringLiteral("  Arquivo gerado em  ") + QDir::toNativeSeparators(m_arquivoGerado);
+    else
+        texto += QStringLiteral("  Arquivo será gerado em  ")
+                 + QDir::toNativeSeparators(QDir(PastaSaida()).absoluteFilePath(QStringLiteral("SPED.TXT")));
+    lblBanner->setText(texto);
 }
 
 void TT_Principal::setTelefoneSuporte(const QString &telefone)
@@ -309,6 +315,7 @@ void TT_Principal::Inicia()
         TGeracaoSped::LeData(MaskEdit1->text()));
 
     m_iniciada = true;
+    MostraBanner();
     emit iniciada();
 }
 

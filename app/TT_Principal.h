@@ -222,8 +222,9 @@ private:
     QLabel *lblAno = nullptr;
     // Layout version and year of the period typed, shown in the banner; they
     // keep the last readable period's while the dates are being typed.
-    QString m_versaoBanner = QStringLiteral("018");
-    int m_anoBanner = 2024;
+    QString m_versaoBanner; // of the period typed; none before a company is chosen
+    int m_anoBanner = 0;
+    QString m_arquivoGerado; // the file the last run wrote, until the period changes
     QTabWidget *PageControl2 = nullptr;
     QPlainTextEdit *txtMemo = nullptr;
     TPainelApuracaoIcms *grpApuracaoIcms = nullptr;

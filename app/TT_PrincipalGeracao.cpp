@@ -207,6 +207,8 @@ void TT_Principal::FimExecucao()
     AbreParametros();
     ZeraContadores();
     MostraEmpresa();
+    m_arquivoGerado = m_resultado.gerado() ? m_resultado.arquivo : QString();
+    MostraBanner();
     if (m_resultado.gerado()) {
         lstValidacao->Mostra(std::exchange(m_validacao, TResultadoValidacao()), m_resultado.arquivo);
         pnlAndamento->Conclui(m_resultado.duracaoMs);

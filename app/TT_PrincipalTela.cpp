@@ -94,8 +94,12 @@ void TT_Principal::MontaTela()
     QGroupBox *bloco1 = MontaBloco1();
     QGroupBox *medicamentos = MontaMedicamentos();
     grpApuracaoIcms = new TPainelApuracaoIcms(TabSheet1);
-    connect(MaskEdit1, &QLineEdit::textChanged, this, &TT_Principal::MostraBanner);
-    connect(MaskEdit2, &QLineEdit::textChanged, this, &TT_Principal::MostraBanner);
+    // Another period is another file: the banner goes back to where it will be written.
+    for (QLineEdit *data : {MaskEdit1, MaskEdit2})
+        connect(data, &QLineEdit::textChanged, this, [this] {
+            m_arquivoGerado.clear();
+            MostraBanner();
+        });
     connect(MaskEdit1, &QLineEdit::textChanged, grpApuracaoIcms,
             [this](const QString &texto) { grpApuracaoIcms->setPeriodo(TGeracaoSped::LeData(texto)); });
     QGroupBox *gerar = MontaGerar();
@@ -163,7 +167,7 @@ QWidget *TT_Principal::MontaCabecalho()
     MostraBanner();
     banner->setObjectName(QStringLiteral("lblBanner"));
     banner->setTextFormat(Qt::PlainText);
-    auto *ano = new QLabel(QStringLiteral("Ano: %1").arg(m_anoBanner), faixa);
+    auto *ano = new QLabel(faixa);
     ano->setObjectName(QStringLiteral("lblAno"));
     lblAno = ano;
     for (QLabel *t : {banner, ano}) {

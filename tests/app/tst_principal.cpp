@@ -144,6 +144,13 @@ void TstPrincipal::janelaInicial()
              QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 019    Arquivo será gerado em  ") + saida);
     QCOMPARE(Filho<QLabel>(w.get(), "lblAno")->text(), QStringLiteral("Ano: 2025"));
 
+    // Before a company is chosen: neither a version nor a year.
+    TT_Principal semEmpresa;
+    semEmpresa.setPastaSaida(m_dir->filePath("saida"));
+    QCOMPARE(Filho<QLabel>(&semEmpresa, "lblBanner")->text(),
+             QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA    Arquivo será gerado em  ") + saida);
+    QCOMPARE(Filho<QLabel>(&semEmpresa, "lblAno")->text(), QString());
+
     QVERIFY(Filho<QRadioButton>(w.get(), "btnPerfilA")->isChecked());
     QVERIFY(!Filho<QRadioButton>(w.get(), "btnPerfilC")->isEnabled());
     QVERIFY(Filho<QRadioButton>(w.get(), "RadioButton1")->isChecked());
@@ -584,6 +591,9 @@ void TstPrincipal::execucaoPeloBotao()
     QCOMPARE(m_erp->Valor("SELECT CPF_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
              QStringLiteral("123.456.789-09"));
     QCOMPARE(nome->text(), QStringLiteral("maria da silva"));
+    QCOMPARE(Filho<QLabel>(w.get(), "lblBanner")->text(),
+             QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    Arquivo gerado em  ")
+                 + QDir::toNativeSeparators(arquivo));
 
     // The keyboard is not left in an accountant's field: keys typed after the
     // run (meant for the date) change nothing there.
