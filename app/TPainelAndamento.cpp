@@ -29,6 +29,7 @@ TPainelAndamento::TPainelAndamento(QWidget *parent)
 
 void TPainelAndamento::Limpa()
 {
+    m_barra->setRange(0, 100);
     m_barra->setValue(0);
     m_rotulo->clear();
 }
@@ -39,8 +40,15 @@ void TPainelAndamento::Mostra(const TAndamento &andamento)
     m_rotulo->setText(Texto(andamento));
 }
 
+void TPainelAndamento::Valida()
+{
+    m_barra->setRange(0, 0);
+    m_rotulo->setText(QStringLiteral("Arquivo gravado; validando o arquivo…"));
+}
+
 void TPainelAndamento::Conclui(qint64 duracaoMs)
 {
+    m_barra->setRange(0, 100);
     TAndamento fim;
     fim.etapa = QStringLiteral("Geração concluída");
     fim.decorridoMs = duracaoMs;

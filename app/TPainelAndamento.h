@@ -21,6 +21,9 @@ public:
     void Limpa();
     // A report of the run.
     void Mostra(const TAndamento &andamento);
+    // The file written is being validated: a busy bar, and no time left
+    // claimed for a stage that is over.
+    void Valida();
     // The run wrote its file, taking that long: full bar.
     void Conclui(qint64 duracaoMs);
 

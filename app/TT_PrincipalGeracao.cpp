@@ -148,8 +148,10 @@ void TT_Principal::btnGerarSpedClick()
         }
         // The file just written, checked as the tax authority's validator would.
         TResultadoValidacao validacao;
-        if (r.gerado() && !m_retorno->Silencioso())
+        if (r.gerado() && !m_retorno->Silencioso()) {
+            QMetaObject::invokeMethod(pnlAndamento, &TPainelAndamento::Valida, Qt::QueuedConnection);
             validacao = TValidadorSped::ValidaArquivo(r.arquivo);
+        }
         QMutexLocker trava(&m_mutexGeracao);
         m_resultado = r;
         m_validacao = std::move(validacao);

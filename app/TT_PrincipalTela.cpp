@@ -375,6 +375,10 @@ QGroupBox *TT_Principal::MontaGerar()
     fr.setBold(true);
     LbReg->setFont(fr);
     LbReg->setMinimumWidth(60);
+    // The register being read or written means nothing to the accountant: the
+    // progress panel names the stage instead.
+    Lbtxt->hide();
+    LbReg->hide();
     progresso->addWidget(Lbtxt);
     progresso->addWidget(LbReg);
     progresso->addStretch();

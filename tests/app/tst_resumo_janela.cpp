@@ -80,6 +80,7 @@ private slots:
     void resumoDaExecucao();
     void andamento_data();
     void andamento();
+    void validacaoDepoisDaGravacao();
     void graficoBarras();
     void graficoProporcional();
 
@@ -238,6 +239,29 @@ void TstResumoJanela::andamento()
     delete t;
     QTRY_COMPARE(linha->text(), texto);
     QCOMPARE(barra->value(), percentual);
+}
+
+// While the file written is validated the panel says so, with a busy bar and
+// no time left claimed; the end of the run fills the bar again.
+void TstResumoJanela::validacaoDepoisDaGravacao()
+{
+    TPainelAndamento painel;
+    auto *barra = painel.findChild<QProgressBar *>();
+    auto *linha = painel.findChild<QLabel *>();
+    QVERIFY(barra && linha);
+    TAndamento gravacao;
+    gravacao.etapa = QString::fromUtf8("Gravação do arquivo");
+    gravacao.feitos = gravacao.total = 10;
+    gravacao.decorridoMs = 1000;
+    gravacao.restanteMs = 0;
+    painel.Mostra(gravacao);
+    painel.Valida();
+    QCOMPARE(linha->text(), QString::fromUtf8("Arquivo gravado; validando o arquivo…"));
+    QCOMPARE(barra->maximum(), 0);
+    painel.Conclui(2000);
+    QCOMPARE(barra->maximum(), 100);
+    QCOMPARE(barra->value(), 100);
+    QVERIFY(linha->text().startsWith(QString::fromUtf8("Geração concluída")));
 }
 
 // The bars of a summary: the CFOPs with ICMS, outgoing first, in the order of
