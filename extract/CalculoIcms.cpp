@@ -1,5 +1,7 @@
 #include "CalculoIcms.h"
 
+#include "ResumoGeracao.h"
+
 #include "ErroSped.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
@@ -54,10 +56,12 @@ TCalculoIcms::Totais TCalculoIcms::Totais::Calcula(qint64 debitos, qint64 credit
 
 QStringList TCalculoIcms::Totais::Resumo() const
 {
-    return {QStringLiteral("Débitos: ") + Valor(Debitos), QStringLiteral("Créditos: ") + Valor(Creditos),
-            QStringLiteral("Saldo credor anterior: ") + Valor(SaldoCredorAnterior),
-            QStringLiteral("Saldo credor a transportar: ") + Valor(SaldoCredorTransportar),
-            QStringLiteral("ICMS a recolher: ") + Valor(IcmsRecolher)};
+    // For reading: with the thousands grouped ("1.808.761,48").
+    const auto valor = [](qint64 centavos) { return TResumoGeracao::Valor(centavos); };
+    return {QStringLiteral("Débitos: ") + valor(Debitos), QStringLiteral("Créditos: ") + valor(Creditos),
+            QStringLiteral("Saldo credor anterior: ") + valor(SaldoCredorAnterior),
+            QStringLiteral("Saldo credor a transportar: ") + valor(SaldoCredorTransportar),
+            QStringLiteral("ICMS a recolher: ") + valor(IcmsRecolher)};
 }
 
 TCalculoIcms::TCalculoIcms(TdtmSPED &dtm, const TOpcoesGeracao &opcoes) : m_dtm(dtm), m_opcoes(opcoes)

@@ -1,5 +1,6 @@
 // The main window's view of a run: the progress bar and its line, the run
 // summary after a file was written and the chart of the ICMS by CFOP.
+#include "CalculoIcms.h"
 #include "JanelasTeste.h"
 #include "RetornoJanela.h"
 #include "TGraficoIcmsCfop.h"
@@ -81,6 +82,7 @@ private slots:
     void andamento_data();
     void andamento();
     void validacaoDepoisDaGravacao();
+    void apuracaoComMilhares();
     void graficoBarras();
     void graficoProporcional();
 
@@ -262,6 +264,20 @@ void TstResumoJanela::validacaoDepoisDaGravacao()
     QCOMPARE(barra->maximum(), 100);
     QCOMPARE(barra->value(), 100);
     QVERIFY(linha->text().startsWith(QString::fromUtf8("Geração concluída")));
+}
+
+// The assessment line groups the thousands as the summary does.
+void TstResumoJanela::apuracaoComMilhares()
+{
+    TCalculoIcms::Totais t;
+    t.Debitos = 180876148;
+    t.Creditos = 99;
+    t.SaldoCredorAnterior = 100000;
+    t.SaldoCredorTransportar = 0;
+    t.IcmsRecolher = 1234567890123;
+    QCOMPARE(t.Resumo(), (QStringList{QString::fromUtf8("Débitos: 1.808.761,48"), QString::fromUtf8("Créditos: 0,99"),
+                                      "Saldo credor anterior: 1.000,00", "Saldo credor a transportar: 0,00",
+                                      "ICMS a recolher: 12.345.678.901,23"}));
 }
 
 // The bars of a summary: the CFOPs with ICMS, outgoing first, in the order of
