@@ -134,6 +134,13 @@ void TPainelResumo::Mostra(const TResumoGeracao &resumo)
     for (const TResumoGeracao::Registro &r : resumo.registros)
         Linha(regs, r.reg, TResumoGeracao::Inteiro(r.quantidade));
     Linha(nullptr, QStringLiteral("Tempo da geração"), TResumoGeracao::Tempo(resumo.duracaoMs));
+    // The amount columns widen to their largest figure (tens of millions
+    // included), never below their usual width.
+    for (int c = 1; c <= 3; ++c) {
+        const int antes = m_lista->columnWidth(c);
+        m_lista->resizeColumnToContents(c);
+        m_lista->setColumnWidth(c, qMax(antes, m_lista->columnWidth(c)));
+    }
 
     m_grafico->Mostra(resumo);
 }

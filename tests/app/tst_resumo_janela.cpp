@@ -5,6 +5,7 @@
 #include "RetornoJanela.h"
 #include "TGraficoIcmsCfop.h"
 #include "TPainelAndamento.h"
+#include "TPainelResumo.h"
 #include "TT_Principal.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 namespace {
@@ -83,6 +85,7 @@ private slots:
     void andamento();
     void validacaoDepoisDaGravacao();
     void apuracaoComMilhares();
+    void valoresGrandesCabem();
     void graficoBarras();
     void graficoProporcional();
 
@@ -278,6 +281,28 @@ void TstResumoJanela::apuracaoComMilhares()
     QCOMPARE(t.Resumo(), (QStringList{QString::fromUtf8("Débitos: 1.808.761,48"), QString::fromUtf8("Créditos: 0,99"),
                                       "Saldo credor anterior: 1.000,00", "Saldo credor a transportar: 0,00",
                                       "ICMS a recolher: 12.345.678.901,23"}));
+}
+
+// Amounts of tens of millions are shown whole in their columns.
+void TstResumoJanela::valoresGrandesCabem()
+{
+    TResumoGeracao resumo;
+    resumo.saidas.valorDocumentos = 9876543210123;
+    resumo.saidas.porCfop = {{"5102", 9876543210123, 123456789012}};
+    TPainelResumo painel;
+    painel.Mostra(resumo);
+    auto *lista = painel.findChild<QTreeWidget *>(QStringLiteral("tvwResumo"));
+    QVERIFY(lista);
+    int achados = 0;
+    for (QTreeWidgetItemIterator it(lista); *it; ++it)
+        for (int c : {2, 3}) {
+            const QString texto = (*it)->text(c);
+            if (texto.size() < 10)
+                continue;
+            ++achados;
+            QVERIFY2(lista->columnWidth(c) > lista->fontMetrics().horizontalAdvance(texto), qPrintable(texto));
+        }
+    QVERIFY(achados > 0);
 }
 
 // The bars of a summary: the CFOPs with ICMS, outgoing first, in the order of
