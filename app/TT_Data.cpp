@@ -156,10 +156,11 @@ void TT_Data::EntrarNoSistema()
     try {
         m_dtmLUMA.ConectaEmpresa(m_parametros);
     } catch (const ESpedErro &e) {
-        bAcessoOk = false;
+        // Back to the list: another company, or the settings, may do.
         CaixaMensagem(this, QMessageBox::Critical,
-                      QStringLiteral("Houve um erro ao Conectar 2 :") + QStringLiteral("\r\n") + e.mensagem());
-        Termina();
+                      QStringLiteral("Não foi possível conectar à empresa %1:").arg(empresa.Alias.trimmed())
+                          + QStringLiteral("\r\n") + e.mensagem());
+        DBGrid1->setFocus();
         return;
     }
     bAcessoOk = true;

@@ -32,6 +32,28 @@ QString TdtmLUMA::MensagemErro(const QSqlError &e)
     return r;
 }
 
+QString TdtmLUMA::MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
+                                     const QString &porta)
+{
+    const auto tem = [&textoMotor](const char *trecho) {
+        return textoMotor.contains(QLatin1String(trecho), Qt::CaseInsensitive);
+    };
+    if (tem("Unable to complete network request") || tem("Failed to establish a connection")
+        || tem("Connection refused") || tem("connection shutdown"))
+        return QStringLiteral("O servidor %1 não responde na porta %2.")
+            .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor,
+                 porta.trimmed().isEmpty() ? QStringLiteral("3050") : porta.trimmed());
+    if (tem("user name and password") || tem("login"))
+        return QStringLiteral("O Firebird recusou o usuário ou a senha configurados.");
+    if (tem("No such file or directory") || tem("not found"))
+        return QStringLiteral("O banco de dados não foi encontrado: %1").arg(QDir::toNativeSeparators(banco));
+    if (tem("in use") || tem("lock") || tem("busy") || tem("Resource temporarily unavailable")
+        || tem("Permission denied"))
+        return QStringLiteral("O banco de dados %1 está em uso por outro programa ou não pode ser aberto por este usuário.")
+            .arg(QDir::toNativeSeparators(banco));
+    return QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(QDir::toNativeSeparators(banco), textoMotor);
+}
+
 TdtmLUMA::TdtmLUMA()
 {
     const QString id = QString::number(quintptr(this), 16);
@@ -66,7 +88,7 @@ void TdtmLUMA::AbreBanco(const QString &conexao, const QString &servidor, const 
     db.setPassword(senha);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
     if (!db.open()) {
-        const QString erro = MensagemErro(db.lastError());
+        const QString erro = MotivoFalhaConexao(MensagemErro(db.lastError()), servidor, banco, porta);
         db = QSqlDatabase();
         RemoveConexao(conexao);
         throw ESpedErro(erro);

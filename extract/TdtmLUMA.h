@@ -28,6 +28,11 @@ public:
 
     // The engine's own words for a failure, or Qt's when it gave none.
     static QString MensagemErro(const QSqlError &e);
+    // Why a database could not be opened, in the user's words: not found,
+    // server not answering, login refused, in use by another program; the
+    // engine's own text only for anything else.
+    static QString MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
+                                      const QString &porta);
     ~TdtmLUMA();
 
     TdtmLUMA(const TdtmLUMA &) = delete;

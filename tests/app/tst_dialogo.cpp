@@ -81,11 +81,14 @@ void TstDialogo::dialogoSemAcesso_data()
     QTest::addColumn<QString>("caixa"); // the start of the error box; empty: none
     QTest::newRow("LUMA.CFG missing") << "sem-cfg" << kSemConfiguracao;
     QTest::newRow("LUMA.CFG unreadable") << "cfg-invalido" << QStringLiteral("Houve um erro ao Conectar 1 :\r\n");
-    QTest::newRow("wrong database path") << "caminho" << QStringLiteral("Houve um erro ao Conectar 2 :\r\n");
+    QTest::newRow("wrong database path, then Sair")
+        << "caminho"
+        << QString::fromUtf8("Não foi possível conectar à empresa LOJA1:\r\nO banco de dados não foi encontrado: ");
     QTest::newRow("Sair") << "sair" << QString();
 }
 
-// Every way out of the dialog without a company closes the window at once.
+// Every way out of the dialog without a company closes the window at once; a
+// company that cannot be reached leaves the user in the list.
 void TstDialogo::dialogoSemAcesso()
 {
     QFETCH(QString, caso);
@@ -113,9 +116,14 @@ void TstDialogo::dialogoSemAcesso()
         if (caso == "sair" && dlg->bAcessoOk) {
             acao->stop();
             dlg->findChild<QPushButton *>("btnSair")->click();
-        } else if (caso == "caminho" && dlg->bAcessoOk) {
-            acao->stop();
+        } else if (caso == "caminho" && dlg->bAcessoOk && m_caixas.isEmpty()) {
             dlg->findChild<QPushButton *>("btnEntrar")->click();
+            // Still in the list, the company not connected.
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), dlg);
+        } else if (caso == "caminho" && !m_caixas.isEmpty()) {
+            acao->stop();
+            dlg->findChild<QPushButton *>("btnSair")->click();
         }
     });
     acao->start(5);
@@ -138,6 +146,8 @@ void TstDialogo::dialogoSemAcesso()
         if (caixa == kSemConfiguracao)
             QCOMPARE(m_caixas.first().texto,
                      kSemConfiguracao + "\r\n" + m_dir->filePath("LUMA.CFG") + kOfereceConfiguracao);
+        else if (caso == "caminho")
+            QCOMPARE(m_caixas.first().texto, caixa + QDir::toNativeSeparators(m_dir->filePath("NAO/EXISTE.FDB")));
         else
             QVERIFY(m_caixas.first().texto.size() > caixa.size() + (oferece ? kOfereceConfiguracao.size() : 0));
         if (oferece) {
