@@ -578,7 +578,7 @@ void TstCli::senhaErradaPeloServidor()
     qputenv("ISC_PASSWORD", "masterkey");
     QCOMPARE(s.codigo, 2);
     QVERIFY2(s.err.startsWith("Houve um erro ao Conectar 2 :\r\n"), qPrintable(s.err));
-    QVERIFY2(s.err.contains("password", Qt::CaseInsensitive), qPrintable(s.err));
+    QVERIFY2(s.err.contains(QString::fromUtf8("O Firebird recusou o usuário ou a senha configurados.")), qPrintable(s.err));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
 }
 

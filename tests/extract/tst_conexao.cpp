@@ -20,6 +20,8 @@ class TstConexao : public QObject
     Q_OBJECT
 
 private slots:
+    void motivoFalhaConexao_data();
+    void motivoFalhaConexao();
     void separaCaminho_data();
     void separaCaminho();
     void configuracaoIlegivel_data();
@@ -244,8 +246,35 @@ void TstConexao::senhaErradaPeloServidor()
         luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "errada"));
         QFAIL("no exception");
     } catch (const ESpedErro &e) {
-        QVERIFY2(e.mensagem().contains("password", Qt::CaseInsensitive), qPrintable(e.mensagem()));
+        QCOMPARE(e.mensagem(), QString::fromUtf8("O Firebird recusou o usuário ou a senha configurados."));
     }
+}
+
+void TstConexao::motivoFalhaConexao_data()
+{
+    QTest::addColumn<QString>("motor");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("server down") << "Unable to complete network request to host \"10.0.0.5\".\nFailed to establish a connection."
+                                 << QString::fromUtf8("O servidor 10.0.0.5 não responde na porta 3051.");
+    QTest::newRow("login") << "Your user name and password are not defined. Ask your database administrator to set up a Firebird login."
+                           << QString::fromUtf8("O Firebird recusou o usuário ou a senha configurados.");
+    QTest::newRow("missing file") << "I/O error during \"open\" operation for file \"/dados/LOJA.FDB\"\nError while trying to open file\nNo such file or directory"
+                                  << QString::fromUtf8("O banco de dados não foi encontrado: /dados/LOJA.FDB");
+    QTest::newRow("in use") << "lock time-out on wait transaction\nobject /dados/LOJA.FDB is in use"
+                            << QString::fromUtf8("O banco de dados /dados/LOJA.FDB está em uso por outro programa ou não pode ser "
+                                                 "aberto por este usuário.");
+    QTest::newRow("anything else") << "file /dados/LOJA.FDB is not a valid database"
+                                   << QString::fromUtf8("Não foi possível abrir o banco de dados /dados/LOJA.FDB: file /dados/LOJA.FDB "
+                                                        "is not a valid database");
+}
+
+// The reason of a failed connection in the user's words; the engine's text
+// only when it is none of the usual ones.
+void TstConexao::motivoFalhaConexao()
+{
+    QFETCH(QString, motor);
+    QFETCH(QString, motivo);
+    QCOMPARE(TdtmLUMA::MotivoFalhaConexao(motor, "10.0.0.5", "/dados/LOJA.FDB", "3051"), motivo);
 }
 
 SPED_TEST_MAIN_APP(TstConexao, QCoreApplication)
