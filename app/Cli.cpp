@@ -8,11 +8,17 @@
 #include "TConfiguracao.h"
 #include "TConfiguracaoEmpresa.h"
 #include "TGeracaoSped.h"
+#include "TSistemaArquivos.h"
 #include "TValidadorSped.h"
 #include "TdtmLUMA.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
 
 
 #include <iostream>
@@ -30,37 +36,72 @@ const char *const kUso =
     "\n"
     "Gera o SPED Fiscal (EFD ICMS/IPI) das empresas do LUMA.CFG. Sem argumentos abre a janela.\n"
     "\n"
-    "  --empresa ALIAS     empresa do arquivo de configuracao (coluna Alias); repita a opcao ou\n"
-    "                      separe por virgulas para gerar varias empresas, uma apos a outra\n"
+    "  --empresa ALIAS     empresa do arquivo de configuração (coluna Alias); repita a opção ou\n"
+    "                      separe por vírgulas para gerar várias empresas, uma após a outra\n"
     "  --todas             gera todas as empresas do LUMA.CFG\n"
-    "                      (varias empresas: cada arquivo em SAIDA/ALIAS/ e uma tabela no fim)\n"
-    "  --inicio DATA       data inicial (padrao: primeiro dia do mes anterior)\n"
-    "  --fim DATA          data final (padrao: ultimo dia do mes da data inicial)\n"
-    "  --perfil A|B        perfil do arquivo fiscal (padrao: A)\n"
-    "  --substituto        remessa substituta (padrao: original)\n"
-    "  --industrial        atividade industrial (padrao: outros)\n"
-    "  --inventario        considerar o inventario fisico (sempre em fevereiro)\n"
-    "  --sem-inventario    nao incluir o inventario, nem em fevereiro\n"
+    "                      (várias empresas: cada arquivo em SAIDA/ALIAS/ e uma tabela no fim)\n"
+    "  --inicio DATA       data inicial (padrão: primeiro dia do mês anterior)\n"
+    "  --fim DATA          data final (padrão: último dia do mês da data inicial)\n"
+    "  --perfil A|B        perfil do arquivo fiscal (padrão: A)\n"
+    "  --substituto        remessa substituta (padrão: original)\n"
+    "  --industrial        atividade industrial (padrão: outros)\n"
+    "  --inventario        considerar o inventário físico (sempre em fevereiro)\n"
+    "  --sem-inventario    não incluir o inventário, nem em fevereiro\n"
     "  --medicamentos      considerar os registros de medicamentos\n"
-    "  --sem-1600          nao gerar o registro 1600\n"
+    "  --sem-1600          não gerar o registro 1600\n"
     "  --base DIR          pasta do LUMA.CFG e do DBSPED\n"
     "  --saida DIR         pasta do SPED.TXT e do SPED_.TXT\n"
-    "  --log               mostra o log da geracao na saida de erros\n"
+    "  --log               mostra o log da geração na saída de erros\n"
     "  --resumo            mostra o resumo do arquivo gerado (registros, documentos, valores, tempo)\n"
     "  --validar [ARQUIVO] valida o arquivo gerado (junto com --empresa) ou, sozinho, o ARQUIVO dado\n"
     "  --apurar-icms       apura o ICMS (E110 e E116) pelos documentos do arquivo\n"
     "  --saldo-credor-anterior VALOR\n"
-    "                      saldo credor do mes anterior, 1234,56 ou 1234.56 (padrao: o saldo\n"
-    "                      a transportar que este programa apurou para o mes anterior, ou 0)\n"
-    "  --vencimento-icms DIA  dia de vencimento do ICMS no mes seguinte (guardado para a empresa)\n"
-    "  --receita-icms CODIGO  codigo de receita estadual do ICMS (guardado para a empresa)\n"
+    "                      saldo credor do mês anterior: 1.234,56, 1234,56 ou 1234.56 (padrão:\n"
+    "                      o saldo a transportar que este programa apurou para o mês anterior, ou 0)\n"
+    "  --vencimento-icms DIA  dia de vencimento do ICMS no mês seguinte (guardado para a empresa)\n"
+    "  --receita-icms CODIGO  código de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
-    "Saida: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso invalido.\n"
-    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que nao pode ser lido.\n"
-    "Varias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
-    "Usuario e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n";
+    "Saída: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso inválido.\n"
+    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido.\n"
+    "Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
+    "Usuário e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n"
+    "Os arquivos de trabalho ficam em BASE/DBSPED/ALIAS-AAAAMMDD-HHMMSS.sped, com o log ao lado;\n"
+    "ficam os 10 mais recentes de cada empresa (configuração dbsped/guardados).\n";
+
+// QCommandLineParser's errors in Portuguese when Qt's catalogue is not
+// installed; the same words as the catalogue's.
+QString ErroDoInterpretador(const QString &texto)
+{
+    static const struct
+    {
+        const char *ingles;
+        const char *portugues;
+    } kTextos[] = {
+        {"^Unknown option '(.*)'\\.$", "Opção desconhecida '%1'."},
+        {"^Unknown options: (.*)\\.$", "Opções desconhecidas: %1."},
+        {"^Missing value after '(.*)'\\.$", "Faltando valor após '%1'."},
+        {"^Unexpected value after '(.*)'\\.$", "Valor inesperado após '%1'."},
+    };
+    for (const auto &t : kTextos) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(t.ingles)).match(texto);
+        if (m.hasMatch())
+            return QString::fromUtf8(t.portugues).arg(m.captured(1));
+    }
+    return texto;
+}
 
 } // namespace
+
+bool Cli::InstalaTraducoes()
+{
+    static QTranslator traducao;
+    if (!traducao.isEmpty())
+        return true;
+    if (!traducao.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&traducao);
+}
 
 int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pedido, QString &erro)
 {
@@ -90,7 +131,7 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
                   sem1600, base, saida, log, todas, resumo, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, ajuda});
 
     if (!p.parse(argumentos)) {
-        erro = p.errorText();
+        erro = ErroDoInterpretador(p.errorText());
         return UsoInvalido;
     }
     if (p.isSet(ajuda)) {
@@ -114,16 +155,16 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     if (!p.positionalArguments().isEmpty())
         erro = QStringLiteral("Argumento inesperado: ") + p.positionalArguments().join(u' ');
     else if (p.isSet(todas) && p.isSet(empresa))
-        erro = QStringLiteral("Use --empresa ou --todas, nao os dois");
+        erro = QStringLiteral("Use --empresa ou --todas, não os dois");
     else if (!p.isSet(todas) && (aliases.isEmpty() || aliasVazio))
         erro = QStringLiteral("Informe a empresa com --empresa ALIAS");
     else if (p.isSet(saldoAnterior) && (p.isSet(todas) || aliases.size() > 1))
-        erro = QStringLiteral("--saldo-credor-anterior vale para uma empresa so; com varias empresas cada uma usa o "
-                              "saldo que este programa apurou para ela no mes anterior");
+        erro = QStringLiteral("--saldo-credor-anterior vale para uma empresa só; com várias empresas cada uma usa o "
+                              "saldo que este programa apurou para ela no mês anterior");
     else if (p.isSet(inventario) && p.isSet(semInventario))
-        erro = QStringLiteral("Use --inventario ou --sem-inventario, nao os dois");
+        erro = QStringLiteral("Use --inventario ou --sem-inventario, não os dois");
     else if (p.isSet(perfil) && valorPerfil != u"A" && valorPerfil != u"B")
-        erro = QStringLiteral("Perfil invalido: ") + p.value(perfil);
+        erro = QStringLiteral("Perfil inválido: ") + p.value(perfil);
     else if ((p.isSet(inicio) && p.value(inicio).trimmed().isEmpty()) || (p.isSet(fim) && p.value(fim).trimmed().isEmpty()))
         erro = QStringLiteral("Data vazia");
     else if ((p.isSet(base) && p.value(base).isEmpty()) || (p.isSet(saida) && p.value(saida).isEmpty()))
@@ -131,12 +172,12 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     else if (!p.isSet(apurarIcms) && (p.isSet(saldoAnterior) || p.isSet(vencimentoIcms) || p.isSet(receitaIcms)))
         erro = QStringLiteral("--saldo-credor-anterior, --vencimento-icms e --receita-icms pedem --apurar-icms");
     else if (p.isSet(saldoAnterior) && !TCalculoIcms::LeValor(p.value(saldoAnterior)))
-        erro = QStringLiteral("Saldo credor anterior invalido: ") + p.value(saldoAnterior);
+        erro = QStringLiteral("Saldo credor anterior inválido: ") + p.value(saldoAnterior);
     else if (p.isSet(vencimentoIcms) && !(p.value(vencimentoIcms).trimmed().toInt() >= 1
                                           && p.value(vencimentoIcms).trimmed().toInt() <= 31))
-        erro = QStringLiteral("Dia de vencimento do ICMS invalido: ") + p.value(vencimentoIcms);
+        erro = QStringLiteral("Dia de vencimento do ICMS inválido: ") + p.value(vencimentoIcms);
     else if (p.isSet(receitaIcms) && p.value(receitaIcms).trimmed().isEmpty())
-        erro = QStringLiteral("Codigo de receita do ICMS vazio");
+        erro = QStringLiteral("Código de receita do ICMS vazio");
     // A date that is not a day of the calendar in the form DD/MM/AAAA is bad usage.
     for (const QCommandLineOption *opcao : {&inicio, &fim}) {
         if (!erro.isEmpty() || !p.isSet(*opcao))
@@ -152,13 +193,13 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     const QString textoInicio = p.isSet(inicio) ? p.value(inicio).trimmed() : Periodo::Formata(Periodo::InicioProposto(hoje));
     const QDate dataInicio = Periodo::Le(textoInicio);
     if (!Periodo::InicioValido(dataInicio)) {
-        erro = QStringLiteral("DATA INVALIDA");
+        erro = QStringLiteral("DATA INVÁLIDA");
         return SemArquivo;
     }
     const QString textoFim = p.isSet(fim) ? p.value(fim).trimmed() : Periodo::Formata(Periodo::FimDoMes(dataInicio));
     const QDate dataFim = Periodo::Le(textoFim);
     if (!Periodo::FimValido(dataFim)) {
-        erro = QStringLiteral("DATA INVALIDA");
+        erro = QStringLiteral("DATA INVÁLIDA");
         return SemArquivo;
     }
 
@@ -274,6 +315,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
     ambiente.usuario = cfg.Usuario();
     ambiente.senha = Senha();
     ambiente.telefoneSuporte = cfg.TelefoneSuporte();
+    ambiente.stagingsGuardados = cfg.StagingsGuardados();
 
     QList<TEmpresa> empresas;
     try {
@@ -372,12 +414,5 @@ bool Cli::VariasEmpresas(const Pedido &pedido)
 
 QString Cli::PastaDaEmpresa(const QString &alias)
 {
-    QString r;
-    for (const QChar c : alias.trimmed())
-        r += c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.' || c == u' ' ? c : QChar(u'_');
-    r = r.trimmed();
-    // Never the folder itself or its parent, never a hidden folder.
-    if (r.isEmpty() || r.startsWith(u'.'))
-        r.prepend(u'_');
-    return r;
+    return TSistemaArquivos::NomeSeguro(alias);
 }

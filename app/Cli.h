@@ -49,6 +49,10 @@ QString PastaDaEmpresa(const QString &alias);
 // The status line shown on a terminal while a run goes on.
 QString LinhaAndamento(const TAndamento &andamento);
 
+// Installs Qt's own Portuguese (Brazil) texts (qtbase_pt_BR.qm of
+// qt6-translations-l10n) in the application; false when they are not found.
+bool InstalaTraducoes();
+
 // Runs the command line; `hoje` is the date the default period is taken from.
 int Executa(const QStringList &argumentos, const QDate &hoje = QDate::currentDate());
 

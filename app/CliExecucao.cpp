@@ -12,6 +12,7 @@
 #include "TdtmLUMA.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -90,6 +91,9 @@ public:
     }
     void MostraMensagem(TipoCaixa, const QString &aTexto) override
     {
+        // The outcome of a run that wrote the file is told once, at the end.
+        if (aTexto == TGeracaoSped::MensagemGerado(false) || aTexto == TGeracaoSped::MensagemGerado(true))
+            return;
         LimpaBarra();
         Cli::Erro(aTexto);
     }
@@ -151,16 +155,33 @@ QString PreparaApuracao(TdtmLUMA &luma, const Cli::Pedido &pedido, TOpcoesGeraca
     return cnpj;
 }
 
-// The file a generation just wrote: a file that cannot be read back counts
-// as a validation error.
-int ValidaGerado(const QString &arquivo)
+// "1 problema" / "2 problemas": a count with its noun in the singular or plural.
+QString Quantos(qint64 n, const char *singular, const char *plural)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
+}
+
+// The file a generation just wrote: its findings, and the closing line's
+// words. A file that cannot be read back counts as a validation error.
+int ValidaGerado(const QString &arquivo, QString &desfecho)
 {
     const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
     if (!r.lido) {
         Cli::Imprime(r.falha);
+        desfecho = QStringLiteral("A validação não conseguiu ler o arquivo gerado");
         return Cli::ComErros;
     }
-    return Cli::ImprimeValidacao(r);
+    desfecho = Quantos(r.qtdErros, "erro", "erros") + QStringLiteral(" e ")
+               + Quantos(r.qtdAdvertencias, "advertência", "advertências") + QStringLiteral(" na validação");
+    return Cli::ImprimeValidacao(r, false);
+}
+
+// The closing line of a run that wrote no file.
+void ImprimeSemArquivo(bool anteriorExiste)
+{
+    Cli::Imprime(anteriorExiste ? QStringLiteral("Nenhum arquivo gerado; o arquivo anterior foi mantido.")
+                                : QStringLiteral("Nenhum arquivo gerado."));
+    std::cout << std::flush;
 }
 
 } // namespace
@@ -188,11 +209,12 @@ QString Cli::LinhaAndamento(const TAndamento &a)
              a.restanteMs < 0 ? QStringLiteral("--:--:--") : TResumoGeracao::Tempo(a.restanteMs));
 }
 
-int Cli::ImprimeValidacao(const TResultadoValidacao &r)
+int Cli::ImprimeValidacao(const TResultadoValidacao &r, bool resumo)
 {
     for (const TOcorrencia &o : r.ocorrencias)
         Imprime(o.Texto());
-    Imprime(r.Resumo());
+    if (resumo)
+        Imprime(r.Resumo());
     std::cout << std::flush;
     return r.qtdErros == 0 ? Ok : ComErros;
 }
@@ -205,9 +227,13 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
 
     TOpcoesGeracao op = pedido.opcoes;
     op.PastaBase = ambiente.pastaBase;
+    op.StagingsGuardados = ambiente.stagingsGuardados;
     op.PastaSaida = pastaSaida;
     op.TelefoneSuporte = ambiente.telefoneSuporte;
     op.Erp = TdtmLUMA::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
+
+    // SPED.TXT already there stays when the run writes none.
+    const bool anteriorExiste = QFileInfo::exists(QDir(pastaSaida).filePath(QStringLiteral("SPED.TXT")));
 
     // Connect exactly as the company dialog does before anything runs.
     QString cnpj;
@@ -219,6 +245,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     } catch (const ESpedErro &e) {
         Erro(QStringLiteral("Houve um erro ao Conectar 2 :\r\n") + e.mensagem());
         resultado.desfecho = QStringLiteral("Falha na conexão");
+        ImprimeSemArquivo(anteriorExiste);
         return resultado;
     }
 
@@ -239,7 +266,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
             Imprime(QStringLiteral("    ") + dica);
     }
     if (!r.gerado()) {
-        std::cout << std::flush;
+        ImprimeSemArquivo(anteriorExiste);
         switch (r.situacao) {
         case TResultadoGeracao::Situacao::PeriodoRecusado:
             resultado.desfecho = QStringLiteral("Período recusado");
@@ -266,13 +293,18 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     if (resumo && r.resumo)
         for (const QString &linha : r.resumo->Texto())
             Imprime(linha);
-    const int validado = validar ? ValidaGerado(r.arquivo) : Ok;
+    QString desfechoValidacao;
+    const int validado = validar ? ValidaGerado(r.arquivo, desfechoValidacao) : Ok;
     resultado.arquivo = r.arquivo;
     resultado.documentos = r.resumo ? r.resumo->QtdDocumentos() : -1;
-    resultado.desfecho =
-        r.qtdErros == 0 ? QStringLiteral("Arquivo gerado com SUCESSO") : QStringLiteral("Arquivo gerado com ERRO");
-    Imprime(QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo));
-    Imprime(resultado.desfecho);
+    resultado.desfecho = TGeracaoSped::MensagemGerado(r.qtdErros != 0);
+    // The outcome once, at the end: the file, then what is left to look at.
+    Imprime(QStringLiteral("Arquivo gerado: ") + QDir::toNativeSeparators(r.arquivo));
+    Imprime(r.qtdErros == 0 ? QStringLiteral("Nenhum problema nos dados do ERP")
+                            : Quantos(r.qtdErros, "problema nos dados do ERP listado acima",
+                                      "problemas nos dados do ERP listados acima"));
+    if (validar)
+        Imprime(desfechoValidacao);
     std::cout << std::flush;
     resultado.codigo = r.qtdErros == 0 && validado == Ok ? Ok : ComErros;
     return resultado;

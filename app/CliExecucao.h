@@ -19,8 +19,8 @@ void Imprime(const QString &texto); // a line on standard output
 // (without echo) or the configured default.
 QString Senha();
 
-// Prints a validation's findings and its summary line; Ok or ComErros.
-int ImprimeValidacao(const TResultadoValidacao &r);
+// Prints a validation's findings and (when asked) its summary line; Ok or ComErros.
+int ImprimeValidacao(const TResultadoValidacao &r, bool resumo = true);
 
 // What the runs share: the folders and the ERP credentials.
 struct Ambiente
@@ -30,6 +30,7 @@ struct Ambiente
     QString usuario;
     QString senha;
     QString telefoneSuporte;
+    int stagingsGuardados = 10; // staging files kept per company
 };
 
 // How one company's run ended, for the closing table.
@@ -44,7 +45,9 @@ struct ResultadoEmpresa
 };
 
 // Connects to the company and runs one generation into `pastaSaida`,
-// printing its error entries, its summary (when asked) and its outcome.
+// printing its error entries, its summary (when asked) and, last, its
+// outcome: "Arquivo gerado: <path>" with the count of the entries (and of
+// the validation's findings), or "Nenhum arquivo gerado".
 ResultadoEmpresa GeraEmpresa(const Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
                              const QString &pastaSaida, bool validar, bool resumo);
 

@@ -110,6 +110,18 @@ void TConfiguracao::setTelefoneSuporte(const QString &telefone)
     Grava(QStringLiteral("suporte/telefone"), telefone);
 }
 
+int TConfiguracao::StagingsGuardados() const
+{
+    bool ok = false;
+    const int n = Configuracoes().value(QStringLiteral("dbsped/guardados")).toInt(&ok);
+    return ok && n >= 1 ? n : StagingsGuardadosPadrao();
+}
+
+void TConfiguracao::setStagingsGuardados(int quantidade)
+{
+    Grava(QStringLiteral("dbsped/guardados"), quantidade >= 1 ? QString::number(quantidade) : QString());
+}
+
 std::optional<QString> TConfiguracao::SenhaAmbiente()
 {
     if (!qEnvironmentVariableIsSet("ISC_PASSWORD"))

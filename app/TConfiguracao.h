@@ -35,6 +35,12 @@ public:
     QString TelefoneSuporte() const;
     void setTelefoneSuporte(const QString &telefone);
 
+    // How many staging files (with their logs) each company keeps in DBSPED/:
+    // "dbsped/guardados", 10 when unset or not a number of at least 1.
+    static int StagingsGuardadosPadrao() { return 10; }
+    int StagingsGuardados() const;
+    void setStagingsGuardados(int quantidade);
+
     // ISC_PASSWORD when set (the store is then not consulted at all).
     static std::optional<QString> SenhaAmbiente();
 

@@ -278,7 +278,7 @@ QGroupBox *TT_Principal::MontaPerfil()
 
 QGroupBox *TT_Principal::MontaBloco1()
 {
-    auto *g = new QGroupBox(QStringLiteral("Obrigatoriedade de resgistros do BLOCO 1"), TabSheet1);
+    auto *g = new QGroupBox(QStringLiteral("Obrigatoriedade de registros do BLOCO 1"), TabSheet1);
     g->setObjectName(QStringLiteral("grpBloco1"));
     auto *l = new QGridLayout(g);
     struct Caixa

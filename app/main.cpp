@@ -13,8 +13,10 @@ int main(int argc, char **argv)
     if (argc > 1) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("gerador-sped"));
+        Cli::InstalaTraducoes(); // without them the command line translates its parser's errors itself
         return Cli::Executa(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);
+    Cli::InstalaTraducoes(); // Qt's own dialog texts in Portuguese
     return ExecutaInterface(app);
 }

@@ -1,6 +1,7 @@
 #include "TSistemaArquivos.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,9 +29,58 @@ void TSistemaArquivos::Define(TSistemaArquivos *camada)
     Instalada() = camada;
 }
 
+namespace {
+
+// The error numbers told in Portuguese, whatever the system's language.
+const int kErrosConhecidos[] = {ENOENT, EACCES, EPERM, EISDIR, ENOSPC, EDQUOT, EROFS, ENOTDIR};
+
+} // namespace
+
 QString TSistemaArquivos::Motivo(int erro)
 {
-    return qt_error_string(erro);
+    switch (erro) {
+    case ENOENT:
+        return QStringLiteral("arquivo ou pasta não encontrado");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permissão negada");
+    case EISDIR:
+        return QStringLiteral("é uma pasta");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("disco cheio");
+    case EROFS:
+        return QStringLiteral("sistema de arquivos somente leitura");
+    case ENOTDIR:
+        return QStringLiteral("parte do caminho não é uma pasta");
+    default:
+        return qt_error_string(erro);
+    }
+}
+
+QString TSistemaArquivos::Motivo(const QFileDevice &arquivo)
+{
+    // Qt words a failed call with the system's text for errno; a folder opened
+    // as a file gets its own text.
+    const QString texto = arquivo.errorString();
+    if (const auto *f = qobject_cast<const QFile *>(&arquivo); f && QFileInfo(f->fileName()).isDir())
+        return Motivo(EISDIR);
+    for (const int erro : kErrosConhecidos)
+        if (texto == qt_error_string(erro))
+            return Motivo(erro);
+    return texto;
+}
+
+QString TSistemaArquivos::NomeSeguro(const QString &alias)
+{
+    QString r;
+    for (const QChar c : alias.trimmed())
+        r += c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.' || c == u' ' ? c : QChar(u'_');
+    r = r.trimmed();
+    // Never the folder itself or its parent, never a hidden name.
+    if (r.isEmpty() || r.startsWith(u'.'))
+        r.prepend(u'_');
+    return r;
 }
 
 int TSistemaArquivos::Cria(const QString &caminho, int &descritor)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFileDevice;
+
 // The file-system calls through which the run writes its files and puts
 // SPED.TXT in place. Every call returns 0 or the operating system's error
 // number (errno). The operating system's layer is used unless another one was
@@ -31,6 +33,16 @@ public:
     // between runs, never while one goes on.
     static void Define(TSistemaArquivos *camada);
 
-    // The operating system's text for an error number.
+    // Why a file operation failed, for the user: the common error numbers in
+    // Portuguese ("arquivo ou pasta não encontrado", "permissão negada", "é uma
+    // pasta", "disco cheio", "sistema de arquivos somente leitura"), the
+    // operating system's text for the others.
     static QString Motivo(int erro);
+    // The same for a QFile (or other file device) whose open, read or write failed.
+    static QString Motivo(const QFileDevice &arquivo);
+
+    // A name made of an alias that stays inside its folder: characters that
+    // could leave the folder or that file systems refuse become "_", and it
+    // never is empty, "." or "..", nor hidden.
+    static QString NomeSeguro(const QString &alias);
 };

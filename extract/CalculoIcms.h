@@ -56,7 +56,9 @@ public:
 
     // Cents as the file writes them: 1234,56.
     static QString Valor(qint64 centavos);
-    // An amount typed as 1234,56 or 1234.56 (no sign, at most two decimals).
+    // An amount typed as 1234,56, 1234.56 or with thousands grouped the
+    // Brazilian way, 1.234.567,89 ("1.234" is 1234,00). No sign, at most two
+    // decimals; "1,234.56", "1.23.4" and any other form are refused.
     static std::optional<qint64> LeValor(const QString &texto);
     // A staged amount rounded to cents as the writer rounds it.
     static qint64 Centavos(double valor);

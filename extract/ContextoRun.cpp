@@ -70,7 +70,7 @@ int TContextoRun::VersaoLeiaute() const
 TdtmSPED &TContextoRun::Staging()
 {
     if (!m_dtmSPED)
-        m_dtmSPED = std::make_unique<TdtmSPED>(m_opcoes.PastaBase);
+        m_dtmSPED = std::make_unique<TdtmSPED>(m_opcoes.PastaBase, m_opcoes.Erp.Alias);
     return *m_dtmSPED;
 }
 

@@ -8,6 +8,7 @@
 #include "TdtmSPED.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 TGeracaoSped::TGeracaoSped(TOpcoesGeracao opcoes, IRetornoGeracao &retorno)
     : m_opcoes(std::move(opcoes)),
@@ -124,6 +125,19 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     }
 }
 
+void TGeracaoSped::RemoveStagingsAntigos(const TResultadoGeracao &r)
+{
+    // Only a run that wrote the file makes room: a failed run's staging file
+    // is what explains it, and the older ones stay beside it.
+    if (r.bancoTrabalho.isEmpty())
+        return;
+    const QStringList falhas = TdtmSPED::RemoveAntigos(QFileInfo(r.bancoTrabalho).absolutePath(),
+                                                       m_opcoes.Erp.Alias, m_opcoes.StagingsGuardados);
+    for (const QString &f : falhas)
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- arquivo de trabalho antigo não removido: ")
+                                + QDir::toNativeSeparators(f));
+}
+
 TResultadoGeracao TGeracaoSped::Executa()
 {
     TResultadoGeracao r;
@@ -165,10 +179,9 @@ TResultadoGeracao TGeracaoSped::Executa()
     r.apuracao = m_apuracao.Resultado();
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;
-        if (r.qtdErros == 0)
-            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Informacao, QStringLiteral("Arquivo gerado com SUCESSO"));
-        else
-            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, QStringLiteral("Arquivo gerado com ERRO"));
+        RemoveStagingsAntigos(r);
+        retorno.MostraMensagem(r.qtdErros == 0 ? IRetornoGeracao::TipoCaixa::Informacao : IRetornoGeracao::TipoCaixa::Erro,
+                               MensagemGerado(r.qtdErros != 0));
     } else if (r.situacao == TResultadoGeracao::Situacao::Cancelado) {
         retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
     } else if (!periodoAceito && r.mensagem.isEmpty()) {

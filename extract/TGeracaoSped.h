@@ -81,9 +81,16 @@ public:
     }
     static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
 
+    // The message a run that wrote the file ends with (MostraMensagem).
+    static QString MensagemGerado(bool comErros)
+    {
+        return comErros ? QStringLiteral("Arquivo gerado com ERRO") : QStringLiteral("Arquivo gerado com SUCESSO");
+    }
+
 private:
     bool Extrai(); // false when the period was refused
     void Escreve(TResultadoGeracao &r);
+    void RemoveStagingsAntigos(const TResultadoGeracao &r);
 
     const TOpcoesGeracao m_opcoes;
     TContextoRun m_ctx;

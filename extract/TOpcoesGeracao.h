@@ -14,6 +14,7 @@ struct TParametrosConexao
     QString Porta;    // TCP port as text; empty for the server's default
     QString Usuario;
     QString Senha;
+    QString Alias; // the company's alias in LUMA.CFG; names the run's staging file
 };
 
 // Every choice a generation run reads. Filled by the main window or by the
@@ -30,7 +31,7 @@ struct TOpcoesGeracao
     bool Inventario = false;    // "Inventário Físico": Considerar
     bool Medicamentos = false;  // "Operações com Medicamentos": Considerar Registro
 
-    // "Obrigatoriedade de resgistros do BLOCO 1"
+    // "Obrigatoriedade de registros do BLOCO 1"
     bool Cb1100 = false;
     bool Cb1200 = false;
     bool Cb1300 = false;
@@ -49,6 +50,9 @@ struct TOpcoesGeracao
 
     QString PastaSaida;        // receives SPED.TXT and SPED_.TXT
     QString PastaBase;         // receives DBSPED/
+    // A run that writes the file keeps in DBSPED/ only this many of the
+    // company's staging files (the newest, its own included) with their logs.
+    int StagingsGuardados = 10;
     QString TelefoneSuporte;   // shown after the hint of entry 000.11
 
     TParametrosConexao Erp;

@@ -165,6 +165,7 @@ TParametrosConexao TdtmLUMA::ParametrosEmpresa(const TEmpresa &empresa, const QS
     p.Porta = empresa.Porta;
     p.Usuario = usuario;
     p.Senha = senha;
+    p.Alias = empresa.Alias.trimmed();
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "TdtmSPED.h"
 
 #include "ErroSped.h"
+#include "TSistemaArquivos.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -94,8 +96,8 @@ QVariant ValorParaBanco(const QVariant &v)
 
 } // namespace
 
-TdtmSPED::TdtmSPED(QString pastaBase)
-    : m_pastaBase(std::move(pastaBase))
+TdtmSPED::TdtmSPED(QString pastaBase, QString alias)
+    : m_pastaBase(std::move(pastaBase)), m_alias(std::move(alias))
 {
     m_conexao = QStringLiteral("SPED-%1").arg(quintptr(this), 0, 16);
 }
@@ -126,7 +128,9 @@ QSqlDatabase TdtmSPED::banco() const
 QString TdtmSPED::NovoNomeArquivo() const
 {
     const QDir pasta(PastaBanco());
-    const QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (!m_alias.trimmed().isEmpty())
+        carimbo.prepend(TSistemaArquivos::NomeSeguro(m_alias) + u'-');
     // Two runs within the same second must not share a file (nor its log).
     QString raiz = pasta.filePath(carimbo);
     for (int n = 2; QFileInfo::exists(raiz + QStringLiteral(".sped")) || QFileInfo::exists(raiz + QStringLiteral(".log"));
@@ -142,7 +146,7 @@ void TdtmSPED::Conectar()
     if (!QDir().mkpath(PastaBanco())) {
         const int erro = errno;
         throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1: %2")
-                            .arg(QDir::toNativeSeparators(PastaBanco()), qt_error_string(erro)));
+                            .arg(QDir::toNativeSeparators(PastaBanco()), TSistemaArquivos::Motivo(erro)));
     }
     m_arquivo = NovoNomeArquivo();
 
@@ -202,6 +206,42 @@ void TdtmSPED::CriaSchema()
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(t, c)))
             throw ESpedErro(q.lastError().text());
     }
+}
+
+QStringList TdtmSPED::RemoveAntigos(const QString &pasta, const QString &alias, int guardados)
+{
+    QStringList falhas;
+    if (alias.trimmed().isEmpty() || guardados < 1)
+        return falhas;
+    // <alias>-<yyyyMMdd>-<hhmmss>[-<n>].sped: the stamp and the number of a
+    // second's later runs give the order.
+    const QRegularExpression nome(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.sped$")
+                                      .arg(QRegularExpression::escape(TSistemaArquivos::NomeSeguro(alias))));
+    struct Arquivo
+    {
+        QString carimbo;
+        int numero;
+        QString caminho;
+    };
+    QList<Arquivo> arquivos;
+    const QDir dir(pasta);
+    for (const QString &f : dir.entryList({QStringLiteral("*.sped")}, QDir::Files)) {
+        const QRegularExpressionMatch m = nome.match(f);
+        if (m.hasMatch())
+            arquivos.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), dir.filePath(f)});
+    }
+    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo &a, const Arquivo &b) {
+        return a.carimbo != b.carimbo ? a.carimbo > b.carimbo : a.numero > b.numero;
+    });
+    for (qsizetype i = guardados; i < arquivos.size(); ++i) {
+        QString log = arquivos.at(i).caminho;
+        log.chop(5);
+        log += QStringLiteral(".log");
+        for (const QString &c : {arquivos.at(i).caminho, log})
+            if (QFileInfo::exists(c) && !QFile::remove(c))
+                falhas.append(c);
+    }
+    return falhas;
 }
 
 QString TdtmSPED::ArquivoLog() const

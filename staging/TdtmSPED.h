@@ -11,7 +11,8 @@
 #include <utility>
 
 // The per-run SQLite staging database. The file is created at the first
-// statement of a run in <base>/DBSPED/<yyyyMMdd-hhmmss>.sped, its schema comes
+// statement of a run in <base>/DBSPED/<alias>-<yyyyMMdd-hhmmss>.sped (the
+// company's alias made safe for a file name; only the stamp without one), its schema comes
 // from the five bundled scripts, and every write of the run goes into one
 // transaction. Confirma commits it once the extraction is over and raises when
 // the commit fails; Fechar commits what is still open (also after a failed run,
@@ -19,7 +20,7 @@
 class TdtmSPED
 {
 public:
-    explicit TdtmSPED(QString pastaBase);
+    explicit TdtmSPED(QString pastaBase, QString alias = QString());
     ~TdtmSPED();
 
     TdtmSPED(const TdtmSPED &) = delete;
@@ -38,6 +39,11 @@ public:
     // The run's log, beside the staging file (empty before the file exists).
     QString ArquivoLog() const;
     QString PastaBanco() const;
+
+    // Removes the company's staging files (each with its log) in `pasta`
+    // beyond the newest `guardados`; other companies' files and any other
+    // file stay. Returns the paths that could not be removed.
+    static QStringList RemoveAntigos(const QString &pasta, const QString &alias, int guardados);
 
     // A prepared statement for this text, prepared once per run and reused.
     QSqlQuery &Prepara(const QString &sql);
@@ -73,6 +79,7 @@ private:
     QString NovoNomeArquivo() const;
 
     QString m_pastaBase;
+    QString m_alias;
     QString m_conexao;
     QString m_arquivo;
     bool m_aberto = false;

@@ -2,6 +2,8 @@
 // entry points of the pre-validation.
 #include "TValidadorSped.h"
 
+#include "TSistemaArquivos.h"
+
 #include "CalculoIcms.h"
 #include "Validador_p.h"
 #include "Windows1252.h"
@@ -342,7 +344,7 @@ TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
         TResultadoValidacao r;
-        r.falha = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, f.errorString());
+        r.falha = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, TSistemaArquivos::Motivo(f));
         return r;
     }
     Leitor leitor;
@@ -353,7 +355,7 @@ TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
         if (dados.isEmpty()) {
             if (f.error() != QFileDevice::NoError) {
                 TResultadoValidacao r;
-                r.falha = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(caminho, f.errorString());
+                r.falha = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(caminho, TSistemaArquivos::Motivo(f));
                 return r;
             }
             break;

@@ -43,6 +43,10 @@ private slots:
     void interpreta();
     void usoInvalido_data();
     void usoInvalido();
+    void saldoNaFormaBrasileira_data();
+    void saldoNaFormaBrasileira();
+    void errosDoInterpretadorNoPrograma_data();
+    void errosDoInterpretadorNoPrograma();
     void semConfiguracao();
     void semModoDeCaptura();
     void empresaInexistente();
@@ -64,6 +68,7 @@ private slots:
     void senhaErradaPeloServidor();
     void apuracaoLembraSaldoDoMesAnterior();
     void saldoQueNaoPodeSerGuardado();
+    void stagingsDaEmpresa();
 
 private:
     struct Saida
@@ -170,20 +175,27 @@ void TstCli::usoInvalido_data()
     QTest::addColumn<int>("codigo");
     QTest::addColumn<QString>("erro");
     QTest::newRow("no company") << QStringList{"--log"} << 64 << "--empresa";
-    QTest::newRow("unknown option") << QStringList{"--empresa", "X", "--nada"} << 64 << "nada";
-    QTest::newRow("bad profile") << QStringList{"--empresa", "X", "--perfil", "C"} << 64 << "Perfil";
+    QTest::newRow("unknown option") << QStringList{"--empresa", "X", "--nada"} << 64 << QString::fromUtf8("Opção desconhecida 'nada'.");
+    QTest::newRow("unknown options") << QStringList{"--empresa", "X", "--nada", "--outra"} << 64
+                                     << QString::fromUtf8("Opções desconhecidas: nada, outra.");
+    QTest::newRow("missing value") << QStringList{"--empresa", "X", "--saida"} << 64 << QString::fromUtf8("Faltando valor após '--saida'.");
+    QTest::newRow("value after a flag") << QStringList{"--empresa", "X", "--log=sim"} << 64 << QString::fromUtf8("Valor inesperado após '--log'.");
+    QTest::newRow("bad profile") << QStringList{"--empresa", "X", "--perfil", "C"} << 64 << QString::fromUtf8("Perfil inválido: C");
     QTest::newRow("both inventory flags") << QStringList{"--empresa", "X", "--inventario", "--sem-inventario"} << 64 << "inventario";
     QTest::newRow("stray argument") << QStringList{"--empresa", "X", "janeiro"} << 64 << "janeiro";
-    QTest::newRow("start not after 01/01/2009") << QStringList{"--empresa", "X", "--inicio", "01/01/2009"} << 2 << "DATA INVALIDA";
+    QTest::newRow("start not after 01/01/2009") << QStringList{"--empresa", "X", "--inicio", "01/01/2009"} << 2 << QString::fromUtf8("DATA INVÁLIDA");
     QTest::newRow("start that does not exist") << QStringList{"--empresa", "X", "--inicio", "31/02/2024"} << 64
                                                << QString::fromUtf8("Data inválida em --inicio: \"31/02/2024\"; use uma data que exista, na forma DD/MM/AAAA");
     QTest::newRow("start in another form") << QStringList{"--empresa", "X", "--inicio", "2024-01-01"} << 64 << "--inicio: \"2024-01-01\"";
     QTest::newRow("end that does not exist") << QStringList{"--empresa", "X", "--inicio", "01/04/2026", "--fim", "31/04/2026"} << 64 << "--fim: \"31/04/2026\"";
     QTest::newRow("end without the year's four digits") << QStringList{"--empresa", "X", "--fim", "31/1/26"} << 64 << "na forma DD/MM/AAAA";
     QTest::newRow("balance without the assessment") << QStringList{"--empresa", "X", "--saldo-credor-anterior", "1,00"} << 64 << "--apurar-icms";
-    QTest::newRow("unreadable balance") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1.000,00"} << 64 << "Saldo credor anterior invalido: 1.000,00";
-    QTest::newRow("due day 32") << QStringList{"--empresa", "X", "--apurar-icms", "--vencimento-icms", "32"} << 64 << "vencimento";
-    QTest::newRow("end before 2009") << QStringList{"--empresa", "X", "--inicio", "02/01/2009", "--fim", "31/12/2008"} << 2 << "DATA INVALIDA";
+    QTest::newRow("balance grouped by comma") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1,000.00"} << 64 << QString::fromUtf8("Saldo credor anterior inválido: 1,000.00");
+    QTest::newRow("balance with a letter") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "12a"} << 64 << QString::fromUtf8("Saldo credor anterior inválido: 12a");
+    QTest::newRow("balance with uneven groups") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1.23.4"} << 64 << QString::fromUtf8("Saldo credor anterior inválido: 1.23.4");
+    QTest::newRow("empty balance") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", ""} << 64 << QString::fromUtf8("Saldo credor anterior inválido: ");
+    QTest::newRow("due day 32") << QStringList{"--empresa", "X", "--apurar-icms", "--vencimento-icms", "32"} << 64 << QString::fromUtf8("Dia de vencimento do ICMS inválido: 32");
+    QTest::newRow("end before 2009") << QStringList{"--empresa", "X", "--inicio", "02/01/2009", "--fim", "31/12/2008"} << 2 << QString::fromUtf8("DATA INVÁLIDA");
 }
 
 void TstCli::usoInvalido()
@@ -197,6 +209,51 @@ void TstCli::usoInvalido()
     QCOMPARE(s.out, QString());
     if (codigo == 64)
         QVERIFY(s.err.contains("Uso: gerador-sped --empresa ALIAS"));
+}
+
+void TstCli::saldoNaFormaBrasileira_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<qint64>("centavos");
+    QTest::newRow("grouped") << "1.234,56" << qint64(123456);
+    QTest::newRow("point") << "1234.56" << qint64(123456);
+    QTest::newRow("comma") << "1234,56" << qint64(123456);
+    QTest::newRow("grouped twice") << "1.234.567,89" << qint64(123456789);
+    QTest::newRow("grouped, no cents") << "1.000" << qint64(100000);
+}
+
+void TstCli::saldoNaFormaBrasileira()
+{
+    QFETCH(QString, valor);
+    QFETCH(qint64, centavos);
+    Cli::Pedido p;
+    QString erro;
+    QCOMPARE(Cli::Interpreta({"gerador-sped", "--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", valor},
+                             QDate(2024, 4, 20), p, erro),
+             int(Cli::Ok));
+    QCOMPARE(p.saldoCredorAnterior.value_or(-1), centavos);
+}
+
+// The real program: the parser's own errors in Portuguese, then the usage.
+void TstCli::errosDoInterpretadorNoPrograma_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("unknown option") << QStringList{"--empresa", "X", "--bogus"} << QString::fromUtf8("Opção desconhecida 'bogus'.\n");
+    QTest::newRow("missing value") << QStringList{"--empresa", "X", "--saida"} << QString::fromUtf8("Faltando valor após '--saida'.\n");
+}
+
+void TstCli::errosDoInterpretadorNoPrograma()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, erro);
+    QProcess p;
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 64);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(erro + "Uso: gerador-sped"), qPrintable(err));
+    QVERIFY2(err.contains(QString::fromUtf8("(padrão: primeiro dia do mês anterior)")), qPrintable(err));
 }
 
 void TstCli::semConfiguracao()
@@ -244,8 +301,9 @@ void TstCli::geraSemErros()
                           m_dir->filePath("saida")});
     QCOMPARE(s.codigo, 0);
     const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
-    QCOMPARE(s.out, QStringLiteral("Arquivo: %1\nArquivo gerado com SUCESSO\n").arg(arquivo));
-    QVERIFY(s.err.contains("Arquivo gerado com SUCESSO"));
+    // The outcome once, on standard output, at the end.
+    QCOMPARE(s.out, QStringLiteral("Arquivo gerado: %1\nNenhum problema nos dados do ERP\n").arg(arquivo));
+    QVERIFY2(!s.err.contains("Arquivo gerado"), qPrintable(s.err));
     // A period without documents: block 0 from the company, empty blocks
     // opened and closed, E100/E110, 1010 and block 9.
     const QStringList l = LinhasArquivo(arquivo);
@@ -269,8 +327,11 @@ void TstCli::geraComErros()
     QCOMPARE(linhas.value(1), QStringLiteral("    Entrar em contato com a Luma Informatica "));
     QCOMPARE(linhas.value(2), QStringLiteral("[ERRO 0001.08] Fone do Emitente Invalido"));
     QCOMPARE(linhas.value(3), QStringLiteral("    Entre em contato com o suporte"));
-    QVERIFY(linhas.value(linhas.size() - 2).startsWith("Arquivo: "));
-    QCOMPARE(linhas.last(), QStringLiteral("Arquivo gerado com ERRO"));
+    QCOMPARE(linhas.value(linhas.size() - 2),
+             "Arquivo gerado: " + QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT"));
+    QCOMPARE(linhas.last(), QStringLiteral("2 problemas nos dados do ERP listados acima"));
+    QCOMPARE(s.out.count("Arquivo gerado"), 1);
+    QVERIFY2(!s.err.contains("Arquivo gerado"), qPrintable(s.err));
     QVERIFY(s.err.contains("- Inicio LOG_sped.txt\n- entrou GravaREG_0000\n"));
 }
 
@@ -312,14 +373,14 @@ void TstCli::periodoRecusado()
     const Saida s = Roda({"--empresa", "LOJA", "--inicio", inicio, "--fim", fim, "--base", m_dir->path(), "--saida", saida});
     QCOMPARE(s.codigo, 2);
     QCOMPARE(s.err.trimmed(), mensagem);
-    QCOMPARE(s.out, QString());
+    QCOMPARE(s.out, QString::fromUtf8("Nenhum arquivo gerado; o arquivo anterior foi mantido.\n"));
     QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("anterior\r\n"));
     QVERIFY(!QFile::exists(saida + "/SPED_.TXT"));
     QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}), QStringList());
 }
 
 // A run that fails after the company connected (here the output folder is a
-// file): the entries found so far are listed, but no "Arquivo:" line, and exit 2.
+// file): the entries found so far are listed, then that no file was made, and exit 2.
 void TstCli::execucaoQueFalha()
 {
     Empresa(false);
@@ -330,9 +391,9 @@ void TstCli::execucaoQueFalha()
     }
     const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida});
     QCOMPARE(s.codigo, 2);
-    QVERIFY2(!s.out.contains("Arquivo:"), qPrintable(s.out));
     QVERIFY2(!s.out.contains("Arquivo gerado"), qPrintable(s.out));
     QVERIFY2(s.out.startsWith("[ERRO "), qPrintable(s.out));
+    QVERIFY2(s.out.endsWith("\nNenhum arquivo gerado.\n"), qPrintable(s.out));
     QVERIFY(!s.err.isEmpty());
     QCOMPARE(BytesArquivo(saida), QByteArray());
 }
@@ -356,7 +417,7 @@ void TstCli::programaReal()
                   {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", m_dir->filePath("saida")});
     QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).endsWith("Arquivo gerado com SUCESSO\n"));
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).endsWith("Nenhum problema nos dados do ERP\n"));
 
     p.start(programa, {"--perfil"});
     QVERIFY(p.waitForFinished(60000));
@@ -420,7 +481,7 @@ void TstCli::SinalDurante(int sinal, bool pelaRede)
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(p.exitCode(), 128 + sinal);
-    QVERIFY2(!out.contains("Arquivo:"), qPrintable(out));
+    QVERIFY2(!out.contains("Arquivo gerado"), qPrintable(out));
     QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED.TXT")), QByteArray("SPED.TXT\r\n"));
     QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED_.TXT")), QByteArray("SPED_.TXT\r\n"));
     QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
@@ -609,7 +670,7 @@ void TstCli::apuracaoLembraSaldoDoMesAnterior()
     const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
     QCOMPARE(s.out, QString::fromUtf8("Apuração do ICMS\n    Débitos: 18,00\n    Créditos: 0,00\n"
                                       "    Saldo credor anterior: 100,00\n    Saldo credor a transportar: 82,00\n"
-                                      "    ICMS a recolher: 0,00\nArquivo: %1\nArquivo gerado com SUCESSO\n")
+                                      "    ICMS a recolher: 0,00\nArquivo gerado: %1\nNenhum problema nos dados do ERP\n")
                         .arg(arquivo));
     QCOMPARE(e110(), QStringLiteral("|E110|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|100,00|0,00|0,00|0,00|82,00|0,00|"));
 
@@ -655,7 +716,47 @@ void TstCli::saldoQueNaoPodeSerGuardado()
     QVERIFY2(s.err.contains(QString::fromUtf8("Não foi possível guardar o saldo credor a transportar em ")
                             + QDir::toNativeSeparators(ini)),
              qPrintable(s.err));
-    QVERIFY(s.out.endsWith("Arquivo gerado com SUCESSO\n"));
+    QVERIFY(s.out.endsWith("Nenhum problema nos dados do ERP\n"));
+}
+
+// Each run's staging file is named after the company; a run that writes the
+// file keeps the company's newest ten (with their logs) and leaves every other
+// file in DBSPED alone.
+void TstCli::stagingsDaEmpresa()
+{
+    Empresa(true);
+    const QDir dbsped(m_dir->filePath("DBSPED"));
+    QVERIFY(dbsped.mkpath("."));
+    const QStringList alheios{"OUTRA-20200101-000000.sped", "OUTRA-20200101-000000.log", "LOJA2-20200101-000000.sped",
+                              "LOJA-20200101-000000.txt", "20200101-000000.sped", "20200101-000000.log"};
+    for (const QString &nome : alheios) {
+        QFile f(dbsped.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const auto daLoja = [&dbsped](const char *extensao) {
+        return dbsped.entryList({QStringLiteral("LOJA-*.") + extensao}, QDir::Files, QDir::Name);
+    };
+    QStringList primeiros;
+    for (int i = 1; i <= 12; ++i) {
+        const QStringList antes = daLoja("sped");
+        const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                              m_dir->filePath("saida")});
+        QCOMPARE(s.codigo, 0);
+        QStringList novos = daLoja("sped");
+        for (const QString &n : antes)
+            novos.removeAll(n);
+        QCOMPARE(novos.size(), 1);
+        QVERIFY2(QRegularExpression("^LOJA-\\d{8}-\\d{6}(-\\d+)?\\.sped$").match(novos.first()).hasMatch(),
+                 qPrintable(novos.first()));
+        if (i <= 2)
+            primeiros.append(novos.first());
+    }
+    QCOMPARE(daLoja("sped").size(), 10);
+    QCOMPARE(daLoja("log").size(), 10);
+    for (const QString &n : primeiros)
+        QVERIFY2(!dbsped.exists(n), qPrintable(n));
+    for (const QString &nome : alheios)
+        QVERIFY2(dbsped.exists(nome), qPrintable(nome));
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)

@@ -260,7 +260,7 @@ void TstCliEmpresas::variasEmpresas()
         }
     }
     // Each written company printed its summary, and nothing went to the folder itself.
-    QCOMPARE(s.out.count(QStringLiteral("Resumo da geração")), s.out.count(QStringLiteral("\nArquivo: ")));
+    QCOMPARE(s.out.count(QStringLiteral("Resumo da geração")), s.out.count(QStringLiteral("\nArquivo gerado: ")));
     QVERIFY(!QFileInfo::exists(QDir(saida).filePath("SPED.TXT")));
 }
 
@@ -276,8 +276,8 @@ void TstCliEmpresas::umaEmpresaSegueNaPastaDeSaida()
     QCOMPARE(linhas.value(0), QStringLiteral("Resumo da geração"));
     QVERIFY(linhas.contains(QStringLiteral("        CFOP 5102: valor 10,00, ICMS 1,70")));
     QVERIFY(linhas.contains(QStringLiteral("    Saídas: 1 documentos, valor 10,00, ICMS 1,70")));
-    QCOMPARE(linhas.value(linhas.size() - 2), QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(arquivo));
-    QCOMPARE(linhas.last(), QStringLiteral("Arquivo gerado com SUCESSO"));
+    QCOMPARE(linhas.value(linhas.size() - 2), QStringLiteral("Arquivo gerado: ") + QDir::toNativeSeparators(arquivo));
+    QCOMPARE(linhas.last(), QStringLiteral("Nenhum problema nos dados do ERP"));
     QVERIFY(!s.out.contains("Empresa "));
 }
 

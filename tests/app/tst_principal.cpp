@@ -853,7 +853,7 @@ void TstPrincipal::apuracaoDoIcms()
     QCOMPARE(saldo->text(), QStringLiteral("0,00"));
 
     // A balance that cannot be read stops the run before it starts.
-    saldo->setText("1.000,00");
+    saldo->setText("1,000.00"); // a comma grouping thousands is ambiguous
     m_caixas.clear();
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
     QVERIFY(!w->EmExecucao());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <iostream>
@@ -137,6 +138,11 @@ void TstValidar::arquivoIlegivel()
     QCOMPARE(s.codigo, 2);
     QCOMPARE(s.out, QString());
     QVERIFY2(s.err.contains("nao-existe.txt"), qPrintable(s.err));
+    QVERIFY2(s.err.contains(QString::fromUtf8(": arquivo ou pasta não encontrado")), qPrintable(s.err));
+    // A folder given as the file.
+    const Saida pasta = Roda({"--validar", m_dir->path()});
+    QCOMPARE(pasta.codigo, 2);
+    QVERIFY2(pasta.err.contains(QString::fromUtf8(": é uma pasta")), qPrintable(pasta.err));
 }
 
 void TstValidar::usoInvalido_data()
@@ -172,21 +178,24 @@ void TstValidar::geracaoComValidacao()
                            m_dir->filePath("saida")};
     const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
 
-    // Without --validar: the output of a run as it always was.
+    // Without --validar: the file and the ERP data's count.
     const Saida sem = Roda(args);
     QCOMPARE(sem.codigo, 0);
-    QCOMPARE(sem.out, QStringLiteral("Arquivo: %1\nArquivo gerado com SUCESSO\n").arg(arquivo));
+    QCOMPARE(sem.out, QStringLiteral("Arquivo gerado: %1\nNenhum problema nos dados do ERP\n").arg(arquivo));
 
-    // With it: the findings and the summary before "Arquivo:", and exit 1.
+    // With it: the findings first, then the outcome with the validation's counts, and exit 1.
     const Saida com = Roda(QStringList{"--validar"} + args);
     QCOMPARE(com.codigo, 1);
     QStringList linhas = com.out.split(u'\n');
     QCOMPARE(linhas.takeLast(), QString());
-    QCOMPARE(linhas.takeLast(), QStringLiteral("Arquivo gerado com SUCESSO"));
-    QCOMPARE(linhas.takeLast(), QStringLiteral("Arquivo: %1").arg(arquivo));
     const QString resumo = linhas.takeLast();
-    QVERIFY2(resumo.startsWith(QString::fromUtf8("Validação: ")) && !resumo.startsWith(QString::fromUtf8("Validação: 0 erros")),
+    QVERIFY2(QRegularExpression(QString::fromUtf8("^[1-9]\\d* erros? e \\d+ advertências? na validação$"))
+                 .match(resumo)
+                 .hasMatch(),
              qPrintable(resumo));
+    QCOMPARE(linhas.takeLast(), QStringLiteral("Nenhum problema nos dados do ERP"));
+    QCOMPARE(linhas.takeLast(), QStringLiteral("Arquivo gerado: %1").arg(arquivo));
+    QVERIFY(!com.out.contains(QString::fromUtf8("Validação: ")));
     QVERIFY(!linhas.isEmpty());
     QVERIFY2(linhas.first().startsWith("[ERRO OPN-02] Linha 1, 0000 CNPJ:"), qPrintable(com.out));
     for (const QString &l : std::as_const(linhas))

@@ -24,6 +24,9 @@ private slots:
     void doisRunsNoMesmoSegundo();
     void linhasFicamAposFecharSemConcluir();
     void chaveDuplicadaLevantaErro();
+    void nomeDaEmpresa();
+    void removeAntigos_data();
+    void removeAntigos();
 };
 
 namespace {
@@ -195,6 +198,57 @@ void TstStaging::chaveDuplicadaLevantaErro()
     dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 1}, {"REG", "0005"}});
     QVERIFY_THROWS_EXCEPTION(ESpedErro, dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 1}, {"REG", "0005"}}));
     QVERIFY_THROWS_EXCEPTION(ESpedErro, dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 2}, {"NAO_EXISTE", 1}}));
+}
+
+// With the company's alias the file is <alias>-<stamp>.sped, the alias made
+// safe for a file name.
+void TstStaging::nomeDaEmpresa()
+{
+    QTemporaryDir dir;
+    TdtmSPED dtm(dir.path(), QStringLiteral(" Loja/1 "));
+    dtm.Conectar();
+    const QString nome = QFileInfo(dtm.ArquivoBanco()).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Loja_1-\\d{8}-\\d{6}\\.sped$")).match(nome).hasMatch(), qPrintable(nome));
+    QCOMPARE(QFileInfo(dtm.ArquivoLog()).fileName(), nome.chopped(5) + QStringLiteral(".log"));
+}
+
+void TstStaging::removeAntigos_data()
+{
+    QTest::addColumn<QStringList>("arquivos");
+    QTest::addColumn<int>("guardados");
+    QTest::addColumn<QStringList>("ficam");
+    const QStringList loja{"LOJA-20240101-100000.sped", "LOJA-20240101-100000.log",  "LOJA-20240101-100000-2.sped",
+                           "LOJA-20240101-100000-2.log", "LOJA-20240101-100000-10.sped", "LOJA-20240102-090000.sped",
+                           "LOJA-20240102-090000.log"};
+    const QStringList outros{"LOJA2-20200101-000000.sped", "OUTRA-20200101-000000.sped", "OUTRA-20200101-000000.log",
+                             "20200101-000000.sped", "LOJA-20200101-000000.txt", "LOJA-antigo.sped"};
+    // Within one second the numbered files are the later ones: -10 after -2.
+    QTest::newRow("newest two") << loja + outros << 2
+                                << QStringList{"LOJA-20240101-100000-10.sped", "LOJA-20240102-090000.sped",
+                                               "LOJA-20240102-090000.log"} + outros;
+    QTest::newRow("newest three") << loja + outros << 3
+                                  << QStringList{"LOJA-20240101-100000-2.sped", "LOJA-20240101-100000-2.log",
+                                                 "LOJA-20240101-100000-10.sped", "LOJA-20240102-090000.sped",
+                                                 "LOJA-20240102-090000.log"} + outros;
+    QTest::newRow("fewer than kept") << loja + outros << 10 << loja + outros;
+    QTest::newRow("no company's files") << outros << 1 << outros;
+}
+
+void TstStaging::removeAntigos()
+{
+    QFETCH(QStringList, arquivos);
+    QFETCH(int, guardados);
+    QFETCH(QStringList, ficam);
+    QTemporaryDir dir;
+    for (const QString &nome : arquivos) {
+        QFile f(dir.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(TdtmSPED::RemoveAntigos(dir.path(), QStringLiteral("LOJA"), guardados), QStringList());
+    QStringList restam = QDir(dir.path()).entryList(QDir::Files);
+    restam.sort();
+    ficam.sort();
+    QCOMPARE(restam, ficam);
 }
 
 QTEST_GUILESS_MAIN(TstStaging)
