@@ -6,6 +6,7 @@
 #include "Interface.h"
 #include "ParametrosErp.h"
 #include "RetornoJanela.h"
+#include "TConfiguracao.h"
 #include "TPainelAndamento.h"
 #include "TPainelApuracaoIcms.h"
 #include "TPainelResumo.h"
@@ -71,6 +72,7 @@ TOpcoesGeracao TT_Principal::Opcoes()
     o.TelefoneSuporte = TelefoneSuporte();
     o.Erp = m_erp;
     o.DadosContador = DadosContadorEditados();
+    o.StagingsGuardados = TConfiguracao().StagingsGuardados();
     grpApuracaoIcms->Preenche(o);
     return o;
 }
