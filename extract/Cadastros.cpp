@@ -11,16 +11,17 @@
 
 #include <limits>
 
-// Positions of the columns in each kind's SELECT list (-1: not selected).
+// The names each kind's SELECT list gives the columns of each role (nullptr:
+// the kind has none).
 struct ColunasParticipante
 {
-    int nome, cgc, cpf, inscricao, endereco, numero, complemento, bairro, codMun, uf;
+    const char *nome, *cgc, *cpf, *inscricao, *endereco, *numero, *complemento, *bairro, *codMun, *uf;
 };
 
 struct TipoParticipante
 {
     QChar letra;
-    const char *colunas; // the code first
+    const char *colunas; // the code (CODIGO) first
     const char *tabela;  // table and alias
     const char *alias;
     const char *juncao;
@@ -39,12 +40,13 @@ namespace {
 
 const TipoParticipante kTipos[] = {
     {u'C',
-     "CL.CODIGO,{CL=ACADCLIE.NOME},{CL=ACADCLIE.CGC},{CL=ACADCLIE.CPF},{CL=ACADCLIE.INSCRICAO},\n"
-     "{CL=ACADCLIE.ENDERECO},{CL=ACADCLIE.NUMERO},\n"
-     "{CL=ACADCLIE.PONTO_REFERENCIA},{CL=ACADCLIE.BAIRRO},\n"
-     "CI.COD_CID_IBGE,{CI=CIDADE.UF}",
+     "CL.CODIGO,{CL=ACADCLIE.NOME} AS NOME,{CL=ACADCLIE.CGC} AS CGC,{CL=ACADCLIE.CPF} AS CPF,"
+     "{CL=ACADCLIE.INSCRICAO} AS INSCRICAO,\n"
+     "{CL=ACADCLIE.ENDERECO} AS ENDERECO,{CL=ACADCLIE.NUMERO} AS NUMERO,\n"
+     "{CL=ACADCLIE.PONTO_REFERENCIA} AS PONTO_REFERENCIA,{CL=ACADCLIE.BAIRRO} AS BAIRRO,\n"
+     "CI.COD_CID_IBGE,{CI=CIDADE.UF} AS UF",
      "ACADCLIE CL", "CL", "LEFT JOIN CIDADE CI ON CI.CODIGO=CL.CIDADE_ASMAT",
-     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     {"NOME", "CGC", "CPF", "INSCRICAO", "ENDERECO", "NUMERO", "PONTO_REFERENCIA", "BAIRRO", "COD_CID_IBGE", "UF"},
      "[ERRO 0150.000C] Cliente Não Encontrado (Cód= ",
      "[ERRO 0150.03] NOME do Cliente Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ do Cliente Inválido (Cód= ",
@@ -54,11 +56,13 @@ const TipoParticipante kTipos[] = {
      "Corrigir o Cadastro de Cliente com o CODIGO:",
      " - *0150-C*"},
     {u'E',
-     "E.CODIGO,{E=ACADFILIAL.RAZAO_SOCIAL},{E=ACADFILIAL.CGC},{E=ACADFILIAL.INSCRICAO},\n"
-     "{E=ACADFILIAL.ENDERECO},{E=ACADFILIAL.BAIRRO},{E=ACADFILIAL.NUMERO},E.COD_CIDADE,\n"
-     "CI.COD_CID_IBGE,{CI=CIDADE.UF}",
+     "E.CODIGO,{E=ACADFILIAL.RAZAO_SOCIAL} AS RAZAO_SOCIAL,{E=ACADFILIAL.CGC} AS CGC,"
+     "{E=ACADFILIAL.INSCRICAO} AS INSCRICAO,\n"
+     "{E=ACADFILIAL.ENDERECO} AS ENDERECO,{E=ACADFILIAL.BAIRRO} AS BAIRRO,{E=ACADFILIAL.NUMERO} AS NUMERO,"
+     "E.COD_CIDADE,\n"
+     "CI.COD_CID_IBGE,{CI=CIDADE.UF} AS UF",
      "ACADFILIAL E", "E", "LEFT JOIN CIDADE CI ON CI.CODIGO=E.COD_CIDADE",
-     {1, 2, -1, 3, 4, 6, -1, 5, 8, 9},
+     {"RAZAO_SOCIAL", "CGC", nullptr, "INSCRICAO", "ENDERECO", "NUMERO", nullptr, "BAIRRO", "COD_CID_IBGE", "UF"},
      "[ERRO 0150.000E] Filial Não Encontrada (Cód= ",
      "[ERRO 0150.03] NOME da Filial Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ da Filial Inválido (Cód= ",
@@ -68,12 +72,13 @@ const TipoParticipante kTipos[] = {
      "Corrigir o Cadastro de Filiar com o CODIGO:",
      " - *0150-E*"},
     {u'F',
-     "FR.CODIGO,{FR=ACADFORN.RAZAO_SOCIAL},{FR=ACADFORN.CGC},{FR=ACADFORN.CPF},{FR=ACADFORN.INSCRICAO},\n"
-     "{FR=ACADFORN.ENDERECO},{FR=ACADFORN.NUMERO},\n"
-     "{FR=ACADFORN.BAIRRO},\n"
-     "CI.COD_CID_IBGE,{CI=CIDADE.UF}",
+     "FR.CODIGO,{FR=ACADFORN.RAZAO_SOCIAL} AS RAZAO_SOCIAL,{FR=ACADFORN.CGC} AS CGC,{FR=ACADFORN.CPF} AS CPF,"
+     "{FR=ACADFORN.INSCRICAO} AS INSCRICAO,\n"
+     "{FR=ACADFORN.ENDERECO} AS ENDERECO,{FR=ACADFORN.NUMERO} AS NUMERO,\n"
+     "{FR=ACADFORN.BAIRRO} AS BAIRRO,\n"
+     "CI.COD_CID_IBGE,{CI=CIDADE.UF} AS UF",
      "ACADFORN FR", "FR", "LEFT JOIN CIDADE CI ON CI.CODIGO=FR.COD_CIDADE",
-     {1, 2, 3, 4, 5, 6, -1, 7, 8, 9},
+     {"RAZAO_SOCIAL", "CGC", "CPF", "INSCRICAO", "ENDERECO", "NUMERO", nullptr, "BAIRRO", "COD_CID_IBGE", "UF"},
      "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= ",
      "[ERRO 0150.03] NOME do fornecedor Inválido (Cód= ",
      "[ERRO 0150.05/06] CPF/CNPJ do fornecedor Inválido (Cód= ",
@@ -92,24 +97,8 @@ const TipoParticipante *Tipo(QChar letra)
     return nullptr;
 }
 
-// The columns of a kind's row as text, "" for null or not selected.
-QString Texto(const QStringList &linha, int coluna)
-{
-    return coluna < 0 ? QString() : linha.value(coluna);
-}
-
-// The row's columns from `primeira` on, as text.
-QStringList LeLinha(const TCursorErp &c, int primeira = 0)
-{
-    QStringList l;
-    l.reserve(c.Colunas() - primeira);
-    for (int i = primeira; i < c.Colunas(); ++i)
-        l << c.Texto(i);
-    return l;
-}
-
-// One row by its code, and the rows of the codes a subquery returns (a row
-// with an empty CODIGO for a code the table does not have).
+// One row by its code, and the rows of the codes a subquery returns, each
+// under COD (a row with a null CODIGO for a code the table does not have).
 QString SqlUm(const TipoParticipante &t)
 {
     return QStringLiteral("SELECT\n%1\nFROM %2\n%3\nWHERE %4.CODIGO=:CODIG")
@@ -124,8 +113,10 @@ QString SqlVarios(const TipoParticipante &t, const QString &subconsulta)
 }
 
 const TipoParticipante kProduto{u'P',
-                                "P.CODIGO,{P=ACADPROD.NOME},{P=ACADPROD.COD_BARRA},{P=ACADPROD.UNIDADE},\n"
-                                "{P=ACADPROD.TIPO_PRODUTO},{P=ACADPROD.REFERENCIA5},{P=ACADPROD.CEST}",
+                                "P.CODIGO,{P=ACADPROD.NOME} AS NOME,{P=ACADPROD.COD_BARRA} AS COD_BARRA,"
+                                "{P=ACADPROD.UNIDADE} AS UNIDADE,\n"
+                                "{P=ACADPROD.TIPO_PRODUTO} AS TIPO_PRODUTO,{P=ACADPROD.REFERENCIA5} AS REFERENCIA5,"
+                                "{P=ACADPROD.CEST} AS CEST",
                                 "ACADPROD P", "P", "", {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr, nullptr};
 
@@ -140,15 +131,43 @@ TCadastros::TCadastros(TContextoRun &ctx) : m_ctx(ctx)
 {
 }
 
+TCadastros::Linha TCadastros::LeLinha(const TCursorErp &c, const TipoParticipante &tipo)
+{
+    Linha l;
+    l.existe = true;
+    if (&tipo == &kProduto) {
+        l.nome = c.Texto("NOME");
+        l.codBarra = c.Texto("COD_BARRA");
+        l.unidade = c.Texto("UNIDADE");
+        l.tipoProduto = c.Texto("TIPO_PRODUTO");
+        l.ncm = c.Texto("REFERENCIA5");
+        l.cest = c.Texto("CEST");
+        return l;
+    }
+    const ColunasParticipante &col = tipo.col;
+    auto texto = [&c](const char *coluna) { return coluna ? c.Texto(TNomeColuna(coluna)) : QString(); };
+    l.nome = texto(col.nome);
+    l.cgc = texto(col.cgc);
+    l.cpf = texto(col.cpf);
+    l.inscricao = texto(col.inscricao);
+    l.endereco = texto(col.endereco);
+    l.numero = texto(col.numero);
+    l.complemento = texto(col.complemento);
+    l.bairro = texto(col.bairro);
+    l.codMun = texto(col.codMun);
+    l.uf = texto(col.uf);
+    return l;
+}
+
 void TCadastros::Carrega(const TipoParticipante &tipo, const QString &subconsulta,
                          const QList<QPair<QString, QVariant>> &parametros)
 {
     QHash<int, Linha> &conhecidos = m_conhecidos[tipo.letra];
     TCursorErp c = m_ctx.Erp().Abre(SqlVarios(tipo, subconsulta), parametros);
     while (c.Proximo()) {
-        if (c.Nulo(0))
+        if (c.Nulo("COD"))
             continue;
-        conhecidos.insert(c.Valor(0).toInt(), c.Nulo(1) ? Linha() : LeLinha(c, 1));
+        conhecidos.insert(c.Valor("COD").toInt(), c.Nulo("CODIGO") ? Linha() : LeLinha(c, tipo));
     }
 }
 
@@ -173,7 +192,7 @@ TCadastros::Linha TCadastros::Le(const TipoParticipante &tipo, int codigo)
     Linha r;
     TCursorErp c = m_ctx.Erp().Abre(SqlUm(tipo), {{QStringLiteral(":CODIG"), codigo}});
     if (c.Proximo())
-        r = LeLinha(c);
+        r = LeLinha(c, tipo);
     while (c.Proximo()) {
     }
     conhecidos.insert(codigo, r);
@@ -215,24 +234,22 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
         return;
     }
 
-    const Linha linha = Le(*tipo, int(numero));
-    if (linha.isEmpty()) {
+    const Linha q = Le(*tipo, int(numero));
+    if (!q.existe) {
         m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString());
         return;
     }
-    const Linha &q = linha;
-    const ColunasParticipante &c = tipo->col;
-    const QString nome = TStr::LimpaTexto(Texto(q, c.nome), 100);
-    const QString cnpj = TStr::SoNumero(Texto(q, c.cgc), 14);
-    const QString cpf = TStr::SoNumero(Texto(q, c.cpf), 11);
-    const QString inscricao = Texto(q, c.inscricao);
+    const QString nome = TStr::LimpaTexto(q.nome, 100);
+    const QString cnpj = TStr::SoNumero(q.cgc, 14);
+    const QString cpf = TStr::SoNumero(q.cpf, 11);
+    const QString inscricao = q.inscricao;
     const QString ie = TStr::SoNumero(inscricao, 14);
-    const QString codMun = Texto(q, c.codMun);
-    const QString uf = Texto(q, c.uf).trimmed();
-    const QString endereco = TStr::LimpaTexto(Texto(q, c.endereco), 60);
-    const QString num = TStr::LimpaTexto(Texto(q, c.numero), 10);
-    const QString complemento = TStr::LimpaTexto(Texto(q, c.complemento), 60);
-    const QString bairro = TStr::LimpaTexto(Texto(q, c.bairro), 60);
+    const QString codMun = q.codMun;
+    const QString uf = q.uf.trimmed();
+    const QString endereco = TStr::LimpaTexto(q.endereco, 60);
+    const QString num = TStr::LimpaTexto(q.numero, 10);
+    const QString complemento = TStr::LimpaTexto(q.complemento, 60);
+    const QString bairro = TStr::LimpaTexto(q.bairro, 60);
 
     const QString dica = QString::fromUtf8(tipo->dica) + Aspas(codigo);
     if (nome.size() < 3)
@@ -327,19 +344,17 @@ QString TCadastros::Grava0200(qint64 produto)
         m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
         return codigo;
     }
-    const Linha linha = Le(kProduto, int(produto));
-    if (linha.isEmpty()) {
+    const Linha q = Le(kProduto, int(produto));
+    if (!q.existe) {
         m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
         return codigo;
     }
-    // CODIGO,NOME,COD_BARRA,UNIDADE,TIPO_PRODUTO,REFERENCIA5,CEST
-    const Linha &q = linha;
-    const QString nome = TStr::LimpaTexto(Texto(q, 1), 60);
-    const QString codBarra = TStr::SoNumero(Texto(q, 2), 20);
-    const QString unidade = Texto(q, 3);
-    const QString tipoProduto = Texto(q, 4);
-    const QString ncm = TStr::SoNumero(Texto(q, 5), 8);
-    const QString cest = TStr::SoNumero(Texto(q, 6), 1000);
+    const QString nome = TStr::LimpaTexto(q.nome, 60);
+    const QString codBarra = TStr::SoNumero(q.codBarra, 20);
+    const QString unidade = q.unidade;
+    const QString tipoProduto = q.tipoProduto;
+    const QString ncm = TStr::SoNumero(q.ncm, 8);
+    const QString cest = TStr::SoNumero(q.cest, 1000);
 
     const bool semUnidade = unidade.trimmed().isEmpty();
     if (semUnidade)

@@ -8,6 +8,7 @@
 
 
 class TContextoRun;
+class TCursorErp;
 struct TipoParticipante;
 
 // Participants (0150), units (0190) and items (0200), registered once per run
@@ -34,10 +35,17 @@ public:
     void CarregaProdutos(const QString &subconsulta, const QList<QPair<QString, QVariant>> &parametros = {});
 
 private:
-    using Linha = QStringList;
+    // A code's row (existe false: the ERP has none), its texts by role.
+    struct Linha
+    {
+        bool existe = false;
+        QString nome, cgc, cpf, inscricao, endereco, numero, complemento, bairro, codMun, uf; // participants
+        QString codBarra, unidade, tipoProduto, ncm, cest;                                  // products
+    };
+    static Linha LeLinha(const TCursorErp &c, const TipoParticipante &tipo);
     void Carrega(const TipoParticipante &tipo, const QString &subconsulta,
                  const QList<QPair<QString, QVariant>> &parametros);
-    // The row of a code (empty: the ERP has none): known, or read alone.
+    // The row of a code (existe false: the ERP has none): known, or read alone.
     Linha Le(const TipoParticipante &tipo, int codigo);
 
     TContextoRun &m_ctx;

@@ -28,18 +28,12 @@ const QString kFiltro = QStringLiteral("WHERE ((C.DT_EMISSAO>=:DTINI AND C.DT_EM
                                        "AND C.NR_NOTA>0\n");
 const QString kOrdem = QStringLiteral("ORDER BY C.NR_NOTA,C.CODIGO");
 
-enum ColNota {
-    nCodigo, nModelo, nNrNota, nFornecedor, nSituacao, nSerie, nChave, nTipoFrete, nVlTotNota, nVlFrete,
-    nVlTotProd, nVlSeguro, nVlEncFin, nVlIcm, nBaseIcms, nBaseSt, nVlSt, nVlIpi, nVlPis, nVlCofins,
-    nQuantBasePis, nEmissao, nEntrega, nPisReais, nBaseCofins, nQuantBaseCofins, nCofinsReais, nVlDesc
-};
-
 const QString kSqlNotas =
     QStringLiteral("SELECT\n"
-                   "C.CODIGO,{C=COMPRAS.COD_MOD_SPED},C.NR_NOTA,C.COD_FORNECEDOR,{C=COMPRAS.COD_SIT_SPED},"
-                   "{C=COMPRAS.SER_NOTA},\n"
-                   "{C=COMPRAS.CHAVE_NFE},{C=COMPRAS.TIPO_FRETE},C.VLRTOT_NOTA,C.VLR_FRETE,C.VLRTOT_PROD,"
-                   "C.VLR_SEGURO,\n"
+                   "C.CODIGO,{C=COMPRAS.COD_MOD_SPED} AS COD_MOD_SPED,C.NR_NOTA,C.COD_FORNECEDOR,"
+                   "{C=COMPRAS.COD_SIT_SPED} AS COD_SIT_SPED,{C=COMPRAS.SER_NOTA} AS SER_NOTA,\n"
+                   "{C=COMPRAS.CHAVE_NFE} AS CHAVE_NFE,{C=COMPRAS.TIPO_FRETE} AS TIPO_FRETE,"
+                   "C.VLRTOT_NOTA,C.VLR_FRETE,C.VLRTOT_PROD,C.VLR_SEGURO,\n"
                    "C.VLRENC_FIN,C.VLR_ICM,C.BASE_ICMS,C.VLRBASE_SUBSTTRIB,C.VLRICM_SUBSTTRIB,\n"
                    "C.VLR_IPI,C.VALOR_PIS,C.VALOR_COFINS,C.QUANT_BASE_PIS,C.DT_EMISSAO,C.DT_ENTREGA,\n"
                    "C.PERC_PIS_EM_REAIS,C.BASE_COFINS,C.QUANT_BASE_COFINS,C.PERC_COFINS_EM_REAIS,\n"
@@ -48,8 +42,6 @@ const QString kSqlNotas =
                    "FROM COMPRAS C\n")
     + kFiltro + kOrdem;
 
-enum ColParcela { pCodigo, pParcela, pVencimento, pValor };
-
 // The installments of the account payable each invoice created.
 const QString kSqlParcelas = QStringLiteral("SELECT\n"
                                             "C.CODIGO,P.PARCELA,P.DT_VENCTO,P.VALOR\n"
@@ -57,14 +49,7 @@ const QString kSqlParcelas = QStringLiteral("SELECT\n"
                                             "INNER JOIN PARCPAGA P ON P.LANCTO=C.LANCTO_CTAPAGAR\n")
                              + kFiltro + kOrdem + QStringLiteral(",P.PARCELA");
 
-enum ColItem {
-    iCodigo, iProduto, iSeq, iQuantidade, iVlTotal, iDesctoNota, iVlDesc, iCst, iCfop, iAliqIcms, iBaseIcms,
-    iVlIcms, iBaseSt, iAliqSt, iVlSt, iCstIpi, iVlIpi, iAliqIpi, iCstPis, iVlPis, iAliqPis, iCstCofins,
-    iAliqCofins, iVlCofins, iUnidade, iTipoProduto, iLote, iFabricacao, iValidade, iTipoRef, iTipoProd,
-    iPrecoTab, iVlOpr, iVlRedBc
-};
-
-// The items with the product's unit, type and lot. The last two columns are
+// The items with the product's unit, type and lot. VL_OPR and VL_RED_BC are
 // the item's share of its C190 group: the operation value (product, freight,
 // insurance, charges, ICMS-ST and IPI less the discounts) and the base
 // reduction (the same over quantity times unit price, times the reduction
@@ -72,20 +57,21 @@ enum ColItem {
 const QString kSqlItens = QStringLiteral(
     "SELECT\n"
     "C.CODIGO,I.COD_PRODUTO,I.SEQ_PRODUTO,I.QUANTIDADE,I.VLR_TOTAL,I.DESCTO_NOTA,\n"
-    "I.VLR_DESC,{I=COMPITEM.COD_STRIB},{I=COMPITEM.CFOP},I.PERC_ICMS,I.BASE_ICMS,I.VLR_ICMS,\n"
-    "I.BASE_SUBSTITUTO,I.PERC_SUBSTITUTO,I.VLR_SUBSTITUTO,{I=COMPITEM.CLASS_IPI_COMPRA},\n"
-    "I.VLR_IPI,I.PERC_IPI,{I=COMPITEM.CLASSIF_PIS},I.VALOR_PIS,I.PERC_PIS,\n"
-    "{I=COMPITEM.CLASSIF_COFINS},I.PERC_COFINS,I.VALOR_COFINS,\n"
-    "{P=ACADPROD.UNIDADE},{P=ACADPROD.TIPO_PRODUTO},{P=ACADPROD.NRLOTE},P.DATA_FABRICACAO,\n"
-    "P.DATA_VALIDADE,{P=ACADPROD.TIPO_REF},{P=ACADPROD.TIPO_PROD},P.VLR_PREC_TAB,\n"
+    "I.VLR_DESC,{I=COMPITEM.COD_STRIB} AS COD_STRIB,{I=COMPITEM.CFOP} AS CFOP,I.PERC_ICMS,I.BASE_ICMS,I.VLR_ICMS,\n"
+    "I.BASE_SUBSTITUTO,I.PERC_SUBSTITUTO,I.VLR_SUBSTITUTO,{I=COMPITEM.CLASS_IPI_COMPRA} AS CLASS_IPI_COMPRA,\n"
+    "I.VLR_IPI,I.PERC_IPI,{I=COMPITEM.CLASSIF_PIS} AS CLASSIF_PIS,I.VALOR_PIS,I.PERC_PIS,\n"
+    "{I=COMPITEM.CLASSIF_COFINS} AS CLASSIF_COFINS,I.PERC_COFINS,I.VALOR_COFINS,\n"
+    "{P=ACADPROD.UNIDADE} AS UNIDADE,{P=ACADPROD.TIPO_PRODUTO} AS TIPO_PRODUTO,{P=ACADPROD.NRLOTE} AS NRLOTE,\n"
+    "P.DATA_FABRICACAO,P.DATA_VALIDADE,{P=ACADPROD.TIPO_REF} AS TIPO_REF,{P=ACADPROD.TIPO_PROD} AS TIPO_PROD,\n"
+    "P.VLR_PREC_TAB,\n"
     "(COALESCE(I.VLR_TOTPRODUTO,0))+\n"
     "COALESCE(I.FRETE_NOTA,0)+COALESCE(I.SEGURO_NOTA,0)+COALESCE(I.ENCARGOS_NOTA,0)+\n"
     "COALESCE(I.VLR_SUBSTITUTO,0)+COALESCE(I.VLR_IPI,0)-\n"
-    "(COALESCE(I.DESCTO_NOTA,0)+COALESCE(I.VLR_DESC,0)),\n"
+    "(COALESCE(I.DESCTO_NOTA,0)+COALESCE(I.VLR_DESC,0)) AS VL_OPR,\n"
     "((COALESCE(I.QUANTIDADE,0)*COALESCE(I.VLR_UNITARIO,0))+\n"
     "COALESCE(I.FRETE_NOTA,0)+COALESCE(I.SEGURO_NOTA,0)+COALESCE(I.ENCARGOS_NOTA,0)+\n"
     "COALESCE(I.VLR_SUBSTITUTO,0)+COALESCE(I.VLR_IPI,0)-\n"
-    "(COALESCE(I.DESCTO_NOTA,0)+COALESCE(I.VLR_DESC,0)))*(COALESCE(I.PREDBC,0)/100)\n"
+    "(COALESCE(I.DESCTO_NOTA,0)+COALESCE(I.VLR_DESC,0)))*(COALESCE(I.PREDBC,0)/100) AS VL_RED_BC\n"
     "FROM COMPRAS C\n"
     "INNER JOIN COMPITEM I ON I.CODIGO_COMPRA=C.CODIGO\n"
     "LEFT JOIN ACADPROD P ON P.CODIGO=I.COD_PRODUTO\n")
@@ -100,7 +86,7 @@ using Fluxo = TFluxoErp<int>;
 
 int CodigoDe(const TCursorErp &c)
 {
-    return c.Valor(0).toInt();
+    return c.Valor("CODIGO").toInt();
 }
 
 // "00000" / "00": at least n digits, zero-padded.
@@ -175,19 +161,19 @@ void TCompras::GravaREG_C100_COMPRA()
         m_primeiroCfop.clear();
         m_ctx.DefineReg(QStringLiteral("C100-4"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
-        const int codigo = q.Valor(nCodigo).toInt();
-        const QString modeloLido = q.Texto(nModelo);
+        const int codigo = q.Valor("CODIGO").toInt();
+        const QString modeloLido = q.Texto("COD_MOD_SPED");
         const QString codMod = modeloLido.trimmed();
-        const QString codSit = q.Texto(nSituacao).trimmed();
-        const QString numDoc = QString::number(q.Valor(nNrNota).toLongLong());
-        QString serie = TStr::SoNumero(q.Texto(nSerie), 1000);
+        const QString codSit = q.Texto("COD_SIT_SPED").trimmed();
+        const QString numDoc = QString::number(q.Valor("NR_NOTA").toLongLong());
+        QString serie = TStr::SoNumero(q.Texto("SER_NOTA"), 1000);
         if (serie.trimmed().isEmpty())
             serie = QStringLiteral("1");
 
         QList<Parcela> lidas;
         for (; parcelas.De(codigo); parcelas.Avanca()) {
             const TCursorErp &p = parcelas.Linha();
-            lidas.append({p.Texto(pParcela), p.Valor(pVencimento).toDate(), p.Valor(pValor).toDouble()});
+            lidas.append({p.Texto("PARCELA"), p.Valor("DT_VENCTO").toDate(), p.Valor("VALOR").toDouble()});
         }
 
         if (SemFilhos(codSit)) {
@@ -205,25 +191,25 @@ void TCompras::GravaREG_C100_COMPRA()
                                                     {QStringLiteral("SER"), serie},
                                                     {QStringLiteral("NUM_DOC"), numDoc},
                                                     {QStringLiteral("CHV_NFE"), codSit == u"05" ? QString()
-                                                                                                : q.Texto(nChave)}});
+                                                                                                : q.Texto("CHAVE_NFE")}});
             continue;
         }
 
-        const QString codPart = QStringLiteral("F") + q.Texto(nFornecedor);
+        const QString codPart = QStringLiteral("F") + q.Texto("COD_FORNECEDOR");
         cadastros.Grava0150(codPart);
 
-        const QDate emissao = q.Valor(nEmissao).toDate();
+        const QDate emissao = q.Valor("DT_EMISSAO").toDate();
         QString indPgto = QStringLiteral("0");
         for (const Parcela &p : std::as_const(lidas))
             if (p.vencimento.isValid() && (!emissao.isValid() || p.vencimento > emissao))
                 indPgto = QStringLiteral("1");
 
-        const QString tipoFrete = q.Texto(nTipoFrete).trimmed();
+        const QString tipoFrete = q.Texto("TIPO_FRETE").trimmed();
         const QString indFrt = tipoFrete.isEmpty() ? QStringLiteral("9") : tipoFrete;
-        double vlDoc = q.Valor(nVlTotNota).toDouble();
+        double vlDoc = q.Valor("VLRTOT_NOTA").toDouble();
         if (tipoFrete == u"1")
-            vlDoc -= q.Valor(nVlFrete).toDouble();
-        const QDate entrega = q.Valor(nEntrega).toDate();
+            vlDoc -= q.Valor("VLR_FRETE").toDouble();
+        const QDate entrega = q.Valor("DT_ENTREGA").toDate();
 
         const qint64 idC100 = dtm.ProximoID(QStringLiteral("REG_C100"));
         dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), idC100},
@@ -236,25 +222,25 @@ void TCompras::GravaREG_C100_COMPRA()
                                                 {QStringLiteral("COD_SIT"), codSit},
                                                 {QStringLiteral("SER"), serie},
                                                 {QStringLiteral("NUM_DOC"), numDoc},
-                                                {QStringLiteral("CHV_NFE"), q.Texto(nChave)},
+                                                {QStringLiteral("CHV_NFE"), q.Texto("CHAVE_NFE")},
                                                 {QStringLiteral("DT_DOC"), emissao},
                                                 {QStringLiteral("DT_E_S"), entrega.isValid() ? entrega : emissao},
                                                 {QStringLiteral("VL_DOC"), vlDoc},
                                                 {QStringLiteral("IND_PGTO"), indPgto},
-                                                {QStringLiteral("VL_DESC"), q.Valor(nVlDesc).toDouble()},
+                                                {QStringLiteral("VL_DESC"), q.Valor("VLR_DESC").toDouble()},
                                                 {QStringLiteral("VL_ABAT_NT"), 0.0},
-                                                {QStringLiteral("VL_MERC"), q.Valor(nVlTotProd).toDouble()},
+                                                {QStringLiteral("VL_MERC"), q.Valor("VLRTOT_PROD").toDouble()},
                                                 {QStringLiteral("IND_FRT"), indFrt},
-                                                {QStringLiteral("VL_FRT"), q.Valor(nVlFrete).toDouble()},
-                                                {QStringLiteral("VL_SEG"), q.Valor(nVlSeguro).toDouble()},
-                                                {QStringLiteral("VL_OUT_DA"), q.Valor(nVlEncFin).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS"), q.Valor(nBaseIcms).toDouble()},
-                                                {QStringLiteral("VL_ICMS"), q.Valor(nVlIcm).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS_ST"), q.Valor(nBaseSt).toDouble()},
-                                                {QStringLiteral("VL_ICMS_ST"), q.Valor(nVlSt).toDouble()},
-                                                {QStringLiteral("VL_IPI"), q.Valor(nVlIpi).toDouble()},
-                                                {QStringLiteral("VL_PIS"), q.Valor(nVlPis).toDouble()},
-                                                {QStringLiteral("VL_COFINS"), q.Valor(nVlCofins).toDouble()},
+                                                {QStringLiteral("VL_FRT"), q.Valor("VLR_FRETE").toDouble()},
+                                                {QStringLiteral("VL_SEG"), q.Valor("VLR_SEGURO").toDouble()},
+                                                {QStringLiteral("VL_OUT_DA"), q.Valor("VLRENC_FIN").toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS"), q.Valor("BASE_ICMS").toDouble()},
+                                                {QStringLiteral("VL_ICMS"), q.Valor("VLR_ICM").toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS_ST"), q.Valor("VLRBASE_SUBSTTRIB").toDouble()},
+                                                {QStringLiteral("VL_ICMS_ST"), q.Valor("VLRICM_SUBSTTRIB").toDouble()},
+                                                {QStringLiteral("VL_IPI"), q.Valor("VLR_IPI").toDouble()},
+                                                {QStringLiteral("VL_PIS"), q.Valor("VALOR_PIS").toDouble()},
+                                                {QStringLiteral("VL_COFINS"), q.Valor("VALOR_COFINS").toDouble()},
                                                 {QStringLiteral("VL_PIS_ST"), 0.0},
                                                 {QStringLiteral("VL_COFINS_ST"), 0.0}});
 
@@ -322,10 +308,10 @@ void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompr
     TCadastros &cadastros = m_ctx.Cadastros();
     m_ctx.DefineReg(QStringLiteral("C170"));
     m_ctx.MostraProgresso(QStringLiteral("L"));
-    const int seq = i.Valor(iSeq).toInt();
+    const int seq = i.Valor("SEQ_PRODUTO").toInt();
     const QString dicaCompra = QStringLiteral("Cancelar a COMPRA:") + Aspas(QString::number(codigoCompra));
 
-    const QString cstLido = i.Texto(iCst);
+    const QString cstLido = i.Texto("COD_STRIB");
     QString cst = TStr::SoNumero(cstLido, 1000);
     if (cst.size() < 3)
         cst.prepend(u'0');
@@ -334,7 +320,7 @@ void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompr
                                 + Zeros(codigoCompra, 5) + u'/' + Zeros(seq, 2),
                             dicaCompra + QStringLiteral(" e refazer com ATENÇÃO ao CST"));
 
-    const QString cfopLido = i.Texto(iCfop);
+    const QString cfopLido = i.Texto("CFOP");
     if (m_primeiroCfop.isEmpty())
         m_primeiroCfop = cfopLido.left(1);
     else if (!cfopLido.startsWith(m_primeiroCfop))
@@ -342,13 +328,13 @@ void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompr
             QStringLiteral("[ERRO C170.11] O primeiro caracter do CFOP deve ser o mesmo para todos os itens do documento"),
             dicaCompra + QStringLiteral(" e refazer com ATENÇÃO ao CFOP dos intens"));
 
-    const double vlTotal = i.Valor(iVlTotal).toDouble();
-    const double vlIpi = i.Valor(iVlIpi).toDouble();
-    const double vlPis = i.Valor(iVlPis).toDouble();
+    const double vlTotal = i.Valor("VLR_TOTAL").toDouble();
+    const double vlIpi = i.Valor("VLR_IPI").toDouble();
+    const double vlPis = i.Valor("VALOR_PIS").toDouble();
     const bool comIpi = vlIpi > 0;
     const qint64 idC170 = dtm.ProximoID(QStringLiteral("REG_C170"));
-    const QString codItem = cadastros.Grava0200(i.Valor(iProduto).toLongLong());
-    const QString unid = cadastros.Grava0190(i.Texto(iUnidade));
+    const QString codItem = cadastros.Grava0200(i.Valor("COD_PRODUTO").toLongLong());
+    const QString unid = cadastros.Grava0190(i.Texto("UNIDADE"));
     dtm.Insere(QStringLiteral("REG_C170"),
                {{QStringLiteral("ID"), idC170},
                 {QStringLiteral("ID_PAI"), idC100},
@@ -356,50 +342,50 @@ void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompr
                 {QStringLiteral("NUM_ITEM"), QString::number(seq)},
                 {QStringLiteral("COD_ITEM"), codItem},
                 {QStringLiteral("DESCR_COMPL"), QString()},
-                {QStringLiteral("QTD"), i.Valor(iQuantidade).toDouble()},
+                {QStringLiteral("QTD"), i.Valor("QUANTIDADE").toDouble()},
                 {QStringLiteral("UNID"), unid},
                 {QStringLiteral("VL_ITEM"), vlTotal},
-                {QStringLiteral("VL_DESC"), i.Valor(iVlDesc).toDouble() + i.Valor(iDesctoNota).toDouble()},
-                {QStringLiteral("IND_MOV"), i.Texto(iTipoProduto) == u"S" ? QStringLiteral("1") : QStringLiteral("0")},
+                {QStringLiteral("VL_DESC"), i.Valor("VLR_DESC").toDouble() + i.Valor("DESCTO_NOTA").toDouble()},
+                {QStringLiteral("IND_MOV"), i.Texto("TIPO_PRODUTO") == u"S" ? QStringLiteral("1") : QStringLiteral("0")},
                 {QStringLiteral("CST_ICMS"), cst},
                 {QStringLiteral("CFOP"), TStr::SoNumero(cfopLido, 1000)},
                 {QStringLiteral("COD_NAT"), QString()},
-                {QStringLiteral("VL_BC_ICMS"), i.Valor(iBaseIcms).toDouble()},
-                {QStringLiteral("ALIQ_ICMS"), i.Valor(iAliqIcms).toDouble()},
-                {QStringLiteral("VL_ICMS"), i.Valor(iVlIcms).toDouble()},
-                {QStringLiteral("VL_BC_ICMS_ST"), i.Valor(iBaseSt).toDouble()},
-                {QStringLiteral("ALIQ_ST"), i.Valor(iAliqSt).toDouble()},
-                {QStringLiteral("VL_ICMS_ST"), i.Valor(iVlSt).toDouble()},
+                {QStringLiteral("VL_BC_ICMS"), i.Valor("BASE_ICMS").toDouble()},
+                {QStringLiteral("ALIQ_ICMS"), i.Valor("PERC_ICMS").toDouble()},
+                {QStringLiteral("VL_ICMS"), i.Valor("VLR_ICMS").toDouble()},
+                {QStringLiteral("VL_BC_ICMS_ST"), i.Valor("BASE_SUBSTITUTO").toDouble()},
+                {QStringLiteral("ALIQ_ST"), i.Valor("PERC_SUBSTITUTO").toDouble()},
+                {QStringLiteral("VL_ICMS_ST"), i.Valor("VLR_SUBSTITUTO").toDouble()},
                 {QStringLiteral("IND_APUR"), QStringLiteral("0")},
-                {QStringLiteral("CST_IPI"), i.Texto(iCstIpi)},
+                {QStringLiteral("CST_IPI"), i.Texto("CLASS_IPI_COMPRA")},
                 {QStringLiteral("COD_ENQ"), QString()},
                 {QStringLiteral("VL_BC_IPI"), comIpi ? vlTotal : 0.0},
-                {QStringLiteral("ALIQ_IPI"), comIpi ? i.Valor(iAliqIpi).toDouble() : 0.0},
+                {QStringLiteral("ALIQ_IPI"), comIpi ? i.Valor("PERC_IPI").toDouble() : 0.0},
                 {QStringLiteral("VL_IPI"), comIpi ? vlIpi : 0.0},
-                {QStringLiteral("CST_PIS"), i.Texto(iCstPis)},
+                {QStringLiteral("CST_PIS"), i.Texto("CLASSIF_PIS")},
                 {QStringLiteral("VL_BC_PIS"), vlPis > 0 ? vlTotal : 0.0},
-                {QStringLiteral("ALIQ_PIS_PERC"), i.Valor(iAliqPis).toDouble()},
-                {QStringLiteral("QUANT_BC_PIS"), nota.Valor(nQuantBasePis).toDouble()},
-                {QStringLiteral("ALIQ_PIS_REAIS"), nota.Valor(nPisReais).toDouble()},
+                {QStringLiteral("ALIQ_PIS_PERC"), i.Valor("PERC_PIS").toDouble()},
+                {QStringLiteral("QUANT_BC_PIS"), nota.Valor("QUANT_BASE_PIS").toDouble()},
+                {QStringLiteral("ALIQ_PIS_REAIS"), nota.Valor("PERC_PIS_EM_REAIS").toDouble()},
                 {QStringLiteral("VL_PIS"), vlPis},
-                {QStringLiteral("CST_COFINS"), i.Texto(iCstCofins).trimmed()},
-                {QStringLiteral("VL_BC_COFINS"), nota.Valor(nBaseCofins).toDouble()},
-                {QStringLiteral("ALIQ_COFINS_PERC"), i.Valor(iAliqCofins).toDouble()},
-                {QStringLiteral("QUANT_BC_COFINS"), nota.Valor(nQuantBaseCofins).toDouble()},
-                {QStringLiteral("ALIQ_COFINS_REAIS"), nota.Valor(nCofinsReais).toDouble()},
-                {QStringLiteral("VL_COFINS"), i.Valor(iVlCofins).toDouble()},
+                {QStringLiteral("CST_COFINS"), i.Texto("CLASSIF_COFINS").trimmed()},
+                {QStringLiteral("VL_BC_COFINS"), nota.Valor("BASE_COFINS").toDouble()},
+                {QStringLiteral("ALIQ_COFINS_PERC"), i.Valor("PERC_COFINS").toDouble()},
+                {QStringLiteral("QUANT_BC_COFINS"), nota.Valor("QUANT_BASE_COFINS").toDouble()},
+                {QStringLiteral("ALIQ_COFINS_REAIS"), nota.Valor("PERC_COFINS_EM_REAIS").toDouble()},
+                {QStringLiteral("VL_COFINS"), i.Valor("VALOR_COFINS").toDouble()},
                 {QStringLiteral("COD_CTA"), QString()}});
 
     // One lot row per item that has a lot.
     if (comLote)
-        TLoteC173{i.Texto(iLote).trimmed(), i.Valor(iQuantidade).toDouble(), i.Valor(iFabricacao).toDate(),
-                  i.Valor(iValidade).toDate(), i.Texto(iTipoRef), i.Texto(iTipoProd).trimmed(),
-                  i.Valor(iPrecoTab).toDouble()}
+        TLoteC173{i.Texto("NRLOTE").trimmed(), i.Valor("QUANTIDADE").toDouble(), i.Valor("DATA_FABRICACAO").toDate(),
+                  i.Valor("DATA_VALIDADE").toDate(), i.Texto("TIPO_REF"), i.Texto("TIPO_PROD").trimmed(),
+                  i.Valor("VLR_PREC_TAB").toDouble()}
             .Grava(m_ctx, idC170);
 
     const QString cstGrupo = TAgrupaC190::CstComoEscrito(cstLido);
-    m_c190.Soma(cstLido, i.Texto(iCfop).trimmed(), i.Valor(iAliqIcms),
-                {i.Valor(iVlOpr).toDouble(), i.Valor(iBaseIcms).toDouble(), i.Valor(iVlIcms).toDouble(),
-                 i.Valor(iBaseSt).toDouble(), i.Valor(iVlSt).toDouble(),
-                 ReduzBase(cstGrupo) ? i.Valor(iVlRedBc).toDouble() : 0.0, vlIpi});
+    m_c190.Soma(cstLido, i.Texto("CFOP").trimmed(), i.Valor("PERC_ICMS"),
+                {i.Valor("VL_OPR").toDouble(), i.Valor("BASE_ICMS").toDouble(), i.Valor("VLR_ICMS").toDouble(),
+                 i.Valor("BASE_SUBSTITUTO").toDouble(), i.Valor("VLR_SUBSTITUTO").toDouble(),
+                 ReduzBase(cstGrupo) ? i.Valor("VL_RED_BC").toDouble() : 0.0, vlIpi});
 }

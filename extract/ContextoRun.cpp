@@ -17,19 +17,20 @@ QHash<QString, QString> LeLinha(TLeitorErp &erp, const QString &sql, const QStri
     TCursorErp c = erp.Abre(sql);
     QHash<QString, QString> r;
     if (c.Proximo())
-        for (int i = 0; i < colunas.size(); ++i)
-            r.insert(colunas.at(i), c.Texto(i));
+        for (const QString &coluna : colunas)
+            r.insert(coluna, c.Texto(TNomeColuna(coluna.toLatin1().constData())));
     while (c.Proximo()) {
     }
     return r;
 }
 
-// SELECT of the row CODIGO = 1 of a parameter table, its text columns read exactly.
+// SELECT of the row CODIGO = 1 of a parameter table, its text columns read
+// exactly, each under its own name.
 QString SqlParametros(const QString &tabela, const QStringList &colunas)
 {
     QStringList l;
     for (const QString &c : colunas)
-        l << u'{' + tabela + u'.' + c + u'}';
+        l << u'{' + tabela + u'.' + c + QStringLiteral("} AS ") + c;
     return QStringLiteral("SELECT\n") + l.join(u',') + QStringLiteral("\nFROM ") + tabela + QStringLiteral("\nWHERE CODIGO = 1");
 }
 
@@ -239,11 +240,7 @@ void TContextoRun::ReportaAndamento()
 
 qint64 TContextoRun::ContaErp(const QString &sql, const QList<QPair<QString, QVariant>> &parametros)
 {
-    TCursorErp c = Erp().Abre(sql, parametros);
-    const qint64 n = c.Proximo() ? c.Valor(0).toLongLong() : 0;
-    while (c.Proximo()) {
-    }
-    return n;
+    return Erp().Conta(sql, parametros);
 }
 
 void TContextoRun::Entrou(const QString &rotina, const QString &reg)

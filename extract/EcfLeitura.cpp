@@ -10,14 +10,17 @@
 namespace {
 
 const QString kSqlTerminais = QStringLiteral("SELECT\n"
-                                             "{CAIXA_PDV.MODELO_IMPRESSORA},{CAIXA_PDV.MODELO_ECF},\n"
-                                             "{CAIXA_PDV.ECF_NUM_SERIE},{CAIXA_PDV.ECF_NUM_CXA}\n"
+                                             "{CAIXA_PDV.MODELO_IMPRESSORA} AS MODELO_IMPRESSORA,"
+                                             "{CAIXA_PDV.MODELO_ECF} AS MODELO_ECF,\n"
+                                             "{CAIXA_PDV.ECF_NUM_SERIE} AS ECF_NUM_SERIE,"
+                                             "{CAIXA_PDV.ECF_NUM_CXA} AS ECF_NUM_CXA\n"
                                              "FROM CAIXA_PDV");
 
 // The reductions of the period, per printer in counter order.
 const QString kSqlReducoes = QStringLiteral(
     "SELECT\n"
-    "{REDUCAO_Z.NUM_SERIE_ECF},DATA_MOVIMENTO,DATA,CRO_ECF,CRZ_ECF,COO_FIN_ECF,VLR_GTOT,VLR_VBRUT,\n"
+    "{REDUCAO_Z.NUM_SERIE_ECF} AS NUM_SERIE_ECF,\n"
+    "DATA_MOVIMENTO,DATA,CRO_ECF,CRZ_ECF,COO_FIN_ECF,VLR_GTOT,VLR_VBRUT,\n"
     "ICMS_NT,ICMS_ST,ICMS_ISENTO,DESCONTOS,CANCELAMENTOS,\n"
     "ISSQN_NT,ISSQN_ST,ISSQN_ISENTO,DESCONTOSISSQN,CANCELAMENTOSISSQN\n"
     "FROM REDUCAO_Z\n"
@@ -32,8 +35,10 @@ const QString kDiasResumo = QStringLiteral("(SELECT DISTINCT R.DATA FROM REDUCAO
 
 // Item summaries per printer, day and totaliser, cancelled coupons left out.
 const QString kSqlResumos = QStringLiteral("SELECT\n"
-                                           "{C=CUPOM.NUMSERIE_ECF},C.DATA,{I=CUPOMITEM.TP_TRIB},I.COD_PRODUTO,{I=CUPOMITEM.UNIDADE},\n"
-                                           "SUM(COALESCE(I.QUANTIDADE,0)),SUM(COALESCE(I.VLR_UNIT,0))\n"
+                                           "{C=CUPOM.NUMSERIE_ECF} AS NUMSERIE_ECF,C.DATA,{I=CUPOMITEM.TP_TRIB} AS TP_TRIB,"
+                                           "I.COD_PRODUTO,{I=CUPOMITEM.UNIDADE} AS UNIDADE,\n"
+                                           "SUM(COALESCE(I.QUANTIDADE,0)) AS SOMA_QUANTIDADE,"
+                                           "SUM(COALESCE(I.VLR_UNIT,0)) AS SOMA_VLR_UNIT\n"
                                            "FROM ")
                             + kDiasResumo
                             + QStringLiteral("INNER JOIN CUPOMITEM I ON I.CODIGO_VENDA=C.CODIGO_VENDA\n"
@@ -43,8 +48,10 @@ const QString kSqlResumos = QStringLiteral("SELECT\n"
 
 // Coupons of the period; a sale without a customer record keeps its coupon.
 const QString kSqlCupons = QStringLiteral("SELECT\n"
-                                          "C.CODIGO_VENDA,{C=CUPOM.NUMSERIE_ECF},C.DATA,C.NUMCOO_ECF,{C=CUPOM.COD_SIT_SPED},\n"
-                                          "C.VLR_TOTAL,{CL=ACADCLIE.CPF},{CL=ACADCLIE.CGC},{CL=ACADCLIE.NOME}\n"
+                                          "C.CODIGO_VENDA,{C=CUPOM.NUMSERIE_ECF} AS NUMSERIE_ECF,C.DATA,C.NUMCOO_ECF,"
+                                          "{C=CUPOM.COD_SIT_SPED} AS COD_SIT_SPED,\n"
+                                          "C.VLR_TOTAL,{CL=ACADCLIE.CPF} AS CPF,{CL=ACADCLIE.CGC} AS CGC,"
+                                          "{CL=ACADCLIE.NOME} AS NOME\n"
                                           "FROM CUPOM C\n"
                                           "LEFT JOIN VENDAS V ON V.CODIGO=C.CODIGO_VENDA\n"
                                           "LEFT JOIN ACADCLIE CL ON CL.CODIGO=V.COD_CLIENTE\n"
@@ -57,8 +64,11 @@ const QString kVendasDoPeriodo = QStringLiteral("(SELECT DISTINCT CODIGO_VENDA F
 // Items of the period's coupons in the order the ERP stored them.
 const QString kSqlItens = QStringLiteral("SELECT\n"
                                          "CI.CODIGO_VENDA,CI.COD_PRODUTO,CI.QUANTIDADE,CI.VLR_UNIT,\n"
-                                         "{VI=VENDITEM.CFOP},VI.PERC_ICMS_ECF,{VI=VENDITEM.COD_STRIB},\n"
-                                         "{P=ACADPROD.ORIGEM_MERCADORIA},{P=ACADPROD.UNIDADE},P.CODIGO,{P=ACADPROD.TIPO_PRODUTO}\n"
+                                         "{VI=VENDITEM.CFOP} AS CFOP,VI.PERC_ICMS_ECF,"
+                                         "{VI=VENDITEM.COD_STRIB} AS COD_STRIB,\n"
+                                         "{P=ACADPROD.ORIGEM_MERCADORIA} AS ORIGEM_MERCADORIA,"
+                                         "{P=ACADPROD.UNIDADE} AS UNIDADE,P.CODIGO,"
+                                         "{P=ACADPROD.TIPO_PRODUTO} AS TIPO_PRODUTO\n"
                                          "FROM ")
                           + kVendasDoPeriodo
                           + QStringLiteral("INNER JOIN CUPOMITEM CI ON CI.CODIGO_VENDA=S.CODIGO_VENDA\n"
@@ -68,7 +78,7 @@ const QString kSqlItens = QStringLiteral("SELECT\n"
 
 // Card installments of the coupons' sales.
 const QString kSqlParcelas = QStringLiteral("SELECT\n"
-                                            "V.CODIGO,PR.VALOR,M.ADMIN_CARTAO,{M=TPMOEDAS.TPMOEDA_SPED}\n"
+                                            "V.CODIGO,PR.VALOR,M.ADMIN_CARTAO,{M=TPMOEDAS.TPMOEDA_SPED} AS TPMOEDA_SPED\n"
                                             "FROM ")
                              + kVendasDoPeriodo
                              + QStringLiteral("INNER JOIN VENDAS V ON V.CODIGO=S.CODIGO_VENDA\n"
@@ -85,10 +95,15 @@ const QString kSqlProdutosCupons = QStringLiteral("SELECT CI.COD_PRODUTO FROM CU
                                                   "INNER JOIN CUPOMITEM CI ON CI.CODIGO_VENDA=C.CODIGO_VENDA\n"
                                                   "WHERE C.DATA>=:DTINI2 AND C.DATA<=:DTFIM2");
 
-double Numero(const TCursorErp &c, int i)
+double Numero(const TCursorErp &c, TNomeColuna coluna)
 {
-    return c.Nulo(i) ? 0.0 : c.Valor(i).toDouble();
+    return c.Nulo(coluna) ? 0.0 : c.Valor(coluna).toDouble();
 }
+
+// The reduction's columns of its partial totalisers, in the order of kCodigos.
+constexpr TNomeColuna kColunasTotais[TMovimentoEcf::kTotalizadores] = {
+    "ICMS_NT",  "ICMS_ST",  "ICMS_ISENTO",  "DESCONTOS",      "CANCELAMENTOS",
+    "ISSQN_NT", "ISSQN_ST", "ISSQN_ISENTO", "DESCONTOSISSQN", "CANCELAMENTOSISSQN"};
 
 } // namespace
 
@@ -128,10 +143,10 @@ bool TMovimentoEcf::LeTerminais()
     TCursorErp c = m_ctx.Erp().Abre(kSqlTerminais);
     while (c.Proximo()) {
         Terminal t;
-        t.temImpressora = !c.Texto(0).startsWith(QStringLiteral("00"));
-        t.modeloEcf = c.Texto(1).trimmed();
-        t.serie = c.Texto(2).trimmed();
-        t.caixa = c.Texto(3).trimmed();
+        t.temImpressora = !c.Texto("MODELO_IMPRESSORA").startsWith(QStringLiteral("00"));
+        t.modeloEcf = c.Texto("MODELO_ECF").trimmed();
+        t.serie = c.Texto("ECF_NUM_SERIE").trimmed();
+        t.caixa = c.Texto("ECF_NUM_CXA").trimmed();
         temEcf = temEcf || t.temImpressora;
         m_terminais.append(t);
     }
@@ -182,17 +197,17 @@ void TMovimentoEcf::LeReducoes()
     while (c.Proximo()) {
         m_ctx.AvancaEtapa();
         Reducao z;
-        z.dataMovimento = c.Valor(1).toDate();
-        z.data = c.Valor(2).toDate();
-        z.cro = c.Texto(3);
-        z.crz = c.Texto(4);
-        z.cooFin = c.Texto(5);
-        z.linha = c.Nulo(4) ? 0 : c.Valor(4).toLongLong();
-        z.gtFin = Numero(c, 6);
-        z.vlBrt = Numero(c, 7);
+        z.dataMovimento = c.Valor("DATA_MOVIMENTO").toDate();
+        z.data = c.Valor("DATA").toDate();
+        z.cro = c.Texto("CRO_ECF");
+        z.crz = c.Texto("CRZ_ECF");
+        z.cooFin = c.Texto("COO_FIN_ECF");
+        z.linha = c.Nulo("CRZ_ECF") ? 0 : c.Valor("CRZ_ECF").toLongLong();
+        z.gtFin = Numero(c, "VLR_GTOT");
+        z.vlBrt = Numero(c, "VLR_VBRUT");
         for (int i = 0; i < kTotalizadores; ++i)
-            z.totais[i] = Numero(c, 8 + i);
-        m_reducoes[Chave(c.Texto(0))].append(z);
+            z.totais[i] = Numero(c, kColunasTotais[i]);
+        m_reducoes[Chave(c.Texto("NUM_SERIE_ECF"))].append(z);
     }
 }
 
@@ -201,14 +216,14 @@ void TMovimentoEcf::LeResumos()
     TCursorErp c = m_ctx.Erp().Abre(kSqlResumos, {{QStringLiteral(":DTINI"), m_ctx.Inicio()},
                                                   {QStringLiteral(":DTFIM"), m_ctx.Fim()}});
     while (c.Proximo()) {
-        if (c.Nulo(0) || c.Nulo(2))
+        if (c.Nulo("NUMSERIE_ECF") || c.Nulo("TP_TRIB"))
             continue; // no printer or no totaliser: no reduction summarises it
         ResumoItem r;
-        r.produto = c.Valor(3).toLongLong();
-        r.unidade = c.Texto(4);
-        r.qtd = Numero(c, 5);
-        r.valor = Numero(c, 6);
-        m_resumos[{Chave(c.Texto(0)), c.Valor(1).toDate()}][Chave(c.Texto(2))].append(r);
+        r.produto = c.Valor("COD_PRODUTO").toLongLong();
+        r.unidade = c.Texto("UNIDADE");
+        r.qtd = Numero(c, "SOMA_QUANTIDADE");
+        r.valor = Numero(c, "SOMA_VLR_UNIT");
+        m_resumos[{Chave(c.Texto("NUMSERIE_ECF")), c.Valor("DATA").toDate()}][Chave(c.Texto("TP_TRIB"))].append(r);
     }
 }
 
@@ -224,19 +239,19 @@ void TMovimentoEcf::LeCupons()
                                                  {QStringLiteral(":DTFIM"), m_ctx.Fim()}});
     while (c.Proximo()) {
         m_ctx.AvancaEtapa();
-        if (c.Nulo(1))
+        if (c.Nulo("NUMSERIE_ECF"))
             continue;
         Cupom k;
-        k.venda = c.Valor(0).toInt();
-        k.data = c.Valor(2).toDate();
-        k.numero = c.Texto(3);
-        k.situacao = c.Texto(4).trimmed();
-        k.regular = Chave(c.Texto(4)) == u"00";
-        k.total = Numero(c, 5);
-        k.cpf = c.Texto(6);
-        k.cgc = c.Texto(7);
-        k.nome = c.Texto(8);
-        m_cupons[{Chave(c.Texto(1)), k.data}].append(k);
+        k.venda = c.Valor("CODIGO_VENDA").toInt();
+        k.data = c.Valor("DATA").toDate();
+        k.numero = c.Texto("NUMCOO_ECF");
+        k.situacao = c.Texto("COD_SIT_SPED").trimmed();
+        k.regular = Chave(c.Texto("COD_SIT_SPED")) == u"00";
+        k.total = Numero(c, "VLR_TOTAL");
+        k.cpf = c.Texto("CPF");
+        k.cgc = c.Texto("CGC");
+        k.nome = c.Texto("NOME");
+        m_cupons[{Chave(c.Texto("NUMSERIE_ECF")), k.data}].append(k);
     }
 }
 
@@ -246,17 +261,17 @@ void TMovimentoEcf::LeItens()
                                                 {QStringLiteral(":DTFIM"), m_ctx.Fim()}});
     while (c.Proximo()) {
         Item i;
-        i.produto = c.Valor(1).toLongLong();
-        i.qtd = Numero(c, 2);
-        i.valor = Numero(c, 3);
-        i.cfop = Unico(TStr::SoNumero(c.Texto(4), 1000));
-        i.aliquota = Numero(c, 5);
-        i.cst = Unico(CstComposto(c.Texto(6), c.Texto(7)));
-        i.unidade = Unico(c.Texto(8));
+        i.produto = c.Valor("COD_PRODUTO").toLongLong();
+        i.qtd = Numero(c, "QUANTIDADE");
+        i.valor = Numero(c, "VLR_UNIT");
+        i.cfop = Unico(TStr::SoNumero(c.Texto("CFOP"), 1000));
+        i.aliquota = Numero(c, "PERC_ICMS_ECF");
+        i.cst = Unico(CstComposto(c.Texto("COD_STRIB"), c.Texto("ORIGEM_MERCADORIA")));
+        i.unidade = Unico(c.Texto("UNIDADE"));
         // A product with no type is goods; one missing from the product
         // table cannot be declared item by item.
-        i.declarado = !c.Nulo(9) && Chave(c.Texto(10)) != u"S";
-        m_itens[c.Valor(0).toInt()].append(i);
+        i.declarado = !c.Nulo("CODIGO") && Chave(c.Texto("TIPO_PRODUTO")) != u"S";
+        m_itens[c.Valor("CODIGO_VENDA").toInt()].append(i);
     }
 }
 
@@ -265,6 +280,7 @@ void TMovimentoEcf::LeParcelas()
     TCursorErp c = m_ctx.Erp().Abre(kSqlParcelas, {{QStringLiteral(":DTINI"), m_ctx.Inicio()},
                                                    {QStringLiteral(":DTFIM"), m_ctx.Fim()}});
     while (c.Proximo())
-        m_parcelas[c.Valor(0).toInt()].append(
-            {Numero(c, 1), c.Nulo(2) ? QString() : c.Texto(2).trimmed(), c.Texto(3).trimmed().toUpper()});
+        m_parcelas[c.Valor("CODIGO").toInt()].append(
+            {Numero(c, "VALOR"), c.Nulo("ADMIN_CARTAO") ? QString() : c.Texto("ADMIN_CARTAO").trimmed(),
+             c.Texto("TPMOEDA_SPED").trimmed().toUpper()});
 }

@@ -16,7 +16,8 @@ const QString kPagasNoPeriodo = QStringLiteral("WHERE (PR.STATUS='PAGA') AND (PR
 
 // The paid installments of the period, in order of the payment kind used.
 const QString kSqlRecebimentos = QStringLiteral("SELECT\n"
-                                                "PR.LANCTO,PR.VALOR,M.ADMIN_CARTAO,{M=TPMOEDAS.TPMOEDA_NCFE},PR.MOEDA_PAGTO\n"
+                                                "PR.LANCTO,PR.VALOR,M.ADMIN_CARTAO,"
+                                                "{M=TPMOEDAS.TPMOEDA_NCFE} AS TPMOEDA_NCFE,PR.MOEDA_PAGTO\n"
                                                 "FROM PARCRECE PR\n"
                                                 "LEFT JOIN TPMOEDAS M ON M.CODIGO=PR.MOEDA_PAGTO\n")
                                  + kPagasNoPeriodo + QStringLiteral("\nORDER BY PR.MOEDA_PAGTO,PR.LANCTO,PR.RDB$DB_KEY");
@@ -80,7 +81,7 @@ void TBloco1::CarregaRecebimentos()
         QSet<qint64> r;
         TCursorErp c = erp.Abre(sql, periodo);
         while (c.Proximo())
-            r.insert(c.Valor(0).toLongLong());
+            r.insert(c.Valor("LANCTO").toLongLong());
         return r;
     };
     const QSet<qint64> nfe = lanctos(kSqlLanctosNfe);
@@ -92,13 +93,13 @@ void TBloco1::CarregaRecebimentos()
     while (c.Proximo()) {
         m_ctx.AvancaEtapa();
         Recebimento r;
-        const qint64 lancto = c.Nulo(0) ? -1 : c.Valor(0).toLongLong();
+        const qint64 lancto = c.Nulo("LANCTO") ? -1 : c.Valor("LANCTO").toLongLong();
         r.total = nfe.contains(lancto) ? Total::Vendas : nfse.contains(lancto) ? Total::Servicos : Total::Outros;
-        r.valor = c.Valor(1).toDouble();
-        r.comAdministradora = !c.Nulo(2) && c.Valor(2).toLongLong() > 0;
-        r.administradora = c.Texto(2).trimmed();
-        r.tipo = c.Texto(3).left(2);
-        r.moeda = c.Texto(4);
+        r.valor = c.Valor("VALOR").toDouble();
+        r.comAdministradora = !c.Nulo("ADMIN_CARTAO") && c.Valor("ADMIN_CARTAO").toLongLong() > 0;
+        r.administradora = c.Texto("ADMIN_CARTAO").trimmed();
+        r.tipo = c.Texto("TPMOEDA_NCFE").left(2);
+        r.moeda = c.Texto("MOEDA_PAGTO");
         m_recebimentos.append(std::move(r));
     }
     m_recebimentosLidos = true;

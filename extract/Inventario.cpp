@@ -22,9 +22,10 @@ const QString kFiltro = QStringLiteral("FROM INVENTARIO I\n"
 // In product order; a product held by several owners comes once per owner,
 // the company's own stock first.
 const QString kSqlInventario = QStringLiteral("SELECT\n"
-                                              "I.COD_PRODUTO,I.CUSTO_TOTAL,I.SALDO_INVENTARIO,{I=INVENTARIO.IND_PROP},\n"
-                                              "I.PARTICIPANTE,\n"
-                                              "{P=ACADPROD.TIPO_PRODUTO},{P=ACADPROD.UNIDADE}\n"
+                                              "I.COD_PRODUTO,I.CUSTO_TOTAL,I.SALDO_INVENTARIO,\n"
+                                              "{I=INVENTARIO.IND_PROP} AS IND_PROP,I.PARTICIPANTE,\n"
+                                              "{P=ACADPROD.TIPO_PRODUTO} AS TIPO_PRODUTO,\n"
+                                              "{P=ACADPROD.UNIDADE} AS UNIDADE\n"
                                               "FROM INVENTARIO I\n"
                                               "LEFT JOIN ACADPROD P ON P.CODIGO=I.COD_PRODUTO\n"
                                               "WHERE I.SALDO_INVENTARIO>0\n"
@@ -73,15 +74,15 @@ void TInventario::GravaREG_H005()
             m_ctx.AvancaEtapa();
             m_ctx.DefineReg(QStringLiteral("H005"));
             m_ctx.MostraProgresso(QStringLiteral("L"));
-            if (q.Texto(5) == u"S")
+            if (q.Texto("TIPO_PRODUTO") == u"S")
                 continue;
             ItemInventario i;
-            i.produto = q.Valor(0).toLongLong();
-            i.custoTotal = q.Valor(1).toDouble();
-            i.saldo = q.Valor(2).toDouble();
-            i.indProp = q.Texto(3).trimmed();
-            i.participante = q.Texto(4).trimmed();
-            i.unidade = q.Texto(6);
+            i.produto = q.Valor("COD_PRODUTO").toLongLong();
+            i.custoTotal = q.Valor("CUSTO_TOTAL").toDouble();
+            i.saldo = q.Valor("SALDO_INVENTARIO").toDouble();
+            i.indProp = q.Texto("IND_PROP").trimmed();
+            i.participante = q.Texto("PARTICIPANTE").trimmed();
+            i.unidade = q.Texto("UNIDADE");
             total += i.custoTotal;
             itens.append(std::move(i));
         }

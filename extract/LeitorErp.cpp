@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Firebird's RDB$FIELD_TYPE codes of the text types.
@@ -19,12 +22,13 @@ constexpr int kCharsetNone = 0;
 // ---------------------------------------------------------------- cursor
 
 TCursorErp::TCursorErp(QSqlQuery *q, bool *emUso, const std::atomic<bool> *cancelar)
-    : m_q(q), m_emUso(emUso), m_cancelar(cancelar), m_colunas(q ? q->record().count() : 0)
+    : m_q(q), m_emUso(emUso), m_cancelar(cancelar)
 {
 }
 
 TCursorErp::TCursorErp(TCursorErp &&outro) noexcept
-    : m_q(outro.m_q), m_emUso(outro.m_emUso), m_cancelar(outro.m_cancelar), m_colunas(outro.m_colunas)
+    : m_q(outro.m_q), m_emUso(outro.m_emUso), m_cancelar(outro.m_cancelar), m_lidos(std::move(outro.m_lidos)),
+      m_qtdLidos(outro.m_qtdLidos), m_nomes(std::move(outro.m_nomes))
 {
     outro.m_q = nullptr;
     outro.m_emUso = nullptr;
@@ -65,20 +69,102 @@ bool TCursorErp::Proximo()
     return false;
 }
 
-QVariant TCursorErp::Valor(int coluna) const
+int TCursorErp::Indice(const TNomeColuna &nome) const
 {
-    return m_q && coluna < m_colunas ? m_q->value(coluna) : QVariant();
+    if (!m_lidos.empty()) {
+        const size_t mascara = m_lidos.size() - 1;
+        for (size_t i = nome.m_hash & mascara; m_lidos[i].indice >= 0; i = (i + 1) & mascara) {
+            NomeLido &l = m_lidos[i];
+            if (l.hash != nome.m_hash || size_t(l.grafia.size()) != nome.m_tamanho)
+                continue;
+            if (l.literal == nome.m_texto)
+                return l.indice;
+            if (std::memcmp(l.grafia.constData(), nome.m_texto, nome.m_tamanho) == 0) {
+                if (nome.m_literal)
+                    l.literal = nome.m_texto;
+                return l.indice;
+            }
+        }
+    }
+    const int indice = Resolve(nome);
+    Lembra(nome, indice);
+    return indice;
 }
 
-QString TCursorErp::Texto(int coluna) const
+void TCursorErp::Lembra(const TNomeColuna &nome, int indice) const
 {
-    const QVariant v = Valor(coluna);
+    if (2 * (m_qtdLidos + 1) > qsizetype(m_lidos.size())) {
+        std::vector<NomeLido> anteriores(std::max<size_t>(64, 2 * m_lidos.size()));
+        anteriores.swap(m_lidos);
+        for (NomeLido &l : anteriores) {
+            if (l.indice < 0)
+                continue;
+            const size_t mascara = m_lidos.size() - 1;
+            size_t i = l.hash & mascara;
+            while (m_lidos[i].indice >= 0)
+                i = (i + 1) & mascara;
+            m_lidos[i] = std::move(l);
+        }
+    }
+    const size_t mascara = m_lidos.size() - 1;
+    size_t i = nome.m_hash & mascara;
+    while (m_lidos[i].indice >= 0)
+        i = (i + 1) & mascara;
+    m_lidos[i] = {nome.m_hash, indice, QByteArray(nome.m_texto, qsizetype(nome.m_tamanho)),
+                  nome.m_literal ? nome.m_texto : nullptr};
+    ++m_qtdLidos;
+}
+
+int TCursorErp::Resolve(const TNomeColuna &nome) const
+{
+    const QLatin1String procurado(nome.m_texto, qsizetype(nome.m_tamanho));
+    if (procurado.isEmpty())
+        throw ESpedErro(QStringLiteral("Coluna sem nome lida da consulta:\n") + m_q->lastQuery());
+    if (m_nomes.isEmpty()) {
+        const QSqlRecord campos = m_q->record();
+        for (int i = 0; i < campos.count(); ++i)
+            m_nomes.append(campos.fieldName(i));
+    }
+    int achada = -1;
+    for (int i = 0; i < m_nomes.size(); ++i) {
+        if (m_nomes.at(i).compare(procurado, Qt::CaseInsensitive) != 0)
+            continue;
+        if (achada >= 0)
+            throw ESpedErro(QStringLiteral("A coluna %1 aparece mais de uma vez na consulta:\n%2")
+                                .arg(procurado, m_q->lastQuery()));
+        achada = i;
+    }
+    if (achada < 0)
+        throw ESpedErro(QStringLiteral("A consulta não devolve a coluna %1:\n%2").arg(procurado, m_q->lastQuery()));
+    return achada;
+}
+
+QVariant TCursorErp::Valor(TNomeColuna nome) const
+{
+    if (!m_q)
+        throw ESpedErro(QStringLiteral("Coluna %1 lida depois do fim da consulta")
+                            .arg(QLatin1String(nome.m_texto, qsizetype(nome.m_tamanho))));
+    return m_q->value(Indice(nome));
+}
+
+QString TCursorErp::Texto(TNomeColuna nome) const
+{
+    const QVariant v = Valor(nome);
     return v.isNull() ? QString() : v.toString();
 }
 
-bool TCursorErp::Nulo(int coluna) const
+bool TCursorErp::Nulo(TNomeColuna nome) const
 {
-    return Valor(coluna).isNull();
+    return Valor(nome).isNull();
+}
+
+QVariant TCursorErp::Unica() const
+{
+    if (!m_q)
+        return QVariant();
+    if (m_q->record().count() != 1)
+        throw ESpedErro(QStringLiteral("A consulta devia devolver uma coluna só:\n") + m_q->lastQuery());
+    return m_q->value(0);
 }
 
 // ---------------------------------------------------------------- reader
@@ -91,8 +177,8 @@ void TLeitorErp::LeMetadados()
 {
     m_metadadosLidos = true;
     QSqlQuery &q = m_erp.Consulta(QStringLiteral(
-        "SELECT TRIM(RF.RDB$RELATION_NAME),TRIM(RF.RDB$FIELD_NAME),F.RDB$FIELD_TYPE,\n"
-        "COALESCE(F.RDB$CHARACTER_LENGTH,F.RDB$FIELD_LENGTH),F.RDB$CHARACTER_SET_ID\n"
+        "SELECT TRIM(RF.RDB$RELATION_NAME) AS TABELA,TRIM(RF.RDB$FIELD_NAME) AS COLUNA,F.RDB$FIELD_TYPE AS TIPO,\n"
+        "COALESCE(F.RDB$CHARACTER_LENGTH,F.RDB$FIELD_LENGTH) AS COMPRIMENTO,F.RDB$CHARACTER_SET_ID AS CONJUNTO\n"
         "FROM RDB$RELATION_FIELDS RF\n"
         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE\n"
         "WHERE COALESCE(RF.RDB$SYSTEM_FLAG,0)=0"));
@@ -100,18 +186,18 @@ void TLeitorErp::LeMetadados()
     ++m_execucoes;
     TCursorErp c(&q, nullptr, m_cancelar);
     while (c.Proximo()) {
-        const QString tabela = c.Texto(0).toUpper();
-        const QString nome = tabela + u'.' + c.Texto(1).toUpper();
+        const QString tabela = c.Texto("TABELA").toUpper();
+        const QString nome = tabela + u'.' + c.Texto("COLUNA").toUpper();
         m_tabelas.insert(tabela);
         m_todas.insert(nome);
-        const int tipo = c.Valor(2).toInt();
+        const int tipo = c.Valor("TIPO").toInt();
         if (tipo != kTipoChar && tipo != kTipoVarchar)
             continue;
         Coluna col;
         col.fixa = tipo == kTipoChar;
-        col.comprimento = c.Valor(3).toInt();
+        col.comprimento = c.Valor("COMPRIMENTO").toInt();
         // A column without a character set of its own takes none.
-        col.semCharset = c.Nulo(4) || c.Valor(4).toInt() == kCharsetNone;
+        col.semCharset = c.Nulo("CONJUNTO") || c.Valor("CONJUNTO").toInt() == kCharsetNone;
         m_colunas.insert(nome, col);
     }
 }
@@ -186,6 +272,15 @@ TCursorErp TLeitorErp::Abre(const QString &sql, const Parametros &parametros)
     bool &emUso = m_emUso[&q];
     emUso = true;
     return TCursorErp(&q, &emUso, m_cancelar);
+}
+
+qint64 TLeitorErp::Conta(const QString &sql, const Parametros &parametros)
+{
+    TCursorErp c = Abre(sql, parametros);
+    const qint64 n = c.Proximo() ? c.Unica().toLongLong() : 0;
+    while (c.Proximo()) {
+    }
+    return n;
 }
 
 void TLeitorErp::Executa(const QString &sql, const Parametros &parametros)

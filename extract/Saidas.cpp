@@ -21,7 +21,7 @@ const QString kFiltroDiversos = QStringLiteral("FROM NFE\n"
                                                "WHERE (DEMI>=:DTINI AND DEMI<=:DTFIM)\n"
                                                "AND (CSTAT <> 100 AND CSTAT <> 150)\n");
 const QString kSqlDiversos = QStringLiteral("SELECT\n"
-                                            "{NFE.MODELO},NNF,CSTAT,{NFE.SERIE},{NFE.CHNFE}\n")
+                                            "{NFE.MODELO} AS MODELO,NNF,CSTAT,{NFE.SERIE} AS SERIE,{NFE.CHNFE} AS CHNFE\n")
                              + kFiltroDiversos + QStringLiteral("ORDER BY NNF,MODELO,SERIE");
 
 // The approved documents of the three operation types; the documents, their
@@ -32,17 +32,20 @@ const QString kFiltroSaidas = QStringLiteral("WHERE (N.DEMI>=:DTINI AND N.DEMI<=
 const QString kOrdem = QStringLiteral("ORDER BY N.NNF,N.SERIE,N.MODELO");
 
 const QString kSqlSaidas = QStringLiteral("SELECT\n"
-                                          "{N=NFE.MODELO},N.NNF,{N=NFE.SERIE},N.CSTAT,N.DEST,{N=NFE.CHNFE},N.DEMI,N.VFRETE,\n"
-                                          "N.VNF,N.VDESC,N.VPROD,{N=NFE.MODFRETE},N.VSEG,N.CODOPR,\n"
-                                          "N.VOUTRO,N.VBCST,N.VST,{N=NFE.TPOPR},N.VIPI,N.VICMS,N.VBC,N.VPIS,N.VCOFINS\n"
+                                          "{N=NFE.MODELO} AS MODELO,N.NNF,{N=NFE.SERIE} AS SERIE,N.CSTAT,N.DEST,"
+                                          "{N=NFE.CHNFE} AS CHNFE,N.DEMI,N.VFRETE,\n"
+                                          "N.VNF,N.VDESC,N.VPROD,{N=NFE.MODFRETE} AS MODFRETE,N.VSEG,N.CODOPR,\n"
+                                          "N.VOUTRO,N.VBCST,N.VST,{N=NFE.TPOPR} AS TPOPR,"
+                                          "N.VIPI,N.VICMS,N.VBC,N.VPIS,N.VCOFINS\n"
                                           "FROM NFE N\n")
                            + kFiltroSaidas + kOrdem;
 
 // Installments of the sales: due date for the payment indicator, value and
 // payment kind for the card totals.
 const QString kSqlParcelas = QStringLiteral("SELECT\n"
-                                            "N.NNF,{N=NFE.SERIE},{N=NFE.MODELO},\n"
-                                            "PR.DT_VENCTO,PR.VALOR,M.ADMIN_CARTAO,{M=TPMOEDAS.TPMOEDA_SPED}\n"
+                                            "N.NNF,{N=NFE.SERIE} AS SERIE,{N=NFE.MODELO} AS MODELO,\n"
+                                            "PR.DT_VENCTO,PR.VALOR,M.ADMIN_CARTAO,"
+                                            "{M=TPMOEDAS.TPMOEDA_SPED} AS TPMOEDA_SPED\n"
                                             "FROM NFE N\n"
                                             "INNER JOIN VENDAS V ON V.CODIGO=N.CODOPR\n"
                                             "INNER JOIN PARCRECE PR ON PR.LANCTO=V.LANCTO_CTARECEBER\n"
@@ -54,12 +57,13 @@ const QString kSqlParcelas = QStringLiteral("SELECT\n"
 // less discount (other expenses do not enter it).
 const QString kSqlItens = QStringLiteral(
     "SELECT\n"
-    "N.NNF,{N=NFE.SERIE},{N=NFE.MODELO},\n"
-    "{I=NFE_ITEM.ICMS_CST},{I=NFE_ITEM.PROD_CFOP},I.ICMS_PICMS,\n"
+    "N.NNF,{N=NFE.SERIE} AS SERIE,{N=NFE.MODELO} AS MODELO,\n"
+    "{I=NFE_ITEM.ICMS_CST} AS ICMS_CST,{I=NFE_ITEM.PROD_CFOP} AS PROD_CFOP,I.ICMS_PICMS,\n"
     "COALESCE(I.PROD_VPROD,0)+COALESCE(I.PROD_VFRETE,0)+COALESCE(I.PROD_VSEG,0)+COALESCE(I.ICMS_VICMSST,0)"
-    "+COALESCE(I.IPI_VIPI,0)-COALESCE(I.PROD_VDESC,0),\n"
-    "COALESCE(I.ICMS_VBC,0),COALESCE(I.ICMS_VICMS,0),COALESCE(I.ICMS_VBCST,0),COALESCE(I.ICMS_VICMSST,0),\n"
-    "COALESCE(I.IPI_VIPI,0)\n"
+    "+COALESCE(I.IPI_VIPI,0)-COALESCE(I.PROD_VDESC,0) AS VL_OPR,\n"
+    "COALESCE(I.ICMS_VBC,0) AS ICMS_VBC,COALESCE(I.ICMS_VICMS,0) AS ICMS_VICMS,"
+    "COALESCE(I.ICMS_VBCST,0) AS ICMS_VBCST,\n"
+    "COALESCE(I.ICMS_VICMSST,0) AS ICMS_VICMSST,COALESCE(I.IPI_VIPI,0) AS IPI_VIPI\n"
     "FROM NFE N\n"
     "INNER JOIN NFE_ITEM I ON I.NNF=N.NNF AND I.MODELO=N.MODELO AND I.SERIE=N.SERIE\n")
     + kFiltroSaidas + kOrdem;
@@ -90,7 +94,7 @@ using Chave = std::tuple<int, QString, QString>; // number, series, model
 
 Chave ChaveDe(const TCursorErp &c)
 {
-    return {c.Valor(0).toInt(), c.Texto(1), c.Texto(2)};
+    return {c.Valor("NNF").toInt(), c.Texto("SERIE"), c.Texto("MODELO")};
 }
 
 using Fluxo = TFluxoErp<Chave>;
@@ -114,10 +118,10 @@ void TSaidas::GravaREG_C100_DIVERSOS()
         m_ctx.AvancaEtapa();
         m_ctx.DefineReg(QStringLiteral("C100-1"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
-        const QString codMod = q.Texto(0);
-        const QString numDoc = q.Texto(1);
-        const QString codSit = SituacaoDoStatus(q.Valor(2).toInt());
-        const QString serie = q.Texto(3);
+        const QString codMod = q.Texto("MODELO");
+        const QString numDoc = q.Texto("NNF");
+        const QString codSit = SituacaoDoStatus(q.Valor("CSTAT").toInt());
+        const QString serie = q.Texto("SERIE");
 
         if (codSit == u"99") {
             const bool nfce = codMod == u"65";
@@ -130,7 +134,7 @@ void TSaidas::GravaREG_C100_DIVERSOS()
         }
         // Cancelled, denied and voided documents are all declared, with
         // their situation only (a voided number has no access key).
-        const QString chave = codSit == u"05" ? QString() : q.Texto(4);
+        const QString chave = codSit == u"05" ? QString() : q.Texto("CHNFE");
         dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C100"))},
                                                 {QStringLiteral("ID_PAI"), 0},
                                                 {QStringLiteral("REG"), QStringLiteral("C100")},
@@ -166,14 +170,14 @@ void TSaidas::GravaREG_C100_SAIDAS()
         m_ctx.AvancaEtapa();
         m_ctx.DefineReg(QStringLiteral("C100-2"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
-        const QString codMod = q.Texto(0);
-        const int nnf = q.Valor(1).toInt();
-        const QString serie = q.Texto(2);
+        const QString codMod = q.Texto("MODELO");
+        const int nnf = q.Valor("NNF").toInt();
+        const QString serie = q.Texto("SERIE");
         const Chave chave{nnf, serie, codMod};
-        const QString dest = q.Texto(4);
-        const QDateTime emissao = q.Valor(6).toDateTime();
-        const int codOpr = q.Valor(13).toInt();
-        const QString tpOpr = q.Texto(17).trimmed();
+        const QString dest = q.Texto("DEST");
+        const QDateTime emissao = q.Valor("DEMI").toDateTime();
+        const int codOpr = q.Valor("CODOPR").toInt();
+        const QString tpOpr = q.Texto("TPOPR").trimmed();
         const bool venda = tpOpr == u"V";
 
         QString codPart;
@@ -192,22 +196,24 @@ void TSaidas::GravaREG_C100_SAIDAS()
             indPgto = QStringLiteral("0");
         for (; parcelas.De(chave); parcelas.Avanca()) {
             const TCursorErp &p = parcelas.Linha();
-            const QVariant v = p.Valor(3);
+            const QVariant v = p.Valor("DT_VENCTO");
             const QDateTime vencimento = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
                                                                          : v.toDateTime();
             if (vencimento.isValid() && vencimento > emissao)
                 indPgto = QStringLiteral("1");
-            cartoes.append({p.Valor(4).toDouble(), p.Nulo(5) ? QString() : p.Texto(5).trimmed(),
-                            p.Texto(6).trimmed().toUpper()});
+            cartoes.append({p.Valor("VALOR").toDouble(),
+                            p.Nulo("ADMIN_CARTAO") ? QString() : p.Texto("ADMIN_CARTAO").trimmed(),
+                            p.Texto("TPMOEDA_SPED").trimmed().toUpper()});
         }
         m_c190.Limpa();
         for (; itens.De(chave); itens.Avanca()) {
             const TCursorErp &i = itens.Linha();
-            m_c190.Soma(i.Texto(3), i.Texto(4), i.Valor(5),
-                        {i.Valor(6).toDouble(), i.Valor(7).toDouble(), i.Valor(8).toDouble(), i.Valor(9).toDouble(),
-                         i.Valor(10).toDouble(), 0.0, i.Valor(11).toDouble()});
+            m_c190.Soma(i.Texto("ICMS_CST"), i.Texto("PROD_CFOP"), i.Valor("ICMS_PICMS"),
+                        {i.Valor("VL_OPR").toDouble(), i.Valor("ICMS_VBC").toDouble(), i.Valor("ICMS_VICMS").toDouble(),
+                         i.Valor("ICMS_VBCST").toDouble(), i.Valor("ICMS_VICMSST").toDouble(), 0.0,
+                         i.Valor("IPI_VIPI").toDouble()});
         }
-        const QString modFrete = q.Texto(11).trimmed();
+        const QString modFrete = q.Texto("MODFRETE").trimmed();
 
         m_idC100 = dtm.ProximoID(QStringLiteral("REG_C100"));
         dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), m_idC100},
@@ -220,25 +226,25 @@ void TSaidas::GravaREG_C100_SAIDAS()
                                                 {QStringLiteral("COD_SIT"), QStringLiteral("00")},
                                                 {QStringLiteral("SER"), serie},
                                                 {QStringLiteral("NUM_DOC"), QString::number(nnf)},
-                                                {QStringLiteral("CHV_NFE"), q.Texto(5)},
+                                                {QStringLiteral("CHV_NFE"), q.Texto("CHNFE")},
                                                 {QStringLiteral("DT_DOC"), emissao.date()},
                                                 {QStringLiteral("DT_E_S"), emissao.date()},
-                                                {QStringLiteral("VL_DOC"), q.Valor(8).toDouble()},
+                                                {QStringLiteral("VL_DOC"), q.Valor("VNF").toDouble()},
                                                 {QStringLiteral("IND_PGTO"), indPgto},
-                                                {QStringLiteral("VL_DESC"), q.Valor(9).toDouble()},
+                                                {QStringLiteral("VL_DESC"), q.Valor("VDESC").toDouble()},
                                                 {QStringLiteral("VL_ABAT_NT"), 0.0},
-                                                {QStringLiteral("VL_MERC"), q.Valor(10).toDouble()},
+                                                {QStringLiteral("VL_MERC"), q.Valor("VPROD").toDouble()},
                                                 {QStringLiteral("IND_FRT"), modFrete.isEmpty() ? QStringLiteral("9") : modFrete},
-                                                {QStringLiteral("VL_FRT"), q.Valor(7).toDouble()},
-                                                {QStringLiteral("VL_SEG"), q.Valor(12).toDouble()},
-                                                {QStringLiteral("VL_OUT_DA"), q.Valor(14).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS"), q.Valor(20).toDouble()},
-                                                {QStringLiteral("VL_ICMS"), q.Valor(19).toDouble()},
-                                                {QStringLiteral("VL_BC_ICMS_ST"), q.Valor(15).toDouble()},
-                                                {QStringLiteral("VL_ICMS_ST"), q.Valor(16).toDouble()},
-                                                {QStringLiteral("VL_IPI"), q.Valor(18).toDouble()},
-                                                {QStringLiteral("VL_PIS"), q.Valor(21).toDouble()},
-                                                {QStringLiteral("VL_COFINS"), q.Valor(22).toDouble()},
+                                                {QStringLiteral("VL_FRT"), q.Valor("VFRETE").toDouble()},
+                                                {QStringLiteral("VL_SEG"), q.Valor("VSEG").toDouble()},
+                                                {QStringLiteral("VL_OUT_DA"), q.Valor("VOUTRO").toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS"), q.Valor("VBC").toDouble()},
+                                                {QStringLiteral("VL_ICMS"), q.Valor("VICMS").toDouble()},
+                                                {QStringLiteral("VL_BC_ICMS_ST"), q.Valor("VBCST").toDouble()},
+                                                {QStringLiteral("VL_ICMS_ST"), q.Valor("VST").toDouble()},
+                                                {QStringLiteral("VL_IPI"), q.Valor("VIPI").toDouble()},
+                                                {QStringLiteral("VL_PIS"), q.Valor("VPIS").toDouble()},
+                                                {QStringLiteral("VL_COFINS"), q.Valor("VCOFINS").toDouble()},
                                                 {QStringLiteral("VL_PIS_ST"), 0.0},
                                                 {QStringLiteral("VL_COFINS_ST"), 0.0}});
 

@@ -20,19 +20,20 @@ const QString kFiltro = QStringLiteral("WHERE (T.DT_EMISSAO>=:DTINI AND T.DT_EMI
 const QString kOrdem = QStringLiteral("ORDER BY T.LOJA,T.CODIGO");
 
 const QString kSqlTransferencias = QStringLiteral("SELECT\n"
-                                                  "T.CODIGO,T.LOJA,{T=TRFENTRA.SERIE_NOTA},T.NRO_NOTA,"
-                                                  "{T=TRFENTRA.CHAVE_NFE},T.VLRTOT_NOTA,\n"
-                                                  "T.VLRTOT_PROD,{T=TRFENTRA.TIPO_FRETE},T.DT_EMISSAO\n"
+                                                  "T.CODIGO,T.LOJA,{T=TRFENTRA.SERIE_NOTA} AS SERIE_NOTA,T.NRO_NOTA,"
+                                                  "{T=TRFENTRA.CHAVE_NFE} AS CHAVE_NFE,T.VLRTOT_NOTA,\n"
+                                                  "T.VLRTOT_PROD,{T=TRFENTRA.TIPO_FRETE} AS TIPO_FRETE,T.DT_EMISSAO\n"
                                                   "FROM TRFENTRA T\n")
                                    + kFiltro + kOrdem;
 
 const QString kSqlItens = QStringLiteral("SELECT\n"
                                          "T.CODIGO,I.SEQ_PRODUTO,I.COD_PRODUTO,I.QUANTIDADE,I.VLR_TOTAL,"
-                                         "{I=TRFENTRAITEM.COD_STRIB},{I=TRFENTRAITEM.CFOP},\n"
-                                         "{P=ACADPROD.UNIDADE},{P=ACADPROD.TIPO_PRODUTO},"
-                                         "{P=ACADPROD.ORIGEM_MERCADORIA},{P=ACADPROD.NRLOTE},"
-                                         "P.DATA_FABRICACAO,P.DATA_VALIDADE,\n"
-                                         "{P=ACADPROD.TIPO_REF},{P=ACADPROD.TIPO_PROD},P.VLR_PREC_TAB,I.VLR_UNITARIO\n"
+                                         "{I=TRFENTRAITEM.COD_STRIB} AS COD_STRIB,{I=TRFENTRAITEM.CFOP} AS CFOP,\n"
+                                         "{P=ACADPROD.UNIDADE} AS UNIDADE,{P=ACADPROD.TIPO_PRODUTO} AS TIPO_PRODUTO,"
+                                         "{P=ACADPROD.ORIGEM_MERCADORIA} AS ORIGEM_MERCADORIA,"
+                                         "{P=ACADPROD.NRLOTE} AS NRLOTE,P.DATA_FABRICACAO,P.DATA_VALIDADE,\n"
+                                         "{P=ACADPROD.TIPO_REF} AS TIPO_REF,{P=ACADPROD.TIPO_PROD} AS TIPO_PROD,"
+                                         "P.VLR_PREC_TAB,I.VLR_UNITARIO\n"
                                          "FROM TRFENTRA T\n"
                                          "INNER JOIN TRFENTRAITEM I ON I.CODIGO_TRANSF=T.CODIGO\n"
                                          "LEFT JOIN ACADPROD P ON P.CODIGO=I.COD_PRODUTO\n")
@@ -42,10 +43,6 @@ const QString kSqlLojas = QStringLiteral("SELECT DISTINCT T.LOJA FROM TRFENTRA T
 const QString kSqlProdutos = QStringLiteral("SELECT DISTINCT I.COD_PRODUTO FROM TRFENTRA T\n"
                                             "INNER JOIN TRFENTRAITEM I ON I.CODIGO_TRANSF=T.CODIGO\n")
                              + kFiltro;
-
-// Columns of the item query.
-enum { iTransf, iSeq, iProduto, iQtd, iTotal, iCst, iCfop, iUnidade, iTipoProduto, iOrigem, iLote, iFabricacao,
-       iValidade, iTipoRef, iTipoProd, iPrecoTab, iUnitario };
 
 // Zero-padded to at least `digitos` digits, the sign in front.
 QString Zeros(qint64 n, int digitos)
@@ -61,7 +58,7 @@ QString DigitosOu(const QString &texto, const QString &padrao)
     return d.isEmpty() ? padrao : d;
 }
 
-QVariant Data(const TCursorErp &c, int coluna)
+QVariant Data(const TCursorErp &c, TNomeColuna coluna)
 {
     return c.Nulo(coluna) ? QVariant() : QVariant(c.Valor(coluna).toDate());
 }
@@ -91,15 +88,15 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
     m_ctx.IniciaEtapa(QStringLiteral("Transferências de entrada"),
                       m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*) FROM TRFENTRA T\n") + kFiltro, periodo));
     TCursorErp q = erp.Abre(kSqlTransferencias, periodo);
-    Fluxo itens(erp.Abre(kSqlItens, periodo), [](const TCursorErp &c) { return c.Valor(iTransf).toLongLong(); });
+    Fluxo itens(erp.Abre(kSqlItens, periodo), [](const TCursorErp &c) { return c.Valor("CODIGO").toLongLong(); });
     while (q.Proximo()) {
         m_ctx.AvancaEtapa();
         m_ctx.DefineReg(QStringLiteral("C100-4.1"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
-        const qint64 codigo = q.Valor(0).toLongLong();
-        const QString codPart = u'E' + q.Texto(1);
+        const qint64 codigo = q.Valor("CODIGO").toLongLong();
+        const QString codPart = u'E' + q.Texto("LOJA");
         cadastros.Grava0150(codPart);
-        const QDate emissao = q.Valor(8).toDate();
+        const QDate emissao = q.Valor("DT_EMISSAO").toDate();
 
         // A transfer received is an entry of this establishment, issued by
         // the sending one.
@@ -112,17 +109,19 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
                                                 {QStringLiteral("COD_PART"), codPart},
                                                 {QStringLiteral("COD_MOD"), QStringLiteral("55")},
                                                 {QStringLiteral("COD_SIT"), QStringLiteral("00")},
-                                                {QStringLiteral("SER"), DigitosOu(q.Texto(2), QStringLiteral("1"))},
-                                                {QStringLiteral("NUM_DOC"), q.Texto(3)},
-                                                {QStringLiteral("CHV_NFE"), q.Texto(4)},
+                                                {QStringLiteral("SER"),
+                                                 DigitosOu(q.Texto("SERIE_NOTA"), QStringLiteral("1"))},
+                                                {QStringLiteral("NUM_DOC"), q.Texto("NRO_NOTA")},
+                                                {QStringLiteral("CHV_NFE"), q.Texto("CHAVE_NFE")},
                                                 {QStringLiteral("DT_DOC"), emissao},
                                                 {QStringLiteral("DT_E_S"), emissao},
-                                                {QStringLiteral("VL_DOC"), q.Valor(5).toDouble()},
+                                                {QStringLiteral("VL_DOC"), q.Valor("VLRTOT_NOTA").toDouble()},
                                                 {QStringLiteral("IND_PGTO"), QStringLiteral("2")},
                                                 {QStringLiteral("VL_DESC"), 0.0},
                                                 {QStringLiteral("VL_ABAT_NT"), 0.0},
-                                                {QStringLiteral("VL_MERC"), q.Valor(6).toDouble()},
-                                                {QStringLiteral("IND_FRT"), DigitosOu(q.Texto(7), QStringLiteral("9"))},
+                                                {QStringLiteral("VL_MERC"), q.Valor("VLRTOT_PROD").toDouble()},
+                                                {QStringLiteral("IND_FRT"),
+                                                 DigitosOu(q.Texto("TIPO_FRETE"), QStringLiteral("9"))},
                                                 {QStringLiteral("VL_FRT"), 0.0},
                                                 {QStringLiteral("VL_SEG"), 0.0},
                                                 {QStringLiteral("VL_OUT_DA"), 0.0},
@@ -141,19 +140,19 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
             const TCursorErp &i = itens.Linha();
             m_ctx.DefineReg(QStringLiteral("C170"));
             m_ctx.MostraProgresso(QStringLiteral("L"));
-            const QString seq = i.Texto(iSeq);
-            const QString cst = ComporCst(i.Texto(iCst), i.Texto(iOrigem));
+            const QString seq = i.Texto("SEQ_PRODUTO");
+            const QString cst = ComporCst(i.Texto("COD_STRIB"), i.Texto("ORIGEM_MERCADORIA"));
             if (cst.size() != 3)
                 m_ctx.AdicionarErro(QStringLiteral("[ERRO C170.10] CST_ICMS Inválido Transf/Item Nº:") + Zeros(codigo, 5)
-                                        + u'/' + Zeros(i.Valor(iSeq).toLongLong(), 2),
+                                        + u'/' + Zeros(i.Valor("SEQ_PRODUTO").toLongLong(), 2),
                                     QStringLiteral("Cancelar a Transferencia:\"") + QString::number(codigo)
                                         + QStringLiteral(" refazer com ATENÇÃO ao CST"));
-            const QString cfop = TStr::SoNumero(i.Texto(iCfop), 1000);
-            const double qtd = i.Valor(iQtd).toDouble();
+            const QString cfop = TStr::SoNumero(i.Texto("CFOP"), 1000);
+            const double qtd = i.Valor("QUANTIDADE").toDouble();
 
             const qint64 idC170 = dtm.ProximoID(QStringLiteral("REG_C170"));
-            const QString codItem = cadastros.Grava0200(i.Valor(iProduto).toLongLong());
-            const QString unid = cadastros.Grava0190(i.Texto(iUnidade));
+            const QString codItem = cadastros.Grava0200(i.Valor("COD_PRODUTO").toLongLong());
+            const QString unid = cadastros.Grava0190(i.Texto("UNIDADE"));
             dtm.Insere(QStringLiteral("REG_C170"), {{QStringLiteral("ID"), idC170},
                                                     {QStringLiteral("ID_PAI"), idC100},
                                                     {QStringLiteral("REG"), QStringLiteral("C170")},
@@ -162,9 +161,9 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
                                                     {QStringLiteral("DESCR_COMPL"), QString()},
                                                     {QStringLiteral("QTD"), qtd},
                                                     {QStringLiteral("UNID"), unid},
-                                                    {QStringLiteral("VL_ITEM"), i.Valor(iTotal).toDouble()},
+                                                    {QStringLiteral("VL_ITEM"), i.Valor("VLR_TOTAL").toDouble()},
                                                     {QStringLiteral("VL_DESC"), 0.0},
-                                                    {QStringLiteral("IND_MOV"), i.Texto(iTipoProduto) == u"S"
+                                                    {QStringLiteral("IND_MOV"), i.Texto("TIPO_PRODUTO") == u"S"
                                                                                     ? QStringLiteral("1")
                                                                                     : QStringLiteral("0")},
                                                     {QStringLiteral("CST_ICMS"), cst},
@@ -199,14 +198,14 @@ void TTransferencias::GravaREG_C100_TRANSFENTRA()
             // Every transfer is an NF-e (model 55), which carries lot rows;
             // an item without a lot number has none to declare.
             if (medicamentos)
-                TLoteC173{i.Texto(iLote).trimmed(), qtd, Data(i, iFabricacao), Data(i, iValidade),
-                          i.Texto(iTipoRef), i.Texto(iTipoProd).trimmed(), i.Valor(iPrecoTab).toDouble()}
+                TLoteC173{i.Texto("NRLOTE").trimmed(), qtd, Data(i, "DATA_FABRICACAO"), Data(i, "DATA_VALIDADE"),
+                          i.Texto("TIPO_REF"), i.Texto("TIPO_PROD").trimmed(), i.Valor("VLR_PREC_TAB").toDouble()}
                     .Grava(m_ctx, idC170);
 
             // Transfers carry no tax: a group's value is quantity times unit
             // price, and it is keyed on the CST and CFOP the item carries.
             TAgrupaC190::Valores v;
-            v.vlOpr = qtd * i.Valor(iUnitario).toDouble();
+            v.vlOpr = qtd * i.Valor("VLR_UNITARIO").toDouble();
             m_c190.Soma(cst, cfop, 0.0, v);
         }
 

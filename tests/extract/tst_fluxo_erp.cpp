@@ -79,13 +79,13 @@ void TstFluxoErp::intercala()
     luma.ConectaEmpresa(m_erp->Parametros());
     TLeitorErp erp(luma);
     TCursorErp docs = erp.Abre(documentos);
-    TFluxoErp<qint64> itens(erp.Abre(linhas), [](const TCursorErp &c) { return c.Valor(0).toLongLong(); });
+    TFluxoErp<qint64> itens(erp.Abre(linhas), [](const TCursorErp &c) { return c.Valor("CODIGO_TRANSF").toLongLong(); });
     QStringList obtidas;
     while (docs.Proximo()) {
-        const qint64 codigo = docs.Valor(0).toLongLong();
+        const qint64 codigo = docs.Valor("CODIGO").toLongLong();
         QStringList produtos;
         for (; itens.De(codigo); itens.Avanca())
-            produtos << itens.Linha().Texto(1);
+            produtos << itens.Linha().Texto("COD_PRODUTO");
         if (!produtos.isEmpty())
             obtidas << QString::number(codigo) + QStringLiteral(": ") + produtos.join(u' ');
     }
