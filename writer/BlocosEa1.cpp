@@ -77,10 +77,9 @@ void TEscritorSped::GravaBloco1()
     // nothing is not.
     qint64 qtd = Conta("REG_1010");
     if (com1600)
-        qtd += m_dtm.ContaLinhas(QStringLiteral("SELECT COUNT(ID) FROM REG_1600 WHERE TOT_CREDITO>0 OR TOT_DEBITO>0"));
+        qtd += m_dtm.ContaLinhas(QStringLiteral("SELECT COUNT(ID) FROM REG_1600\n") + k1600Escritos);
     if (com1601)
-        qtd += m_dtm.ContaLinhas(
-            QStringLiteral("SELECT COUNT(ID) FROM REG_1601 WHERE TOT_VS>0 OR TOT_ISS>0 OR TOT_OUTROS>0"));
+        qtd += m_dtm.ContaLinhas(QStringLiteral("SELECT COUNT(ID) FROM REG_1601\n") + k1601Escritos);
     m_c.Qtd_Lin_1 = int(qtd);
     AbreBloco(QStringLiteral("1"), m_c.Qtd_Lin_1);
     m_c.Qtd_Lin_1 = 1;

@@ -11,13 +11,14 @@ namespace {
 const QString kC100ComParticipante = QStringLiteral(
     "SELECT COD_PART FROM REG_C100\n"
     "WHERE COALESCE(COD_SIT,'') NOT IN ('02','04','05') AND COALESCE(COD_MOD,'')<>'65'");
-const QString k1601Escritos = QStringLiteral("WHERE TOT_VS>0 OR TOT_ISS>0 OR TOT_OUTROS>0");
-const QString k1600Escritos = QStringLiteral("WHERE TOT_CREDITO>0 OR TOT_DEBITO>0");
 const QString kC470Escritos = QStringLiteral("FROM REG_C470 I\n"
                                              "INNER JOIN REG_C460 K ON K.ID=I.ID_PAI\n"
                                              "WHERE COALESCE(K.COD_SIT,'')<>'02'");
 
 } // namespace
+
+const QString TEscritorSped::k1600Escritos = QStringLiteral("WHERE TOT_CREDITO>0 OR TOT_DEBITO>0");
+const QString TEscritorSped::k1601Escritos = QStringLiteral("WHERE TOT_VS>0 OR TOT_ISS>0 OR TOT_OUTROS>0");
 
 QSet<QString> TEscritorSped::Valores(const QString &sql)
 {

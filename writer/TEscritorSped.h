@@ -90,6 +90,8 @@ private:
     // have: block 0 declares only those.
     void LeReferencias();
     QSet<QString> Valores(const QString &sql); // the first column of every row
+    // The 1600 and 1601 rows that have a line: a total of nothing has none.
+    static const QString k1600Escritos, k1601Escritos;
     QSet<QString> m_participantesUsados, m_itensUsados, m_unidadesUsadas;
 
     void GravaC100(TCursor &c100);
