@@ -2,43 +2,16 @@
 #include "Abertura.h"
 
 #include "ContextoRun.h"
+#include "Leiaute.h"
 #include "LeitorErp.h"
 #include "ParametrosErp.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
 
-namespace {
-
-struct FaixaVersao
-{
-    const char *codigo;
-    QDate inicio;
-    QDate fim;
-};
-
-const FaixaVersao kVersoes[] = {
-    {"002", {2009, 1, 1}, {2009, 12, 31}}, {"003", {2010, 1, 1}, {2010, 12, 31}},
-    {"004", {2011, 1, 1}, {2011, 12, 31}}, {"005", {2012, 1, 1}, {2012, 6, 30}},
-    {"006", {2012, 7, 1}, {2012, 12, 31}}, {"007", {2013, 1, 1}, {2013, 12, 31}},
-    {"008", {2014, 1, 1}, {2014, 12, 31}}, {"009", {2015, 1, 1}, {2015, 12, 31}},
-    {"010", {2016, 1, 1}, {2016, 12, 31}}, {"011", {2017, 1, 1}, {2017, 12, 31}},
-    {"012", {2018, 1, 1}, {2018, 12, 31}}, {"013", {2019, 1, 1}, {2019, 12, 31}},
-    {"014", {2020, 1, 1}, {2020, 12, 31}}, {"015", {2021, 1, 1}, {2021, 12, 31}},
-    {"016", {2022, 1, 1}, {2022, 12, 31}}, {"017", {2023, 1, 1}, {2023, 12, 31}},
-    {"018", {2024, 1, 1}, {2024, 12, 31}}, {"019", {2025, 1, 1}, {2025, 12, 31}},
-    {"020", {2026, 1, 1}, {2026, 12, 31}},
-};
-
-} // namespace
 
 QString TAbertura::CodigoVersao(const QDate &inicio, const QDate &fim)
 {
-    if (!inicio.isValid() || !fim.isValid())
-        return QString();
-    for (const FaixaVersao &f : kVersoes)
-        if (inicio >= f.inicio && fim <= f.fim)
-            return QLatin1String(f.codigo);
-    return QString();
+    return Leiaute::CodigoVersao(inicio, fim);
 }
 
 QString TAbertura::MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)

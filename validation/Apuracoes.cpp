@@ -35,27 +35,35 @@ void Validador::Apuracoes(const Linha &l)
         qint64 v[16] = {};
         for (int i = 2; i <= 15; ++i)
             v[i] = Centavos(l.f(i));
-        // Debits and credits of the documents dated in the E100 period.
-        qint64 debitos = 0, creditos = 0;
+        // Debits, credits and document adjustments dated in the E100
+        // period; extemporaneous credits go to the first period.
+        Apuracao doPeriodo;
         if (e100Ini.isValid() && e100Fim.isValid()) {
             for (auto it = apuracaoPorDia.lowerBound(int(e100Ini.toJulianDay()));
                  it != apuracaoPorDia.cend() && it.key() <= e100Fim.toJulianDay(); ++it) {
-                debitos += it->debitos;
-                creditos += it->creditos;
+                doPeriodo.debitos += it->debitos;
+                doPeriodo.creditos += it->creditos;
+                doPeriodo.ajDebitos += it->ajDebitos;
+                doPeriodo.ajCreditos += it->ajCreditos;
+                doPeriodo.deducoes += it->deducoes;
             }
-            if (!periodosE100.isEmpty() && periodosE100.first().first == e100Ini)
-                creditos += creditosExtemporaneos;
+            if (!periodosE100.isEmpty() && periodosE100.first().first == e100Ini) {
+                doPeriodo.creditos += creditosExtemporaneos;
+                doPeriodo.ajCreditos += ajCreditosExtemporaneos;
+                doPeriodo.deducoes += deducoesExtemporaneas;
+            }
         }
-        if (v[2] != debitos)
+        e110Documentos = doPeriodo;
+        if (v[2] != doPeriodo.debitos)
             Erro("E-03", l, 2, QStringLiteral("Total de débitos difere do ICMS das saídas dos documentos do período "
-                                              "(C190 e C490)"),
-                 Reais(debitos));
-        if (v[6] != creditos)
+                                              "(registros analíticos C190, C490, C590, D190 e demais)"),
+                 Reais(doPeriodo.debitos));
+        if (v[6] != doPeriodo.creditos)
             Erro("E-04", l, 6, QStringLiteral("Total de créditos difere do ICMS das entradas dos documentos do período "
-                                              "(C190)"),
-                 Reais(creditos));
+                                              "(registros analíticos C190, C590, D190, D590 e D730)"),
+                 Reais(doPeriodo.creditos));
         std::copy(v, v + 16, e110);
-        temE111 = false;
+        std::fill(std::begin(e111), std::end(e111), 0);
         const qint64 x = (v[2] + v[3] + v[4] + v[5]) - (v[6] + v[7] + v[8] + v[9] + v[10]);
         const qint64 apurado = qMax<qint64>(x, 0);
         if (v[11] != apurado)
@@ -73,7 +81,11 @@ void Validador::Apuracoes(const Linha &l)
         recolherMaisDebEsp = v[13] + v[15];
         somaE116 = 0;
     } else if (reg == "E111") {
-        temE111 = true; // adjustments: the zero rule of E-05 does not apply to this E110
+        // Adjustments of the assessment, by the fourth character of the code
+        // ("0" third: the own operations' assessment).
+        const Bytes cod = l.f(2);
+        if (cod.size() >= 4 && cod[2] == '0' && cod[3] >= '0' && cod[3] <= '9')
+            e111[cod[3] - '0'] += Centavos(l.f(4));
     } else if (reg == "E116") {
         somaE116 += Centavos(l.f(3));
         if (!(l.f(2) == "000" || l.f(2) == "003" || l.f(2) == "004" || l.f(2) == "005" || l.f(2) == "006"
@@ -118,7 +130,7 @@ void Validador::Apuracoes(const Linha &l)
             Erro("H-05", l, 2, QStringLiteral("Item do inventário não declarado no registro 0200"));
         } else {
             it->usado = true;
-            if (l.f(3) != Bytes(it->unid))
+            if (l.f(3).toByteArray().toUpper() != it->unid.toUpper())
                 Erro("H-05", l, 3, QStringLiteral("Unidade do inventário deve ser a unidade de inventário do item (0200)"),
                      Texto(it->unid));
         }
@@ -172,17 +184,30 @@ void Validador::FechaH005()
 
 void Validador::FechaE110()
 {
-    if (!temE111 && !qtdPorReg.contains("C197")) {
-        static const int campos[] = {3, 4, 5, 7, 8, 9, 12};
-        for (int i : campos)
-            if (e110[i] != 0)
-                Ocorre(TOcorrencia::Gravidade::Erro, "E-05", linhaE110, "E110", NomeCampo("E110", i), Reais(e110[i]),
-                       QStringLiteral("0,00"), QStringLiteral("Sem ajustes informados (C197/E111) este valor deve ser zero"));
-        if (e110[15] != debEspTotal)
-            Ocorre(TOcorrencia::Gravidade::Erro, "E-05", linhaE110, "E110", QStringLiteral("DEB_ESP"), Reais(e110[15]),
-                   Reais(debEspTotal),
-                   QStringLiteral("Débitos especiais diferem do ICMS dos documentos extemporâneos (situação 01/07)"));
-    }
+    // The adjustment fields against the adjustments of the documents (C197,
+    // C597, C857, C897, D197, D737) and of the assessment (E111).
+    const struct
+    {
+        int campo;
+        qint64 esperado;
+        const char *origem;
+    } ajustes[] = {
+        {3, e110Documentos.ajDebitos, "dos ajustes a débito dos documentos (C197, D197 e demais)"},
+        {4, e111[0], "dos ajustes a débito do E111 (código com \"00\" no terceiro e quarto caracteres)"},
+        {5, e111[1], "dos estornos de crédito do E111 (código com \"01\")"},
+        {7, e110Documentos.ajCreditos, "dos ajustes a crédito dos documentos (C197, D197 e demais)"},
+        {8, e111[2], "dos ajustes a crédito do E111 (código com \"02\")"},
+        {9, e111[3], "dos estornos de débito do E111 (código com \"03\")"},
+        {12, e110Documentos.deducoes + e111[4], "das deduções dos documentos e do E111 (código com \"04\")"},
+        {15, debEspTotal + debEspAjustes + e111[5],
+         "dos débitos especiais: ICMS dos documentos extemporâneos (situação 01/07), ajustes de débito especial dos "
+         "documentos e do E111 (código com \"05\")"},
+    };
+    for (const auto &a : ajustes)
+        if (e110[a.campo] != a.esperado)
+            Ocorre(TOcorrencia::Gravidade::Erro, "E-05", linhaE110, "E110", NomeCampo("E110", a.campo),
+                   Reais(e110[a.campo]), Reais(a.esperado),
+                   QStringLiteral("Valor difere da soma %1").arg(QString::fromUtf8(a.origem)));
     if (recolherMaisDebEsp >= 0 && somaE116 != recolherMaisDebEsp)
         Ocorre(TOcorrencia::Gravidade::Erro, "E-08", linhaE110, "E110", QStringLiteral("VL_ICMS_RECOLHER"),
                Reais(somaE116), Reais(recolherMaisDebEsp),

@@ -135,6 +135,7 @@ void Validador::Abertura(const Linha &l)
         versao = doPeriodo.toInt();
     else
         versao = 20;
+    infoRegistros.clear(); // the registers are seen in the file's version from here on
     if (codVer.size() != 3 || !SoDigitos(codVer))
         Erro("FS-03", l, 2, QStringLiteral("Versão do leiaute deve ter três dígitos"), QString::fromLatin1(doPeriodo));
     else if (!doPeriodo.isEmpty() && codVer != doPeriodo)
@@ -273,7 +274,8 @@ void Validador::Cadastros(const Linha &l)
                 Erro("PUI-05", l, 8, QStringLiteral("Participante do exterior: município vazio ou 9999999"));
         }
     } else if (reg == "0190") {
-        const QByteArray unid = l.f(2).toByteArray();
+        // Units are told apart without regard to case, as the official validator does.
+        const QByteArray unid = l.f(2).toByteArray().toUpper();
         if (unidades.contains(unid))
             Erro("PUI-09", l, 2, QStringLiteral("Unidade repetida (já na linha %1)").arg(unidades.value(unid).linha));
         else
@@ -302,7 +304,8 @@ void Validador::Cadastros(const Linha &l)
         else if (ncm.isEmpty() && indAtiv == "0" && tipoValido && t < 7)
             Erro("PUI-11", l, 8, QStringLiteral("Código NCM é obrigatório para estabelecimento industrial"));
         const Bytes lst = l.f(11);
-        if (!lst.isEmpty()
+        // NN.NN from 2015 on; before it the code had four digits.
+        if (!lst.isEmpty() && versao >= 9
             && !(lst.size() == 5 && lst[2] == '.' && SoDigitos(lst.first(2)) && SoDigitos(lst.sliced(3))))
             Erro("PUI-11", l, 11, QStringLiteral("Código de serviço deve ter a forma NN.NN"));
         bool verificavel = false;
@@ -337,7 +340,7 @@ void Validador::UsaParticipante(const Linha &l, int campo, bool obrigatorio)
 
 void Validador::UsaUnidade(const Linha &l, int campo)
 {
-    auto it = unidades.find(l.f(campo).toByteArray());
+    auto it = unidades.find(l.f(campo).toByteArray().toUpper());
     if (it == unidades.end())
         Erro("PUI-13", l, campo, QStringLiteral("Unidade não declarada no registro 0190"));
     else
@@ -354,7 +357,8 @@ void Validador::UsaItem(const Linha &l, int campoItem, int campoUnid)
     if (campoUnid <= 0 || l.f(campoUnid).isEmpty())
         return;
     UsaUnidade(l, campoUnid);
-    if (it != itens.end() && !it->unid.isEmpty() && l.f(campoUnid) != Bytes(it->unid) && !qtdPorReg.contains("0220"))
+    if (it != itens.end() && !it->unid.isEmpty() && l.f(campoUnid).toByteArray().toUpper() != it->unid.toUpper()
+        && !qtdPorReg.contains("0220"))
         Erro("PUI-13", l, campoUnid,
              QStringLiteral("Unidade diferente da unidade de inventário do item exige fator de conversão (0220)"),
              QString::fromLatin1(it->unid));

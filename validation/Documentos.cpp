@@ -75,7 +75,8 @@ void Validador::Documentos(const Linha &l)
         if (SoDigitos(l.f(8)) && l.f(8).toByteArray().toLongLong() <= 0)
             Erro("AMT-03", l, 8, QStringLiteral("Número do documento deve ser maior que zero"));
         const bool eletronico = Em(l.f(5), {"55", "65"});
-        if (eletronico && l.f(7).size() != 3)
+        // Three positions for the series of NF-e and NFC-e from 2015 on.
+        if (eletronico && versao >= 9 && l.f(7).size() != 3)
             Erro("DOC-06", l, 7, QStringLiteral("Série de NF-e/NFC-e tem 3 posições (\"000\" sem série)"),
                  l.f(7).isEmpty() ? QStringLiteral("000") : Texto(l.f(7)).rightJustified(3, u'0'));
 
@@ -169,9 +170,11 @@ void Validador::Documentos(const Linha &l)
         } else {
             UsaParticipante(l, 4, true);
         }
-        if (!Em(l.f(13), {"0", "1", "2", "9"}))
+        // Regime especial and complements (06 to 08) may leave the indicators empty.
+        const bool indicadoresFacultativos = Em(sit, {"06", "07", "08"});
+        if (!(l.f(13).isEmpty() && indicadoresFacultativos) && !Em(l.f(13), {"0", "1", "2", "9"}))
             Erro("DOC-06", l, 13, QStringLiteral("Indicador de pagamento deve ser 0, 1, 2 ou 9"));
-        if (!Em(l.f(17), {"0", "1", "2", "3", "4", "9"}))
+        if (!(l.f(17).isEmpty() && indicadoresFacultativos) && !Em(l.f(17), {"0", "1", "2", "3", "4", "9"}))
             Erro("DOC-06", l, 17, QStringLiteral("Indicador de frete deve ser 0 a 4 ou 9"));
 
         // Dates.
@@ -251,7 +254,8 @@ void Validador::Documentos(const Linha &l)
                                                          : QStringLiteral("CST do IPI de saída deve ser 50 ou mais"));
         }
         const Bytes cst = l.f(10);
-        if (cst.size() == 3 && Em(cst.last(2), {"00", "10", "20", "70"}) && Centavos(l.f(14)) <= 0)
+        // The rate is checked on exits only: an entry may carry no credit.
+        if (doc.indOper == "1" && cst.size() == 3 && Em(cst.last(2), {"00", "10", "20", "70"}) && Centavos(l.f(14)) <= 0)
             Erro("DOC-19", l, 14, QStringLiteral("Alíquota do ICMS deve ser maior que zero para este CST"));
         if (doc.indOper == "0" && CstSemBase(cst) && (Centavos(l.f(13)) != 0 || Centavos(l.f(16)) != 0))
             Erro("DOC-19", l, Centavos(l.f(13)) != 0 ? 13 : 16,
@@ -334,20 +338,8 @@ void Validador::Documentos(const Linha &l)
         if (Numero(l.f(4)) >= 1000)
             Erro("AMT-04", l, 4, QStringLiteral("Alíquota deve ser menor que 1000"));
 
-        // Amounts for the assessment of block E, by the document's date.
+        // ICMS ST of the exits, for the ST assessment's check.
         if (regular) {
-            const QDate data = doc.dtEs.isValid() ? doc.dtEs : doc.dtDoc;
-            const bool extemporaneo = doc.codSit == "01" || doc.codSit == "07";
-            const bool debito = (c >= '5' && c <= '7' && cfop != "5605") || cfop == "1605";
-            const bool credito = (c >= '1' && c <= '3' && cfop != "1605") || cfop == "5605";
-            if (debito && extemporaneo)
-                debEspTotal += s.icms;
-            else if (credito && extemporaneo)
-                creditosExtemporaneos += s.icms;
-            else if (data.isValid() && (debito || credito)) {
-                Apuracao &a = apuracaoPorDia[int(data.toJulianDay())];
-                (debito ? a.debitos : a.creditos) += s.icms;
-            }
             if (c >= '5' && c <= '7')
                 stSaidas += s.icmsSt;
         }
@@ -446,7 +438,9 @@ void Validador::FechaDocumento()
             Ocorre(TOcorrencia::Gravidade::Advertencia, "SUM-04", it->linha, "C170", QStringLiteral("CST_ICMS"),
                    Campos(it.key()), {},
                    QStringLiteral("Combinação de CST, CFOP e alíquota do item sem registro C190 no documento"));
-    if (doc.vlMerc < doc.somaItem)
+    // An NF-e's goods total is the one the key's document holds; its items
+    // need not add up to it here.
+    if (doc.codMod != "55" && doc.vlMerc < doc.somaItem)
         erro("SUM-06", QStringLiteral("VL_MERC"), doc.vlMerc, doc.somaItem,
              QStringLiteral("Valor das mercadorias menor que a soma dos itens (C170 VL_ITEM)"));
     if (doc.vlDesc != doc.somaDescItem)

@@ -210,8 +210,6 @@ void Validador::Ecf(const Linha &l)
                                                     "combinação"),
                      Reais(*it));
         }
-        if (red.data.isValid())
-            apuracaoPorDia[int(red.data.toJulianDay())].debitos += icms;
     }
 }
 

@@ -8,15 +8,36 @@ namespace Validacao {
 
 // ---------------------------------------------------------------- formats
 
-void Validador::Formatos(const Linha &l, const QList<Leiaute::Campo> &campos)
+namespace {
+
+// The fields a document that is not regular must still have: a cancelled,
+// denied or unused number (02 to 05) only identifies the document; an
+// extemporaneous complement or a special regime (06 to 08) adds its
+// participant and date.
+bool ObrigatorioNaSituacao(const QByteArray &campo, Bytes sit)
+{
+    static const QByteArray identificacao[] = {"IND_OPER", "IND_EMIT", "COD_MOD", "COD_SIT", "NUM_DOC"};
+    for (const QByteArray &c : identificacao)
+        if (campo == c)
+            return true;
+    const bool cancelado = sit == "02" || sit == "03" || sit == "04" || sit == "05";
+    return !cancelado && (campo == "COD_PART" || campo == "DT_DOC");
+}
+
+} // namespace
+
+void Validador::Formatos(const Linha &l, const InfoRegistro &info)
 {
     using Leiaute::Presenca;
     using Leiaute::Tipo;
+    const QList<Leiaute::Campo> &campos = *info.campos;
+    const Bytes sit = info.posSit ? l.f(info.posSit) : Bytes();
+    const bool regular = !info.posSit || sit == "00" || sit == "01" || sit.isEmpty();
     for (int i = 2; i <= campos.size(); ++i) {
         const Leiaute::Campo &c = campos.at(i - 1);
         const Bytes v = l.f(i);
         if (v.isEmpty()) {
-            if (c.presenca == Presenca::Obrigatorio)
+            if (c.presenca == Presenca::Obrigatorio && (regular || ObrigatorioNaSituacao(c.nome, sit)))
                 Erro("FS-10", l, i, QStringLiteral("Campo obrigatório não informado"));
             continue;
         }
@@ -26,7 +47,11 @@ void Validador::Formatos(const Linha &l, const QList<Leiaute::Campo> &campos)
         }
         switch (c.tipo) {
         case Tipo::Texto:
-            if (c.tamanho > 0 && v.size() > c.tamanho)
+            if (c.exato && v.size() != c.tamanho)
+                Erro("AMT-07", l, i,
+                     QStringLiteral("Tamanho do campo inválido: %1 caracteres, o campo tem exatamente %2").arg(v.size()).arg(c.tamanho),
+                     QString());
+            else if (c.tamanho > 0 && v.size() > c.tamanho)
                 Erro("AMT-07", l, i,
                      QStringLiteral("Tamanho do campo inválido: %1 caracteres, o máximo é %2").arg(v.size()).arg(c.tamanho),
                      QString());
@@ -49,8 +74,8 @@ void Validador::Formatos(const Linha &l, const QList<Leiaute::Campo> &campos)
                 break;
             }
             const qsizetype virgula = v.indexOf(',');
-            if (virgula >= 0 && v.size() - virgula - 1 > c.tamanho)
-                Erro("AMT-01", l, i, QStringLiteral("O campo aceita no máximo %1 casas decimais").arg(c.tamanho));
+            if (virgula >= 0 && v.size() - virgula - 1 > c.decimais)
+                Erro("AMT-01", l, i, QStringLiteral("O campo aceita no máximo %1 casas decimais").arg(c.decimais));
             if (v.startsWith('-'))
                 Erro("AMT-02", l, i, QStringLiteral("Valor negativo não é aceito"));
             break;
@@ -159,24 +184,23 @@ void Validador::Estrutura(const Linha &l)
         if (qtdPorReg.value("E100") == 0 || qtdPorReg.value("E110") == 0)
             Erro("E-01", l, 0, QStringLiteral("Registro filho obrigatório não foi informado: o bloco E exige E100 e E110, "
                                               "mesmo sem movimento (valores zerados)"));
-    if (bloco == "1" && qtdPorReg.value("1010") == 0)
+    if (bloco == "1" && qtdPorReg.value("1010") == 0 && Leiaute::Existe("1010", versao))
         Erro("B1-01", l, 0, QStringLiteral("Registro filho obrigatório não foi informado: o bloco 1 exige o registro 1010"));
     blocoAtual.clear();
 }
 
-void Validador::Hierarquia(const Linha &l)
+void Validador::Hierarquia(const Linha &l, const Leiaute::Registro &def)
 {
     const QByteArray &reg = l.reg;
-    const QByteArray pai = Leiaute::Pai(reg);
-    const int ordem = Leiaute::Ordem(reg);
+    const QByteArray &pai = def.pai;
     if (pai.isEmpty()) {
         pilha.clear();
         if (reg.endsWith("001"))
-            pilha.append({reg, -1});
+            pilha.append({reg, -1, {}});
         return;
     }
     qsizetype i = pilha.size() - 1;
-    while (i >= 0 && pilha[i].first != pai)
+    while (i >= 0 && pilha[i].reg != pai)
         --i;
     if (i < 0) {
         Erro("FS-04", l, 0, QStringLiteral("Registro fora da hierarquia do leiaute: deve vir abaixo de um registro %1")
@@ -184,11 +208,18 @@ void Validador::Hierarquia(const Linha &l)
         return;
     }
     pilha.resize(i + 1);
-    if (ordem < pilha[i].second)
+    Aberto &aberto = pilha[i];
+    if (def.ordem < aberto.ordemFilho)
         Erro("FS-04", l, 0, QStringLiteral("Registro fora da ordem do leiaute dentro do registro %1")
                                 .arg(QString::fromLatin1(pai)));
-    pilha[i].second = ordem;
-    pilha.append({reg, -1});
+    else if (aberto.ultimoFilho == reg && def.ocorrencia == Leiaute::Ocorrencia::UmPorPai)
+        Erro("FS-04", l, 0, QStringLiteral("O registro %1 ocorre uma vez só em cada registro %2")
+                                .arg(QString::fromLatin1(reg), QString::fromLatin1(pai)));
+    else if (def.ocorrencia == Leiaute::Ocorrencia::UmPorArquivo && qtdPorReg.value(reg) > 1)
+        Erro("FS-04", l, 0, QStringLiteral("O registro %1 ocorre uma vez só no arquivo").arg(QString::fromLatin1(reg)));
+    aberto.ordemFilho = def.ordem;
+    aberto.ultimoFilho = reg;
+    pilha.append({reg, -1, {}});
 }
 
 // ---------------------------------------------------------------- block 9
@@ -216,7 +247,7 @@ void Validador::FimEstrutura(qint64 qtdLinhas)
         Ocorre(TOcorrencia::Gravidade::Erro, "FS-04", qtdLinhas, blocoAtual + "990", {}, {}, {},
                QStringLiteral("O bloco %1 não foi encerrado com o registro %2")
                    .arg(QString::fromLatin1(blocoAtual), QString::fromLatin1(blocoAtual + "990")));
-    QByteArray exigidos = versao >= 13 ? "0BCDEGHK19" : "0CDEGHK19";
+    const QByteArray exigidos = Leiaute::Blocos(versao);
     for (char b : exigidos)
         if (!blocosVistos.contains(QByteArray(1, b)))
             Ocorre(TOcorrencia::Gravidade::Erro, "FS-04", 0, QByteArray(1, b) + "001", {}, {}, {},
@@ -242,11 +273,16 @@ void Validador::FimEstrutura(qint64 qtdLinhas)
                    QStringLiteral("Quantidade de linhas do registro %1 não confere com o arquivo").arg(QString::fromLatin1(reg)));
         }
     }
+    // A count of zero for an absent register is only pointed out: files the
+    // official validator accepted carry such lines.
     for (auto it = qtd9900.cbegin(); it != qtd9900.cend(); ++it)
         if (!qtdPorReg.contains(it.key()))
-            Ocorre(TOcorrencia::Gravidade::Erro, "FS-08", it->second, "9900", QStringLiteral("REG_BLC"),
-                   QString::fromLatin1(it.key()), {},
-                   QStringLiteral("Registro 9900 de um registro que não existe no arquivo"));
+            Ocorre(it->first == 0 ? TOcorrencia::Gravidade::Advertencia : TOcorrencia::Gravidade::Erro, "FS-08",
+                   it->second, "9900", it->first == 0 ? QStringLiteral("QTD_REG_BLC") : QStringLiteral("REG_BLC"),
+                   it->first == 0 ? QStringLiteral("0") : QString::fromLatin1(it.key()), {},
+                   it->first == 0 ? QStringLiteral("Registro 9900 com quantidade zero para o registro %1, que não "
+                                                   "existe no arquivo; retire a linha").arg(QString::fromLatin1(it.key()))
+                                  : QStringLiteral("Registro 9900 de um registro que não existe no arquivo"));
 
     const qint64 bloco9 = qtdPorReg.value("9001") + qtdPorReg.value("9900") + qtdPorReg.value("9990")
                           + qtdPorReg.value("9999");

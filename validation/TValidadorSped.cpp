@@ -168,11 +168,29 @@ void Validador::Processa(Linha &l)
     if (linhaE110 && !(reg > "E110" && reg < "E200"))
         FechaE110();
 
-    const QList<Leiaute::Campo> *campos = Leiaute::Campos(reg, versao);
     Estrutura(l);
-    if (!campos)
-        return; // a register this validator does not know: only counted
-    Hierarquia(l);
+    const InfoRegistro &info = Info(reg);
+    if (!info.def) {
+        Erro("FS-04", l, 0, QStringLiteral("O registro %1 não existe no leiaute da EFD ICMS/IPI").arg(QString::fromLatin1(reg)));
+        return;
+    }
+    if (!info.campos) {
+        // A block the version does not have is pointed out once, at its opener.
+        if (blocoInexistente == reg.at(0))
+            return;
+        if (reg.endsWith("001"))
+            blocoInexistente = reg.at(0);
+        const auto codigo = [](int v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); };
+        Erro("FS-04", l, 0,
+             info.def->ate >= Leiaute::kUltimaVersao
+                 ? QStringLiteral("O registro %1 não existe no leiaute %2: só a partir do leiaute %3")
+                       .arg(QString::fromLatin1(reg), codigo(versao), codigo(info.def->desde))
+                 : QStringLiteral("O registro %1 não existe no leiaute %2: só nos leiautes %3 a %4")
+                       .arg(QString::fromLatin1(reg), codigo(versao), codigo(info.def->desde), codigo(info.def->ate)));
+        return;
+    }
+    const QList<Leiaute::Campo> *campos = info.campos;
+    Hierarquia(l, *info.def);
     if (l.QtdCampos() != campos->size()) {
         Erro("FS-01", l, 0,
              QStringLiteral("O registro %1 tem %2 campos; o leiaute %3 exige %4 (um \"|\" dentro de um valor também "
@@ -184,9 +202,24 @@ void Validador::Processa(Linha &l)
              QString::number(campos->size()));
         if (reg == "C100")
             doc.camposValidos = false;
+        // The code of a registration still counts as declared, so that the
+        // lines naming it are not faults of their own.
+        if (reg == "0150" && !participantes.contains(l.f(2).toByteArray()))
+            participantes.insert(l.f(2).toByteArray(), Participante{l.num, {}, {}, {}, false});
+        else if (reg == "0190" && !unidades.contains(l.f(2).toByteArray().toUpper()))
+            unidades.insert(l.f(2).toByteArray().toUpper(), Unidade{l.num, false});
+        else if (reg == "0200" && !itens.contains(l.f(2).toByteArray()))
+            itens.insert(l.f(2).toByteArray(), Item{l.num, l.f(6).toByteArray(), false});
+        if (info.posData) {
+            // Its analytic rows cannot be placed in a period.
+            dataApuracao = QDate();
+            extemporaneo = false;
+        }
         return;
     }
-    Formatos(l, *campos);
+    Formatos(l, info);
+    Referencias(l, info);
+    SomasApuracao(l, info);
 
     const char bloco = reg.at(0);
     if (bloco == '0')
@@ -249,7 +282,25 @@ QString TResultadoValidacao::Resumo() const
 
 namespace {
 
-// Feeds the lines of a stream of bytes to the validator.
+// What a file that is not an EFD ICMS/IPI file starts with.
+QString TipoDeArquivo(Bytes inicio)
+{
+    if (inicio.startsWith("%PDF"))
+        return QStringLiteral("é um PDF");
+    if (inicio.startsWith("\x1f\x8b"))
+        return QStringLiteral("é um arquivo compactado (gzip)");
+    if (inicio.startsWith("PK\x03\x04"))
+        return QStringLiteral("é um arquivo compactado (zip)");
+    if (inicio.startsWith("|0000|LECD|"))
+        return QStringLiteral("é uma Escrituração Contábil Digital (ECD)");
+    if (inicio.startsWith("|0000|LECF|"))
+        return QStringLiteral("é uma Escrituração Contábil Fiscal (ECF)");
+    return {};
+}
+
+// Feeds the lines of a stream of bytes to the validator. Everything after
+// the 9999 line is outside the file being checked: the official validator
+// appends its signature there.
 class Leitor
 {
 public:
@@ -257,16 +308,34 @@ public:
     qint64 num = 0;
     qint64 soLf = 0, primeiraSoLf = 0;
     bool terminouComQuebra = true;
+    QString recusa;          // not an EFD ICMS/IPI file
+    bool encerrado = false;  // the 9999 line went by
+    qint64 linha9999 = 0;
+    bool sobraEmBranco = false, sobraComLinhas = false, sobraAssinatura = false;
+
+    bool Parar() const { return !recusa.isEmpty(); }
 
     void Linha(Bytes bruta, bool comQuebra)
     {
+        if (encerrado) {
+            Sobra(bruta);
+            return;
+        }
         ++num;
         terminouComQuebra = comQuebra;
         Bytes t = bruta;
+        if (num == 1 && t.startsWith("\xEF\xBB\xBF")) {
+            t = t.sliced(3);
+            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", 1, {}, {}, QStringLiteral("EF BB BF"), {},
+                     QStringLiteral("O arquivo começa com a marca BOM do UTF-8 (bytes EF BB BF); o arquivo deve estar "
+                                    "em Latin-1 (Windows-1252), sem essa marca"));
+        }
         if (t.endsWith('\r'))
             t.chop(1);
         else if (comQuebra && ++soLf == 1)
             primeiraSoLf = num;
+        if (num == 1 && !Abertura(bruta, t))
+            return;
         Validacao::Linha l;
         l.num = num;
         if (t.size() < 2 || t.front() != '|' || t.back() != '|') {
@@ -292,20 +361,90 @@ public:
             return;
         }
         v.Processa(l);
+        if (l.reg == "9999") {
+            encerrado = true;
+            linha9999 = num;
+        }
+    }
+
+    // The first line decides whether this is an EFD ICMS/IPI file at all: a
+    // 0000 line of this layout has 14 fields after REG, the period in fields
+    // 4 and 5 (EFD Contribuições has other fields there).
+    bool Abertura(Bytes bruta, Bytes t)
+    {
+        const QString tipo = TipoDeArquivo(bruta);
+        if (!tipo.isEmpty()) {
+            recusa = tipo;
+            return false;
+        }
+        if (!t.startsWith("|0000|")) {
+            recusa = QStringLiteral("a primeira linha não é o registro 0000 (|0000|...|)");
+            return false;
+        }
+        QVarLengthArray<Bytes, 20> campos;
+        qsizetype inicio = 1;
+        for (qsizetype i = 1; i < t.size() && campos.size() < 20; ++i)
+            if (t[i] == '|') {
+                campos.append(t.sliced(inicio, i - inicio));
+                inicio = i + 1;
+            }
+        const auto campo = [&](int n) { return n - 1 < campos.size() ? campos[n - 1] : Bytes(); };
+        // campo(1) is REG; EFD ICMS/IPI has the period in fields 4 and 5 (a
+        // line with a field missing or too many is still checked as one).
+        if (!Data(campo(4)).isValid() && !Data(campo(5)).isValid()) {
+            recusa = Data(campo(6)).isValid() && Data(campo(7)).isValid()
+                         ? QStringLiteral("o registro 0000 é de outro arquivo do SPED (o da EFD Contribuições tem o "
+                                          "período nos campos 6 e 7)")
+                         : QStringLiteral("o registro 0000 não tem o período da EFD ICMS/IPI nos campos 4 e 5");
+            return false;
+        }
+        return true;
+    }
+
+    // Bytes after the 9999 line: blanks, line breaks and Ctrl-Z are one
+    // warning; lines of registers are lines after the end; anything else is
+    // taken for a signature.
+    void Sobra(Bytes bruta)
+    {
+        if (sobraAssinatura || sobraComLinhas)
+            return;
+        Bytes t = bruta;
+        bool branco = true;
+        for (char c : t)
+            if (!(c == ' ' || c == '\r' || c == '\t' || c == '\x1a')) {
+                branco = false;
+                break;
+            }
+        if (branco) {
+            sobraEmBranco = true;
+            return;
+        }
+        if (t.startsWith('|') && t.size() > 5 && t[5] == '|')
+            sobraComLinhas = true;
+        else
+            sobraAssinatura = true;
     }
 
     TResultadoValidacao Termina()
     {
+        if (!recusa.isEmpty() || num == 0) {
+            TResultadoValidacao r;
+            r.falha = num == 0 ? QStringLiteral("O arquivo está vazio: não é um arquivo da EFD ICMS/IPI")
+                               : QStringLiteral("O arquivo não é um arquivo da EFD ICMS/IPI: %1").arg(recusa);
+            return r;
+        }
         v.qtdPorReg.remove(QByteArray());
         if (soLf > 0)
             v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", primeiraSoLf, {}, {}, {}, {},
                      QStringLiteral("%1 linha(s) terminam só com LF; o arquivo exige CR LF no fim de cada linha")
                          .arg(soLf));
-        if (num == 0)
-            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-04", 0, "0000", {}, {}, {},
-                     QStringLiteral("Arquivo vazio: não é um arquivo da EFD ICMS/IPI"));
-        else
-            v.Fim(num, terminouComQuebra);
+        if (sobraComLinhas)
+            v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-04", linha9999, "9999", {}, {}, {},
+                     QStringLiteral("Há linhas depois do registro 9999; ele deve ser a última linha do arquivo"));
+        else if (sobraEmBranco && !sobraAssinatura)
+            v.Ocorre(TOcorrencia::Gravidade::Advertencia, "FS-01", linha9999, "9999", {}, {}, {},
+                     QStringLiteral("Há linhas em branco, espaços ou Ctrl-Z depois do registro 9999; retire-os"));
+        v.Fim(num, terminouComQuebra);
         TResultadoValidacao r = std::move(v.resultado);
         r.lido = true;
         r.versao = QString::fromLatin1(v.codVer);
@@ -327,7 +466,7 @@ TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo)
 {
     Leitor leitor;
     qsizetype inicio = 0;
-    while (inicio < conteudo.size()) {
+    while (inicio < conteudo.size() && !leitor.Parar()) {
         const qsizetype fim = conteudo.indexOf('\n', inicio);
         if (fim < 0) {
             leitor.Linha(Bytes(conteudo).sliced(inicio), false);
@@ -350,7 +489,7 @@ TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
     Leitor leitor;
     QByteArray resto;
     constexpr qint64 kBloco = 1 << 20;
-    for (;;) {
+    while (!leitor.Parar()) {
         QByteArray dados = f.read(kBloco);
         if (dados.isEmpty()) {
             if (f.error() != QFileDevice::NoError) {
@@ -365,15 +504,19 @@ TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
         qsizetype inicio = 0;
         for (;;) {
             const qsizetype fim = dados.indexOf('\n', inicio);
-            if (fim < 0)
+            if (fim < 0 || leitor.Parar())
                 break;
             leitor.Linha(Bytes(dados).sliced(inicio, fim - inicio), true);
             inicio = fim + 1;
         }
         resto = dados.mid(inicio);
+        // A line as long as a whole block is not a line of this layout: the
+        // rest of a binary file is not kept in memory.
+        if (resto.size() > kBloco && leitor.num == 0)
+            break;
     }
-    if (!resto.isEmpty())
-        leitor.Linha(Bytes(resto), false);
+    if (!resto.isEmpty() && !leitor.Parar())
+        leitor.Linha(Bytes(resto.left(kBloco)), false);
     return leitor.Termina();
 }
 

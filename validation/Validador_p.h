@@ -111,9 +111,27 @@ struct Reducao // C405 and its children
     qint64 vlDocC460 = 0, somaC470 = 0;
 };
 
-struct Apuracao // per day of documents: debits and credits for E110
+struct Apuracao // per day of documents: the amounts of E110 that come from them
 {
     qint64 debitos = 0, creditos = 0;
+    qint64 ajDebitos = 0, ajCreditos = 0, deducoes = 0; // document adjustments (C197, C597 …)
+};
+
+// What the validator needs of a register, found once per register and version.
+struct InfoRegistro
+{
+    const Leiaute::Registro *def = nullptr;
+    const QList<Leiaute::Campo> *campos = nullptr; // null: not in the file's version
+    int posSit = 0;                  // COD_SIT
+    // Fields naming a participant, an item or a unit of block 0.
+    QVarLengthArray<QPair<int, char>, 4> referencias; // position, 'P' / 'I' / 'U'
+    // A document whose date places its analytic rows in the assessment.
+    int posData = 0, posDataDoc = 0; // the date used, and DT_DOC when it is empty
+    // An analytic row: its ICMS goes to the debits (and credits) of E110.
+    bool debito = false, credito = false;
+    int posCfop = 0, posIcms = 0;
+    // A document adjustment (C197 …): COD_AJ and VL_ICMS.
+    int posCodAj = 0;
 };
 
 class Validador
@@ -145,9 +163,16 @@ public:
     QByteArray indMovBloco;
     QByteArray blocoAnterior;
     QSet<QByteArray> blocosVistos;
+    char blocoInexistente = 0; // the block of the file's version that the layout lacks
     // The registers open above the current line, each with the layout position
     // of its last child (to check the children's order).
-    QVarLengthArray<QPair<QByteArray, int>, 8> pilha;
+    struct Aberto
+    {
+        QByteArray reg;
+        int ordemFilho = -1;  // layout position of its last child
+        QByteArray ultimoFilho;
+    };
+    QVarLengthArray<Aberto, 8> pilha;
     QHash<QByteArray, QPair<qint64, qint64>> qtd9900; // REG_BLC -> (count, line)
     qint64 linha9990 = 0, valor9990 = -1, linha9999 = 0, valor9999 = -1;
 
@@ -186,17 +211,27 @@ public:
     QDate e100Ini, e100Fim;
     qint64 linhaE110 = 0, recolherMaisDebEsp = -1, somaE116 = 0;
     qint64 e110[16] = {};
-    bool temE111 = false;
+    Apuracao e110Documentos; // what the documents give the E110 being read
     qint64 linhaH005 = 0, vlInv = 0, somaH010 = 0;
     int qtdH010 = 0;
     bool h005Fevereiro = false, h005Motivo06 = false;
     qint64 linha1010 = 0;
     QByteArray indCart;
 
+    // The catalogue's view of each register in the file's version.
+    QHash<QByteArray, InfoRegistro> infoRegistros;
+    const InfoRegistro &Info(const QByteArray &reg);
+    void Referencias(const Linha &l, const InfoRegistro &info);
+    void SomasApuracao(const Linha &l, const InfoRegistro &info);
+    QDate dataApuracao; // of the document the analytic rows are under
+    bool extemporaneo = false;
+    qint64 ajCreditosExtemporaneos = 0, deducoesExtemporaneas = 0, debEspAjustes = 0;
+    qint64 e111[10] = {}; // E111 sums by the fourth character of COD_AJ_APUR (third "0")
+
     // Rule groups.
     void Estrutura(const Linha &l);
-    void Formatos(const Linha &l, const QList<Leiaute::Campo> &campos);
-    void Hierarquia(const Linha &l);
+    void Formatos(const Linha &l, const InfoRegistro &info);
+    void Hierarquia(const Linha &l, const Leiaute::Registro &def);
     void Bloco9(const Linha &l);
     void FimEstrutura(qint64 qtdLinhas);
 

@@ -1,11 +1,12 @@
 // Block C: documents (C100 and children) and fiscal printers (C400 and children).
 #include "TEscritorSped.h"
 
+#include "Leiaute.h"
+
 
 void TEscritorSped::GravaBlocoC()
 {
-    m_c.Qtd_Lin_C = int(Conta("REG_C100") + Conta("REG_C405"));
-    AbreBloco(QStringLiteral("C"), m_c.Qtd_Lin_C);
+    AbreBloco(QStringLiteral("C"));
     m_c.Qtd_Lin_C = 1;
 
     {
@@ -51,24 +52,24 @@ void TEscritorSped::GravaC100(TCursor &c)
     }
     while (campos.size() < 28)
         campos << QString();
-    GravaLinha("C100", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C100, campos);
+    GravaLinha("C100", m_c.Qtd_Lin_C, campos);
 
     const qint64 id = c.ID();
     {
         TCursor c101 = Abre(QStringLiteral("REG_C101"), id);
         while (c101.Proximo())
-            GravaLinha("C101", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C101,
+            GravaLinha("C101", m_c.Qtd_Lin_C,
                        {c101.V("VL_FCP_UF_DEST", 2), c101.V("VL_ICMS_UF_DEST", 2), c101.V("VL_ICMS_UF_REM", 2)});
     }
     {
         TCursor c140 = Abre(QStringLiteral("REG_C140"), id);
         while (c140.Proximo()) {
-            GravaLinha("C140", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C140,
+            GravaLinha("C140", m_c.Qtd_Lin_C,
                        {c140.T("IND_EMIT"), c140.T("IND_TIT"), c140.T("DESC_TIT"), c140.T("NUM_TIT"),
                         c140.T("QTD_PARC"), c140.V("VL_TIT", 2)});
             TCursor c141 = Abre(QStringLiteral("REG_C141"), c140.ID());
             while (c141.Proximo())
-                GravaLinha("C141", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C141,
+                GravaLinha("C141", m_c.Qtd_Lin_C,
                            {c141.T("NUM_PARC"), c141.D("DT_VCTO"), c141.V("VL_PARC", 2)});
         }
     }
@@ -86,23 +87,22 @@ void TEscritorSped::GravaC100(TCursor &c)
                           c170.V("VL_BC_PIS", 2),   c170.V("ALIQ_PIS_PERC", 2), c170.V("QUANT_BC_PIS", 3),
                           c170.V("ALIQ_PIS_REAIS", 4), c170.V("VL_PIS", 2),    c170.T("CST_COFINS"),
                           c170.V("VL_BC_COFINS", 2), c170.V("ALIQ_COFINS_PERC", 2), c170.V("QUANT_BC_COFINS", 3),
-                          c170.V("ALIQ_COFINS_REAIS", 4), c170.V("VL_COFINS", 2), c170.T("COD_CTA")};
-            if (versao >= 13)
-                f << QStringLiteral("0,00");
-            GravaLinha("C170", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C170, f);
+                          c170.V("ALIQ_COFINS_REAIS", 4), c170.V("VL_COFINS", 2), c170.T("COD_CTA"),
+                          QStringLiteral("0,00")};
+            GravaLinha("C170", m_c.Qtd_Lin_C, f);
 
             const qint64 idItem = c170.ID();
             {
                 TCursor c173 = Abre(QStringLiteral("REG_C173"), idItem);
                 while (c173.Proximo())
-                    GravaLinha("C173", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C173,
+                    GravaLinha("C173", m_c.Qtd_Lin_C,
                                {c173.T("LOTE_MED"), c173.V("QTD_ITEM", 3), c173.D("DT_FAB"), c173.D("DT_VAL"),
                                 c173.T("IND_MED"), c173.T("TP_PROD"), c173.V("VL_TAB_MAX", 2)});
             }
-            if (versao > 13) {
+            if (Leiaute::Existe("C180", versao)) {
                 TCursor c180 = Abre(QStringLiteral("REG_C180"), idItem);
                 while (c180.Proximo())
-                    GravaLinha("C180", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C180,
+                    GravaLinha("C180", m_c.Qtd_Lin_C,
                                {c180.T("COD_RESP_RET"), c180.NT("QUANT_CONV"), c180.T("UNID"),
                                 c180.NT("VL_UNIT_CONV"), c180.NT("VL_UNIT_ICMS_OP_CONV"),
                                 c180.NT("VL_UNIT_BC_ICMS_ST_CONV"), c180.NT("VL_UNIT_ICMS_ST_CONV"),
@@ -110,10 +110,10 @@ void TEscritorSped::GravaC100(TCursor &c)
             }
         }
     }
-    if (versao > 13) {
+    if (Leiaute::Existe("C185", versao)) {
         TCursor c185 = Abre(QStringLiteral("REG_C185"), id);
         while (c185.Proximo())
-            GravaLinha("C185", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C185,
+            GravaLinha("C185", m_c.Qtd_Lin_C,
                        {c185.T("NUM_ITEM"), c185.T("COD_ITEM"), c185.T("CST_ICMS"), c185.T("CFOP"),
                         c185.T("COD_MOT_REST_COMPL"), c185.NT("QUANT_CONV"), c185.T("UNID"),
                         c185.NT("VL_UNIT_CONV"), c185.NT("VL_UNIT_ICMS_NA_OPERACAO_CONV"),
@@ -126,7 +126,7 @@ void TEscritorSped::GravaC100(TCursor &c)
         TCursor c190 = Abre(QStringLiteral("REG_C190"), id);
         while (c190.Proximo()) {
             const bool semAliquota = c190.N("ALIQ_ICMS") <= 0;
-            GravaLinha("C190", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C190,
+            GravaLinha("C190", m_c.Qtd_Lin_C,
                        {c190.T("CST_ICMS").rightJustified(3, u'0'), c190.T("CFOP"), c190.V("ALIQ_ICMS", 2),
                         c190.V("VL_OPR", 2), semAliquota ? QStringLiteral("0,00") : c190.V("VL_BC_ICMS", 2),
                         c190.V("VL_ICMS", 2), c190.V("VL_BC_ICMS_ST", 2), c190.V("VL_ICMS_ST", 2),
@@ -138,25 +138,25 @@ void TEscritorSped::GravaC100(TCursor &c)
 void TEscritorSped::GravaC400(TCursor &c400)
 {
     const QChar perfil = m_ctx.Perfil;
-    GravaLinha("C400", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C400,
+    GravaLinha("C400", m_c.Qtd_Lin_C,
                {c400.T("COD_MOD"), c400.T("ECF_MOD"), c400.T("ECF_FAB"), c400.T("ECF_CX")});
 
     TCursor c405 = Abre(QStringLiteral("REG_C405"), c400.ID());
     while (c405.Proximo()) {
-        GravaLinha("C405", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C405,
+        GravaLinha("C405", m_c.Qtd_Lin_C,
                    {c405.D("DT_DOC"), c405.T("CRO"), c405.T("CRZ"), c405.T("NUM_COO_FIN"), c405.V("GT_FIN", 2),
                     c405.V("VL_BRT", 2)});
         const qint64 id405 = c405.ID();
         {
             TCursor c420 = Abre(QStringLiteral("REG_C420"), id405);
             while (c420.Proximo()) {
-                GravaLinha("C420", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C420,
+                GravaLinha("C420", m_c.Qtd_Lin_C,
                            {c420.T("COD_TOT_PAR"), c420.V("VLR_ACUM_TOT", 2), c420.T("NR_TOT"),
                             c420.T("DESCR_NR_TOT")});
                 if (perfil == u'B') {
                     TCursor c425 = Abre(QStringLiteral("REG_C425"), c420.ID());
                     while (c425.Proximo())
-                        GravaLinha("C425", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C425,
+                        GravaLinha("C425", m_c.Qtd_Lin_C,
                                    {c425.T("COD_ITEM"), c425.V("QTD", 3), c425.T("UNID"), c425.V("VL_ITEM", 2),
                                     c425.V("VL_PIS", 2), c425.V("VL_COFINS", 2)});
                 }
@@ -169,16 +169,16 @@ void TEscritorSped::GravaC400(TCursor &c400)
                     QStringList f{c460.T("COD_MOD"), c460.T("COD_SIT"), c460.T("NUM_DOC")};
                     for (int i = 0; i < 6; ++i)
                         f << QString();
-                    GravaLinha("C460", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C460, f);
+                    GravaLinha("C460", m_c.Qtd_Lin_C, f);
                     continue;
                 }
-                GravaLinha("C460", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C460,
+                GravaLinha("C460", m_c.Qtd_Lin_C,
                            {c460.T("COD_MOD"), c460.T("COD_SIT"), c460.T("NUM_DOC"), c460.D("DT_DOC"),
                             c460.V("VL_DOC", 2), c460.V("VL_PIS", 2), c460.V("VL_COFINS", 2), c460.T("CPF_CNPJ"),
                             c460.T("NOME_ADQ")});
                 TCursor c470 = Abre(QStringLiteral("REG_C470"), c460.ID());
                 while (c470.Proximo())
-                    GravaLinha("C470", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C470,
+                    GravaLinha("C470", m_c.Qtd_Lin_C,
                                {c470.T("COD_ITEM"), c470.V("QTD", 3), c470.V("QTD_CANC", 3), c470.T("UNID"),
                                 c470.V("VL_ITEM", 2), c470.T("CST_ICMS"), c470.T("CFOP"), c470.V("ALIQ_ICMS", 2),
                                 c470.V("VL_PIS", 2), c470.V("VL_COFINS", 2)});
@@ -187,7 +187,7 @@ void TEscritorSped::GravaC400(TCursor &c400)
         {
             TCursor c490 = Abre(QStringLiteral("REG_C490"), id405);
             while (c490.Proximo())
-                GravaLinha("C490", m_c.Qtd_Lin_C, m_c.Qtd_Lin_C490,
+                GravaLinha("C490", m_c.Qtd_Lin_C,
                            {c490.T("CST_ICMS"), c490.T("CFOP"), c490.V("ALIQ_ICMS", 2), c490.V("VL_OPR", 2),
                             c490.V("VL_BC_ICMS", 2), c490.V("VL_ICMS", 2), c490.T("COD_OBS")});
         }

@@ -1,11 +1,14 @@
 #include "TEscritorSped.h"
 
 #include "ErroSped.h"
+#include "Leiaute.h"
 #include "TArquivoSped.h"
 #include "TStr.h"
 #include "TdtmSPED.h"
 
 #include <QSqlRecord>
+
+#include <algorithm>
 
 TEscritorSped::TEscritorSped(TContextoEscrita contexto, TdtmSPED &dtmSPED, TArquivoSped &arquivo)
     : m_ctx(std::move(contexto)), m_dtm(dtmSPED), m_arquivo(arquivo)
@@ -122,38 +125,83 @@ QString TEscritorSped::Campo(const QString &valor)
     return r;
 }
 
-void TEscritorSped::GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, const QStringList &campos)
+const QList<int> &TEscritorSped::Mapa(const char *reg)
 {
+    auto it = m_mapas.constFind(QByteArray::fromRawData(reg, qstrlen(reg)));
+    if (it != m_mapas.constEnd())
+        return *it;
+    const int versao = VersaoLeiaute();
+    const QList<QByteArray> *nomes = CamposEscritos(reg);
+    const QList<Leiaute::Campo> *campos = Leiaute::Campos(reg, versao);
+    if (!nomes || !campos)
+        throw ESpedErro(QStringLiteral("O registro %1 não existe no leiaute %2").arg(QLatin1String(reg), m_codVer));
+    QList<int> mapa;
+    for (int i = 1; i < campos->size(); ++i)
+        mapa.append(int(nomes->indexOf(campos->at(i).nome)));
+    return *m_mapas.insert(QByteArray(reg), mapa);
+}
+
+void TEscritorSped::GravaLinha(const char *reg, int &qtdBloco, const QStringList &valores)
+{
+    const QList<int> &mapa = Mapa(reg);
     ++qtdBloco;
-    ++qtdReg;
+    ++m_c.Registro(reg);
     if (m_ctx.Progresso)
         m_ctx.Progresso(QLatin1String(reg));
     QString linha;
-    linha.reserve(64 + campos.size() * 12);
+    linha.reserve(64 + valores.size() * 12);
     linha += u'|';
     linha += QLatin1String(reg);
     linha += u'|';
-    for (const QString &c : campos) {
-        linha += Campo(c);
+    for (const int i : mapa) {
+        if (i >= 0 && i < valores.size())
+            linha += Campo(valores.at(i));
         linha += u'|';
     }
     m_arquivo.GravaLinha(linha);
 }
 
-void TEscritorSped::GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, std::initializer_list<QString> campos)
+void TEscritorSped::GravaLinha(const char *reg, int &qtdBloco, std::initializer_list<QString> valores)
 {
-    GravaLinha(reg, qtdBloco, qtdReg, QStringList(campos));
+    GravaLinha(reg, qtdBloco, QStringList(valores));
 }
 
 // ---------------------------------------------------------------- framing
 
-void TEscritorSped::AbreBloco(const QString &aBloco, int aQtd)
+qint64 TEscritorSped::LinhasAEscrever(const QByteArray &reg)
 {
-    m_arquivo.GravaLinha(u'|' + aBloco + QStringLiteral("001|") + (aQtd > 0 ? u'0' : u'1') + u'|');
+    if (reg == "9900")
+        return 1; // block 9 always lists the file's registers
+    if (!CamposEscritos(reg))
+        return 0; // a register this writer never writes
+    const int versao = VersaoLeiaute();
+    if (reg == "C400")
+        return Conta("REG_C405"); // a printer is written with its reductions only
+    if (reg == "1600")
+        return m_ctx.Cb1600 && versao <= 15
+                   ? m_dtm.ContaLinhas(QStringLiteral("SELECT COUNT(ID) FROM REG_1600\n") + k1600Escritos)
+                   : 0;
+    if (reg == "1601")
+        return m_dtm.ContaLinhas(QStringLiteral("SELECT COUNT(ID) FROM REG_1601\n") + k1601Escritos);
+    return Conta(("REG_" + reg).constData());
+}
+
+void TEscritorSped::AbreBloco(const QString &aBloco)
+{
+    const QByteArray bloco = aBloco.toLatin1();
+    bool temDados = false;
+    for (const Leiaute::Registro *r : Leiaute::Registros(VersaoLeiaute()))
+        if (r->nivel == 2 && r->codigo.startsWith(bloco) && LinhasAEscrever(r->codigo) > 0) {
+            temDados = true;
+            break;
+        }
+    ++m_c.Registro(bloco + "001");
+    m_arquivo.GravaLinha(u'|' + aBloco + QStringLiteral("001|") + (temDados ? u'0' : u'1') + u'|');
 }
 
 void TEscritorSped::FechaBloco(const QString &aBloco, int aQtd)
 {
+    ++m_c.Registro(aBloco.toLatin1() + "990");
     m_arquivo.GravaLinha(u'|' + aBloco + QStringLiteral("990|") + QString::number(aQtd) + u'|');
 }
 
@@ -172,8 +220,10 @@ void TEscritorSped::GravaReg9900(const QString &aReg, int aQtd)
 
 void TEscritorSped::GravaBlocoVazio(const QString &bloco, int &qtdBloco)
 {
-    qtdBloco = 0;
-    AbreBloco(bloco, 0);
+    // Blocks B (2019), G (2011) and K (2016) exist from their version on.
+    if (!Leiaute::Blocos(VersaoLeiaute()).contains(bloco.toLatin1()))
+        return;
+    AbreBloco(bloco);
     qtdBloco = 2;
     FechaBloco(bloco, qtdBloco);
 }
@@ -195,30 +245,20 @@ void TEscritorSped::Escreve()
 void TEscritorSped::GravaBloco9()
 {
     m_c.Qtd_Lin_9 = 1;
-    AbreBloco(QStringLiteral("9"), 1);
+    AbreBloco(QStringLiteral("9"));
     m_c.Qtd_Lin_9999 = 0;
 
-    const int versao = VersaoLeiaute();
-    struct Entrada
-    {
-        const char *reg;
-        int qtd; // the fixed count, or -1 for the register's counter
-    };
-    const Entrada lista[] = {
-        {"0000", 1}, {"0001", 1}, {"0005", 1}, {"0015", -1}, {"0100", -1}, {"0150", -1}, {"0190", -1},
-        {"0200", -1}, {"0400", -1}, {"0990", 1}, {"1001", 1}, {"1010", -1}, {"1600", -1}, {"1601", -1},
-        {"1990", 1}, {"9001", 1}, {"9990", 1}, {"9999", 1}, {"B001", versao > 12 ? 1 : 0},
-        {"B990", versao > 12 ? 1 : 0}, {"C001", 1}, {"C100", -1}, {"C101", -1}, {"C140", -1},
-        {"C141", -1}, {"C170", -1}, {"C173", -1}, {"C180", versao > 13 ? -1 : 0},
-        {"C185", versao > 13 ? -1 : 0}, {"C190", -1}, {"C400", -1}, {"C405", -1}, {"C420", -1},
-        {"C425", -1}, {"C460", -1}, {"C470", -1}, {"C490", -1}, {"C990", 1}, {"D001", 1}, {"D990", 1},
-        {"E001", 1}, {"E100", -1}, {"E110", -1}, {"E116", -1}, {"E990", 1}, {"G001", 1}, {"G990", 1},
-        {"H001", 1}, {"H005", -1}, {"H010", -1}, {"H990", 1}, {"K001", 1}, {"K990", 1},
-    };
-    for (const Entrada &e : lista) {
-        const QString reg = QLatin1String(e.reg);
-        GravaReg9900(reg, e.qtd >= 0 ? e.qtd : *m_c.Contador(reg));
-    }
+    // One 9900 line per register of the file, by code (digits before
+    // letters), 9900 itself last; 9990 and 9999 are still to come.
+    m_c.Registro("9990") = 1;
+    m_c.Registro("9999") = 1;
+    QList<QByteArray> regs;
+    for (const Leiaute::Registro *r : Leiaute::Registros(VersaoLeiaute()))
+        if (r->codigo != "9900" && m_c.Registro(r->codigo) > 0)
+            regs.append(r->codigo);
+    std::sort(regs.begin(), regs.end());
+    for (const QByteArray &reg : std::as_const(regs))
+        GravaReg9900(QString::fromLatin1(reg), m_c.Registro(reg));
     GravaReg9900(QStringLiteral("9900"), m_c.Qtd_Lin_9);
 
     ++m_c.Qtd_Lin_9;

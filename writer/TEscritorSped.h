@@ -25,8 +25,9 @@ public:
 
     void Escreve(); // every block, 0 to 9
 
-    // Block framing and block 9.
-    void AbreBloco(const QString &aBloco, int aQtd);
+    // Block framing and block 9. A block has data (IND_MOV 0) when a register
+    // of the block in the catalogue will have lines.
+    void AbreBloco(const QString &aBloco);
     void FechaBloco(const QString &aBloco, int aQtd);
     void GravaReg9900(const QString &aReg, int aQtd);
     void ZeraContadores() { m_c.Zera(); }
@@ -50,6 +51,12 @@ public:
     // The layout version of the staged 0000 row, once block 0 is written;
     // raises "Versão do LEIAUTE invalida" when it is not a number.
     int VersaoLeiaute() const;
+
+    // The fields the writer gives a register, by their names in the layout's
+    // catalogue, in the order of the values it passes; null for a register it
+    // does not write.
+    static const QList<QByteArray> *CamposEscritos(QByteArrayView reg);
+    static QList<QByteArray> RegistrosEscritos();
 
     // A field value as it may stand between two bars: a "|" would shift the
     // fields and a line break would split the line, so they are replaced.
@@ -82,8 +89,16 @@ private:
     QHash<QString, bool> m_temLinhas;
     qint64 Conta(const char *tabela);
 
-    void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, std::initializer_list<QString> campos);
-    void GravaLinha(const char *reg, int &qtdBloco, int &qtdReg, const QStringList &campos);
+    // One line of a register: the values follow CamposEscritos(reg); the
+    // line has the fields of the catalogue for the file's version, in its order.
+    void GravaLinha(const char *reg, int &qtdBloco, std::initializer_list<QString> valores);
+    void GravaLinha(const char *reg, int &qtdBloco, const QStringList &valores);
+    // For each field of the register in the file's version, the position of
+    // its value in the writer's list (-1: written empty).
+    const QList<int> &Mapa(const char *reg);
+    QHash<QByteArray, QList<int>> m_mapas;
+    // The lines a register of the catalogue will have in this file.
+    qint64 LinhasAEscrever(const QByteArray &reg);
     void GravaBlocoVazio(const QString &bloco, int &qtdBloco);
 
     // The participants, items and units named by the lines the file will

@@ -42,11 +42,11 @@ inline QStringList CorpoSpedValido()
 }
 
 // The whole file: each block framed with its opener and closer, then block 9.
-inline QByteArray MontaArquivoSped(const QStringList &corpo)
+// `blocos` are the blocks of the layout version (B from 2019, K from 2016).
+inline QByteArray MontaArquivoSped(const QStringList &corpo, const QString &blocos = QStringLiteral("0BCDEGHK1"))
 {
     QStringList linhas;
     QMap<QString, int> porReg;
-    const QString blocos = QStringLiteral("0BCDEGHK1");
     for (const QChar b : blocos) {
         QStringList doBloco;
         for (const QString &l : corpo)

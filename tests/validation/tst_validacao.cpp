@@ -1,6 +1,7 @@
 #include "ArquivoSped.h"
 #include "TValidadorSped.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,12 @@ private slots:
     void somaDocumentoPorVersao_data();
     void somaDocumentoPorVersao();
     void ordemEResumo();
+    void arquivoDeOutroPeriodo_data();
+    void arquivoDeOutroPeriodo();
+    void entradaDoArquivo_data();
+    void entradaDoArquivo();
+    void outrosArquivosRecusados_data();
+    void outrosArquivosRecusados();
     void arquivoIlegivel();
     void arquivoGrandeEmBlocos();
 };
@@ -28,7 +35,10 @@ private slots:
 namespace {
 
 QStringList Corpo() { return CorpoSpedValido(); }
-QByteArray Monta(const QStringList &corpo) { return MontaArquivoSped(corpo); }
+QByteArray Monta(const QStringList &corpo, const QString &blocos = QStringLiteral("0BCDEGHK1"))
+{
+    return MontaArquivoSped(corpo, blocos);
+}
 
 QString Lista(const TResultadoValidacao &r)
 {
@@ -137,8 +147,12 @@ void TstValidacao::faltas_data()
                                                         << "DOC-14" << "DT_E_S" << true << "";
     QTest::newRow("entry CFOP on an item of an entry")
         << "|000|1102||100,00|" << "|000|5102||100,00|" << "DOC-19" << "CFOP" << true << "";
-    QTest::newRow("rate zero with CST 00") << "|1102||100,00|18,00|18,00|" << "|1102||100,00|0,00|18,00|"
-                                           << "DOC-19" << "ALIQ_ICMS" << true << "";
+    // An item of the sale (the rate is checked on exits only).
+    QTest::newRow("rate zero with CST 00 on an exit")
+        << "|C190|000|5102|18,00|200,00|"
+        << "|C170|1|1||1,00000|UN|200,00|0,00|0|000|5102||200,00|0,00|36,00|0,00|0,00|0,00|0|||0,00|0,00|0,00||0,00|0,00|"
+           "0,000|0,0000|0,00||0,00|0,00|0,000|0,0000|0,00||0,00|\n|C190|000|5102|18,00|200,00|"
+        << "DOC-19" << "ALIQ_ICMS" << true << "";
 
     // Document sums.
     QTest::newRow("C100 ICMS one cent off") << "|100,00|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
@@ -154,8 +168,12 @@ void TstValidacao::faltas_data()
     QTest::newRow("C190 base against items") << "|C190|000|1102|18,00|100,00|100,00|"
                                              << "|C190|000|1102|18,00|100,00|90,00|" << "SUM-05" << "VL_BC_ICMS"
                                              << true << "100,00";
-    QTest::newRow("goods below the items") << "|0,00|0,00|100,00|9|" << "|0,00|0,00|99,00|9|" << "SUM-06" << "VL_MERC"
-                                           << true << "100,00";
+    // Checked on documents other than NF-e.
+    QTest::newRow("goods below the items")
+        << "|C100|0|1|F1|55|00|001|123|35240111444777000161550010000001231123456780|10012024|11012024|100,00|0|0,00|0,00|"
+           "100,00|9|"
+        << "|C100|0|1|F1|01|00|001|123||10012024|11012024|100,00|0|0,00|0,00|99,00|9|" << "SUM-06" << "VL_MERC"
+        << true << "100,00";
     QTest::newRow("exit CFOP on a C190 of an entry") << "|C190|000|1102|" << "|C190|000|5102|" << "SUM-08" << "CFOP"
                                                      << true << "";
 
@@ -255,8 +273,20 @@ void TstValidacao::faltas_data()
                                                    << "|1010|N|N|N|N|N|N|S|N|N|N|N|N|N|\n|1601|F9||10,00|0,00|0,00|"
                                                    << "PUI-13" << "COD_PART_IP" << true << "";
     QTest::newRow("1600 in 2024") << "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|"
-                                  << "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|\n|1600|F1|10,00|0,00|" << "B1-06" << "" << true
+                                  << "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|\n|1600|F1|10,00|0,00|" << "FS-04" << "" << true
                                   << "";
+    QTest::newRow("register the layout does not have") << "|0190|UN|UNIDADE|" << "|0190|UN|UNIDADE|\n|0151|X|"
+                                                       << "FS-04" << "" << true << "";
+    QTest::newRow("0200 with the field count of 2016") << "|12345678||||18,00||" << "|12345678||||18,00|" << "FS-01"
+                                                       << "" << true << "13";
+    QTest::newRow("E111 adjustment missing from E110")
+        << "|E116|000|36,00|" << "|E111|SP000099|AJUSTE|10,00|\n|E116|000|36,00|" << "E-05" << "VL_TOT_AJ_DEBITOS"
+        << true << "10,00";
+    QTest::newRow("D190 credit missing from E110")
+        << "|E100|"
+        << "|D100|0|1|F1|57|00|1||456|35240111444777000161570010000004561000004560|10012024|11012024|0||50,00|0,00|1|"
+           "50,00|50,00|6,00|0,00|||3550308|3550308|\n|D190|000|1352|12,00|50,00|50,00|6,00|0,00||\n|E100|"
+        << "E-04" << "VL_TOT_CREDITOS" << true << "24,00";
     QTest::newRow("GIAF outside PE") << "|N|N|N|N|N|N|N|N|N|N|N|N|N|" << "|N|N|N|N|N|N|N|N|N|S|N|N|N|" << "B1-02"
                                      << "IND_GIAF1" << true << "N";
 }
@@ -311,6 +341,35 @@ void TstValidacao::variacoesAceitas_data()
                        "|36,00|0,00|36,00|0,00|0,00|", "|35,99|0,00|35,99|0,00|0,00|", "|E116|000|36,00|",
                        "|E116|000|35,99|"};
     // 100,00 carried in against 36,00 due: nothing to pay, 64,00 carried on.
+    // Adjustments of the assessment (E111) make up their E110 fields.
+    QTest::newRow("E111 adjustment in E110")
+        << QStringList{"|E110|54,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|",
+                       "|E110|54,00|0,00|10,00|0,00|18,00|0,00|0,00|0,00|0,00|46,00|0,00|46,00|0,00|0,00|\n"
+                       "|E111|SP000099|AJUSTE|10,00|",
+                       "|E116|000|36,00|", "|E116|000|46,00|"};
+    // A transport document of block D: its D190 credit counts in E110, and
+    // its participant, named only there, is used.
+    QTest::newRow("D100 and D190 in the assessment")
+        << QStringList{"|0190|UN|UNIDADE|",
+                       "|0150|T1|TRANSPORTADORA|01058|11444777000161|||3550308||RUA D|4||BAIRRO|\n|0190|UN|UNIDADE|",
+                       "|E100|",
+                       "|D100|0|1|T1|57|00|1||456|35240111444777000161570010000004561000004560|10012024|11012024|0||"
+                       "50,00|0,00|1|50,00|50,00|6,00|0,00|||3550308|3550308|\n"
+                       "|D190|000|1352|12,00|50,00|50,00|6,00|0,00||\n|E100|",
+                       "|E110|54,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|",
+                       "|E110|54,00|0,00|0,00|0,00|24,00|0,00|0,00|0,00|0,00|30,00|0,00|30,00|0,00|0,00|",
+                       "|E116|000|36,00|", "|E116|000|30,00|"};
+    // Units compare as the official validator does: without regard to case.
+    QTest::newRow("unit in lower case") << QStringList{"|C170|1|1||1,00000|UN|", "|C170|1|1||1,00000|un|"};
+    // The rate rule is for exits: an entry may carry no ICMS rate.
+    QTest::newRow("entry item without rate")
+        << QStringList{"|1102||100,00|18,00|18,00|", "|1102||100,00|0,00|18,00|", "|C190|000|1102|18,00|",
+                       "|C190|000|1102|0,00|"};
+    QTest::newRow("special regime without payment and freight indicators")
+        << QStringList{"|C100|0|1|F1|55|00|001|123|", "|C100|0|1|F1|55|08|001|123|", "|100,00|0|0,00|0,00|100,00|9|",
+                       "|100,00||0,00|0,00|100,00||"};
+    QTest::newRow("NF-e goods total below its items")
+        << QStringList{"|0,00|0,00|100,00|9|", "|0,00|0,00|99,00|9|"};
     QTest::newRow("credit balance carried on")
         << QStringList{"|0,00|36,00|0,00|36,00|0,00|0,00|", "|100,00|0,00|0,00|0,00|64,00|0,00|",
                        "|E116|000|36,00|09022024|046-2|||||012024|", ""};
@@ -428,12 +487,12 @@ void TstValidacao::ordemEResumo()
     QString texto = Corpo().join(u'\n');
     texto.replace("|7891234567895|", "|7891234567894|");          // warning, line 8
     texto.replace("|E116|000|36,00|", "|E116|000|30,00|");        // error in block E
-    texto.replace("|0,00|0,00|100,00|9|", "|0,00|0,00|99,00|9|"); // error in block C
+    texto.replace("|100,00|0|0,00|0,00|100,00|9|", "|100,00|0|1,00|0,00|100,00|9|"); // error in block C
     const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(texto.split(u'\n')));
     QCOMPARE(r.qtdErros, 2);
     QCOMPARE(r.qtdAdvertencias, 1);
     QCOMPARE(r.ocorrencias.size(), 3);
-    QCOMPARE(r.ocorrencias.at(0).regra, QStringLiteral("SUM-06"));
+    QCOMPARE(r.ocorrencias.at(0).regra, QStringLiteral("SUM-07"));
     QCOMPARE(r.ocorrencias.at(1).regra, QStringLiteral("E-08"));
     QCOMPARE(r.ocorrencias.at(2).regra, QStringLiteral("PUI-12"));
     QVERIFY(r.ocorrencias.at(0).linha < r.ocorrencias.at(1).linha);
@@ -443,6 +502,164 @@ void TstValidacao::ordemEResumo()
     QCOMPARE(r.Resumo(), QString::fromUtf8("Validação: 2 erros, 1 advertências"));
 }
 
+
+namespace {
+
+// The check digit of an access key.
+QString ComDigito(const QString &chave43)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
+        soma += (chave43.at(i).unicode() - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return chave43 + QString::number(r < 2 ? 0 : 11 - r);
+}
+
+// The valid month moved to July 2012 (layout 006): no block B or K, 0200
+// without CEST, C170 without VL_ABAT_NT, 1010 with nine indicators.
+QString Corpo2012()
+{
+    QStringList corpo = CorpoSpedValido();
+    for (QString &l : corpo) {
+        l.replace(QRegularExpression("(\\d\\d)012024"), "\\1072012");
+        l.replace("|09022024|", "|09082012|");
+        l.replace("|012024|", "|072012|");
+        l.replace("|0000|018|", "|0000|006|");
+        if (l.startsWith("|0200|"))
+            l.chop(1); // CEST
+        if (l.startsWith("|C170|"))
+            l.chop(5); // VL_ABAT_NT
+        if (l.startsWith("|1010|"))
+            l = "|1010|N|N|N|N|N|N|N|N|N|";
+        if (l.startsWith("|C100|")) {
+            const QRegularExpressionMatch m = QRegularExpression("\\|(\\d{44})\\|").match(l);
+            const QString chave = m.captured(1);
+            l.replace(chave, ComDigito(chave.left(2) + "1207" + chave.mid(6, 37)));
+        }
+    }
+    return corpo.join(u'\n');
+}
+
+} // namespace
+
+void TstValidacao::arquivoDeOutroPeriodo_data()
+{
+    // A file is judged by the layout and rules of its own period.
+    QTest::addColumn<QStringList>("trocas");
+    QTest::addColumn<QString>("blocos");
+    QTest::addColumn<QString>("regra");
+    QTest::newRow("2012 as it was") << QStringList{} << "0CDEGH1" << "";
+    // The service code had four digits before 2015.
+    QTest::newRow("2012 service code of four digits") << QStringList{"|12345678||||18,00|", "|12345678|||1401|18,00|"}
+                                                      << "0CDEGH1" << "";
+    QTest::newRow("2012 with block B") << QStringList{} << "0BCDEGH1" << "FS-04";
+    QTest::newRow("2012 with the 0200 of 2017") << QStringList{"|12345678||||18,00|", "|12345678||||18,00||"}
+                                                << "0CDEGH1" << "FS-01";
+}
+
+void TstValidacao::arquivoDeOutroPeriodo()
+{
+    QFETCH(QStringList, trocas);
+    QFETCH(QString, blocos);
+    QFETCH(QString, regra);
+    QString texto = Corpo2012();
+    for (qsizetype i = 0; i + 1 < trocas.size(); i += 2) {
+        QVERIFY2(texto.contains(trocas.at(i)), qPrintable(trocas.at(i)));
+        texto.replace(trocas.at(i), trocas.at(i + 1));
+    }
+    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(texto.split(u'\n'), blocos));
+    QVERIFY(r.lido);
+    QCOMPARE(r.versao, QStringLiteral("006"));
+    if (regra.isEmpty()) {
+        QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
+    } else {
+        QVERIFY2(Acha(r, regra, QString()), qPrintable(Lista(r)));
+        QVERIFY2(r.qtdErros == 1, qPrintable(Lista(r)));
+    }
+}
+
+void TstValidacao::entradaDoArquivo_data()
+{
+    // What surrounds the lines: the bytes added at the start or the end of
+    // the valid month, and what it gives.
+    QTest::addColumn<QByteArray>("antes");
+    QTest::addColumn<QByteArray>("depois");
+    QTest::addColumn<int>("erros");
+    QTest::addColumn<int>("advertencias");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("signature after 9999")
+        << QByteArray() << QByteArray("SBRCAAEPDR\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 32) << 0 << 0 << "";
+    QTest::newRow("blank line at the end") << QByteArray() << QByteArray("\r\n") << 0 << 1 << "depois do registro 9999";
+    QTest::newRow("Ctrl-Z at the end") << QByteArray() << QByteArray("\x1a") << 0 << 1 << "Ctrl-Z";
+    QTest::newRow("spaces and blank lines at the end") << QByteArray() << QByteArray("   \r\n\r\n  ") << 0 << 1 << "";
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") << QByteArray() << 1 << 0 << "BOM";
+    QTest::newRow("lines after 9999") << QByteArray() << QByteArray("|9900|C100|2|\r\n") << 1 << 0
+                                      << "depois do registro 9999";
+}
+
+void TstValidacao::entradaDoArquivo()
+{
+    QFETCH(QByteArray, antes);
+    QFETCH(QByteArray, depois);
+    QFETCH(int, erros);
+    QFETCH(int, advertencias);
+    QFETCH(QString, texto);
+    const QByteArray arquivo = antes + Monta(Corpo()) + depois;
+    for (const bool emArquivo : {false, true}) {
+        TResultadoValidacao r;
+        if (emArquivo) {
+            QTemporaryDir dir;
+            QFile f(dir.filePath("SPED.TXT"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(arquivo);
+            f.close();
+            r = TValidadorSped::ValidaArquivo(f.fileName());
+        } else {
+            r = TValidadorSped::ValidaConteudo(arquivo);
+        }
+        QVERIFY(r.lido);
+        QCOMPARE(r.qtdLinhas, qint64(Monta(Corpo()).count('\n')));
+        QVERIFY2(r.qtdErros == erros && r.qtdAdvertencias == advertencias, qPrintable(Lista(r)));
+        if (!texto.isEmpty())
+            QVERIFY2(Lista(r).contains(texto), qPrintable(Lista(r)));
+    }
+}
+
+void TstValidacao::outrosArquivosRecusados_data()
+{
+    QTest::addColumn<QByteArray>("conteudo");
+    QTest::addColumn<QString>("motivo");
+    QFile contribuicoes(QString::fromUtf8(SPED_TERCEIROS_DIR) + QStringLiteral("/contribuicoes.txt"));
+    QVERIFY(contribuicoes.open(QIODevice::ReadOnly));
+    QTest::newRow("EFD Contribuições") << contribuicoes.readAll() << "EFD Contribuições";
+    QTest::newRow("PDF") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n") << "PDF";
+    QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xed\x9d", 12) << "gzip";
+    QTest::newRow("ECD") << QByteArray("|0000|LECD|01012024|31122024|EMPRESA|11222333000181|SP|||3550308||0|0|0|0|0|\r\n")
+                         << "ECD";
+    QTest::newRow("text") << QByteArray("Relatório de vendas\r\nLoja 1;100,00\r\n") << "0000";
+    QTest::newRow("empty") << QByteArray() << "vazio";
+}
+
+void TstValidacao::outrosArquivosRecusados()
+{
+    QFETCH(QByteArray, conteudo);
+    QFETCH(QString, motivo);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("arquivo.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+    f.close();
+    for (const TResultadoValidacao &r :
+         {TValidadorSped::ValidaConteudo(conteudo), TValidadorSped::ValidaArquivo(f.fileName())}) {
+        QVERIFY(!r.lido);
+        QVERIFY2(r.falha.contains(QStringLiteral("não é um arquivo da EFD ICMS/IPI")), qPrintable(r.falha));
+        QVERIFY2(r.falha.contains(motivo), qPrintable(r.falha));
+        QVERIFY(r.ocorrencias.isEmpty());
+    }
+}
+
 void TstValidacao::arquivoIlegivel()
 {
     QTemporaryDir dir;
@@ -450,11 +667,6 @@ void TstValidacao::arquivoIlegivel()
     QVERIFY(!r.lido);
     QVERIFY(r.falha.contains("nao-existe.txt"));
 
-    // An empty file reads, and is one error.
-    const TResultadoValidacao vazio = TValidadorSped::ValidaConteudo(QByteArray());
-    QVERIFY(vazio.lido);
-    QCOMPARE(vazio.qtdErros, 1);
-    QCOMPARE(vazio.ocorrencias.first().regra, QStringLiteral("FS-04"));
 }
 
 void TstValidacao::arquivoGrandeEmBlocos()

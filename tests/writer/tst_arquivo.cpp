@@ -2,6 +2,7 @@
 #include "Arquivos.h"
 #include "Bloco9.h"
 #include "ErroSped.h"
+#include "Leiaute.h"
 #include "SistemaComFalha.h"
 #include "TArquivoSped.h"
 #include "TEscritorSped.h"
@@ -33,6 +34,7 @@ private slots:
     void sincronizaAntesDeSubstituir();
     void sincronizacaoRecusadaPeloSistema();
     void contadores();
+    void registrosDoEscritorNoCatalogo();
 
 private:
     // Writes the staging of dtm with layout version `versao` into `pasta`.
@@ -360,17 +362,47 @@ void TstArquivo::sincronizacaoRecusadaPeloSistema()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"SPED.TXT"});
 }
 
+void TstArquivo::registrosDoEscritorNoCatalogo()
+{
+    // Every register the writer writes is in the layout's catalogue, every
+    // value it gives names a field of the register, and for every version it
+    // writes (from 2013 on) it gives a value for every field of the register.
+    const QList<QByteArray> regs = TEscritorSped::RegistrosEscritos();
+    QVERIFY(regs.size() > 30);
+    for (const QByteArray &reg : regs) {
+        const Leiaute::Registro *def = Leiaute::Busca(reg);
+        QVERIFY2(def, reg.constData());
+        const QList<QByteArray> &nomes = *TEscritorSped::CamposEscritos(reg);
+        for (const QByteArray &nome : nomes) {
+            bool existe = false;
+            for (const Leiaute::Campo &c : def->campos)
+                existe = existe || c.nome == nome;
+            QVERIFY2(existe, (reg + " " + nome).constData());
+        }
+        for (int v = 7; v <= Leiaute::kUltimaVersao; ++v) {
+            const QList<Leiaute::Campo> *campos = Leiaute::Campos(reg, v);
+            if (!campos)
+                continue;
+            for (int i = 1; i < campos->size(); ++i)
+                QVERIFY2(nomes.contains(campos->at(i).nome),
+                         (reg + " " + campos->at(i).nome + " " + QByteArray::number(v)).constData());
+        }
+    }
+    QVERIFY(!TEscritorSped::CamposEscritos("C500"));
+}
+
 void TstArquivo::contadores()
 {
-    QCOMPARE(TContadores::Quantidade(), 115);
+    QCOMPARE(TContadores::Quantidade(), Leiaute::QtdRegistros() + 10);
     TContadores c;
     *c.Contador("C100") = 7;
-    QCOMPARE(c.Qtd_Lin_C100, 7);
+    QCOMPARE(c.Registro("C100"), 7);
     QCOMPARE(c.Contador("9999"), &c.Qtd_Lin_9999);
     QCOMPARE(c.Contador("0"), &c.Qtd_Lin_0);
     QVERIFY(c.Contador("XXXX") == nullptr);
+    QCOMPARE(c.Contador("D700") != nullptr, true); // every register of the catalogue has one
     c.Zera();
-    QCOMPARE(c.Qtd_Lin_C100, 0);
+    QCOMPARE(c.Registro("C100"), 0);
 }
 
 SPED_TEST_MAIN_APP(TstArquivo, QCoreApplication)

@@ -1,0 +1,89 @@
+// The fields the writer gives each register it writes, by their names in the
+// layout's catalogue and in the order the writer lists their values. Which of
+// them a line has, and in what order, is the catalogue's, per version.
+#include "TEscritorSped.h"
+
+#include <QHash>
+
+namespace {
+
+struct Escrito
+{
+    const char *reg;
+    const char *campos;
+};
+
+const Escrito kEscritos[] = {
+    {"0000", "COD_VER COD_FIN DT_INI DT_FIN NOME CNPJ CPF UF IE COD_MUN IM SUFRAMA IND_PERFIL IND_ATIV"},
+    {"0005", "FANTASIA CEP END NUM COMPL BAIRRO FONE FAX EMAIL"},
+    {"0015", "UF_ST IE_ST"},
+    {"0100", "NOME CPF CRC CNPJ CEP END NUM COMPL BAIRRO FONE FAX EMAIL COD_MUN"},
+    {"0150", "COD_PART NOME COD_PAIS CNPJ CPF IE COD_MUN SUFRAMA END NUM COMPL BAIRRO"},
+    {"0190", "UNID DESCR"},
+    {"0200", "COD_ITEM DESCR_ITEM COD_BARRA COD_ANT_ITEM UNID_INV TIPO_ITEM COD_NCM EX_IPI COD_GEN COD_LST ALIQ_ICMS "
+             "CEST"},
+    {"0400", "COD_NAT DESCR_NAT"},
+    {"C100", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT SER NUM_DOC CHV_NFE DT_DOC DT_E_S VL_DOC IND_PGTO VL_DESC "
+             "VL_ABAT_NT VL_MERC IND_FRT VL_FRT VL_SEG VL_OUT_DA VL_BC_ICMS VL_ICMS VL_BC_ICMS_ST VL_ICMS_ST VL_IPI "
+             "VL_PIS VL_COFINS VL_PIS_ST VL_COFINS_ST"},
+    {"C101", "VL_FCP_UF_DEST VL_ICMS_UF_DEST VL_ICMS_UF_REM"},
+    {"C140", "IND_EMIT IND_TIT DESC_TIT NUM_TIT QTD_PARC VL_TIT"},
+    {"C141", "NUM_PARC DT_VCTO VL_PARC"},
+    {"C170", "NUM_ITEM COD_ITEM DESCR_COMPL QTD UNID VL_ITEM VL_DESC IND_MOV CST_ICMS CFOP COD_NAT VL_BC_ICMS "
+             "ALIQ_ICMS VL_ICMS VL_BC_ICMS_ST ALIQ_ST VL_ICMS_ST IND_APUR CST_IPI COD_ENQ VL_BC_IPI ALIQ_IPI VL_IPI "
+             "CST_PIS VL_BC_PIS ALIQ_PIS QUANT_BC_PIS ALIQ_PIS_QUANT VL_PIS CST_COFINS VL_BC_COFINS ALIQ_COFINS "
+             "QUANT_BC_COFINS ALIQ_COFINS_QUANT VL_COFINS COD_CTA VL_ABAT_NT"},
+    {"C173", "LOTE_MED QTD_ITEM DT_FAB DT_VAL IND_MED TP_PROD VL_TAB_MAX"},
+    {"C180", "COD_RESP_RET QUANT_CONV UNID VL_UNIT_CONV VL_UNIT_ICMS_OP_CONV VL_UNIT_BC_ICMS_ST_CONV "
+             "VL_UNIT_ICMS_ST_CONV VL_UNIT_FCP_ST_CONV COD_DA NUM_DA"},
+    {"C185", "NUM_ITEM COD_ITEM CST_ICMS CFOP COD_MOT_REST_COMPL QUANT_CONV UNID VL_UNIT_CONV "
+             "VL_UNIT_ICMS_NA_OPERACAO_CONV VL_UNIT_ICMS_OP_CONV VL_UNIT_ICMS_OP_ESTOQUE_CONV "
+             "VL_UNIT_ICMS_ST_ESTOQUE_CONV VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV VL_UNIT_ICMS_ST_CONV_REST "
+             "VL_UNIT_FCP_ST_CONV_REST VL_UNIT_ICMS_ST_CONV_COMPL VL_UNIT_FCP_ST_CONV_COMPL"},
+    {"C190", "CST_ICMS CFOP ALIQ_ICMS VL_OPR VL_BC_ICMS VL_ICMS VL_BC_ICMS_ST VL_ICMS_ST VL_RED_BC VL_IPI COD_OBS"},
+    {"C400", "COD_MOD ECF_MOD ECF_FAB ECF_CX"},
+    {"C405", "DT_DOC CRO CRZ NUM_COO_FIN GT_FIN VL_BRT"},
+    {"C420", "COD_TOT_PAR VLR_ACUM_TOT NR_TOT DESCR_NR_TOT"},
+    {"C425", "COD_ITEM QTD UNID VL_ITEM VL_PIS VL_COFINS"},
+    {"C460", "COD_MOD COD_SIT NUM_DOC DT_DOC VL_DOC VL_PIS VL_COFINS CPF_CNPJ NOM_ADQ"},
+    {"C470", "COD_ITEM QTD QTD_CANC UNID VL_ITEM CST_ICMS CFOP ALIQ_ICMS VL_PIS VL_COFINS"},
+    {"C490", "CST_ICMS CFOP ALIQ_ICMS VL_OPR VL_BC_ICMS VL_ICMS COD_OBS"},
+    {"E100", "DT_INI DT_FIN"},
+    {"E110", "VL_TOT_DEBITOS VL_AJ_DEBITOS VL_TOT_AJ_DEBITOS VL_ESTORNOS_CRED VL_TOT_CREDITOS VL_AJ_CREDITOS "
+             "VL_TOT_AJ_CREDITOS VL_ESTORNOS_DEB VL_SLD_CREDOR_ANT VL_SLD_APURADO VL_TOT_DED VL_ICMS_RECOLHER "
+             "VL_SLD_CREDOR_TRANSPORTAR DEB_ESP"},
+    {"E116", "COD_OR VL_OR DT_VCTO COD_REC NUM_PROC IND_PROC PROC TXT_COMPL MES_REF"},
+    {"H005", "DT_INV VL_INV MOT_INV"},
+    {"H010", "COD_ITEM UNID QTD VL_UNIT VL_ITEM IND_PROP COD_PART TXT_COMPL COD_CTA VL_ITEM_IR"},
+    {"1010", "IND_EXP IND_CCRF IND_COMB IND_USINA IND_VA IND_EE IND_CART IND_FORM IND_AER IND_GIAF1 IND_GIAF3 "
+             "IND_GIAF4 IND_REST_RESSARC_COMPL_ICMS"},
+    {"1600", "COD_PART TOT_CREDITO TOT_DEBITO"},
+    {"1601", "COD_PART_IP COD_PART_IT TOT_VS TOT_ISS TOT_OUTROS"},
+};
+
+const QHash<QByteArray, QList<QByteArray>> &Tabela()
+{
+    static const QHash<QByteArray, QList<QByteArray>> t = [] {
+        QHash<QByteArray, QList<QByteArray>> r;
+        for (const Escrito &e : kEscritos)
+            r.insert(e.reg, QByteArray(e.campos).split(' '));
+        return r;
+    }();
+    return t;
+}
+
+} // namespace
+
+const QList<QByteArray> *TEscritorSped::CamposEscritos(QByteArrayView reg)
+{
+    const auto it = Tabela().constFind(reg.toByteArray());
+    return it == Tabela().constEnd() ? nullptr : &*it;
+}
+
+QList<QByteArray> TEscritorSped::RegistrosEscritos()
+{
+    QList<QByteArray> r;
+    for (const Escrito &e : kEscritos)
+        r.append(e.reg);
+    return r;
+}
