@@ -153,6 +153,8 @@ void Validador::Apuracoes(const Linha &l)
     } else if (reg == "1010") {
         linha1010 = l.num;
         for (int i = 2; i <= l.QtdCampos(); ++i) {
+            if (l.f(i).isEmpty())
+                continue; // a required field left empty is already pointed out
             if (l.f(i) != "S" && l.f(i) != "N")
                 Erro("B1-02", l, i, QStringLiteral("Indicador deve ser S ou N"));
             else if (i >= 11 && i <= 13 && l.f(i) == "S" && uf != "PE")

@@ -116,12 +116,26 @@ bool CodigoBarraValido(Bytes v, bool &verificavel)
 
 // ---------------------------------------------------------------- 0000
 
-void Validador::Abertura(const Linha &l)
+void Validador::VersaoDoArquivo(const Linha &l)
 {
     temAbertura = true;
     codVer = l.f(2).toByteArray();
     dtIni = Data(l.f(4));
     dtFin = Data(l.f(5));
+    const QByteArray doPeriodo = dtFin.isValid() ? Leiaute::VersaoDoPeriodo(dtFin.year(), dtFin.month()) : QByteArray();
+    const int numero = codVer.toInt();
+    if (codVer.size() == 3 && SoDigitos(codVer) && numero >= Leiaute::kPrimeiraVersao && numero <= Leiaute::kUltimaVersao)
+        versao = numero;
+    else if (!doPeriodo.isEmpty())
+        versao = doPeriodo.toInt();
+    else
+        versao = Leiaute::kUltimaVersao;
+    infoRegistros.clear(); // the registers are seen in the file's version from here on
+}
+
+void Validador::Abertura(const Linha &l)
+{
+    VersaoDoArquivo(l);
     cnpj = l.f(7).toByteArray();
     uf = l.f(9).toByteArray();
     perfil = l.f(14).toByteArray();
@@ -129,13 +143,6 @@ void Validador::Abertura(const Linha &l)
 
     const QByteArray doPeriodo = dtFin.isValid() ? Leiaute::VersaoDoPeriodo(dtFin.year(), dtFin.month()) : QByteArray();
     const int numero = codVer.toInt();
-    if (codVer.size() == 3 && SoDigitos(codVer) && numero >= 2 && numero <= 20)
-        versao = numero;
-    else if (!doPeriodo.isEmpty())
-        versao = doPeriodo.toInt();
-    else
-        versao = 20;
-    infoRegistros.clear(); // the registers are seen in the file's version from here on
     if (codVer.size() != 3 || !SoDigitos(codVer))
         Erro("FS-03", l, 2, QStringLiteral("Versão do leiaute deve ter três dígitos"), QString::fromLatin1(doPeriodo));
     else if (!doPeriodo.isEmpty() && codVer != doPeriodo)

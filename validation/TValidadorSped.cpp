@@ -192,12 +192,15 @@ void Validador::Processa(Linha &l)
     const QList<Leiaute::Campo> *campos = info.campos;
     Hierarquia(l, *info.def);
     if (l.QtdCampos() != campos->size()) {
+        // The rest of the file is still judged by its own version.
+        if (reg == "0000")
+            VersaoDoArquivo(l);
         Erro("FS-01", l, 0,
              QStringLiteral("O registro %1 tem %2 campos; o leiaute %3 exige %4 (um \"|\" dentro de um valor também "
                             "desloca os campos)")
                  .arg(QString::fromLatin1(reg))
                  .arg(l.QtdCampos())
-                 .arg(QString::fromLatin1(codVer.isEmpty() ? QByteArray::number(versao) : codVer))
+                 .arg(codVer.isEmpty() ? QStringLiteral("%1").arg(versao, 3, 10, QLatin1Char('0')) : QString::fromLatin1(codVer))
                  .arg(campos->size()),
              QString::number(campos->size()));
         if (reg == "C100")

@@ -236,6 +236,7 @@ public:
     void FimEstrutura(qint64 qtdLinhas);
 
     void Abertura(const Linha &l);
+    void VersaoDoArquivo(const Linha &l); // COD_VER and the period of 0000
     void Cadastros(const Linha &l);
     void FimCadastros();
 
