@@ -1,16 +1,16 @@
-#include "Cli.h"
+#include "app/Cli.h"
 
-#include "CliExecucao.h"
-#include "Sinais.h"
+#include "app/CliExecucao.h"
+#include "app/Sinais.h"
 
-#include "ErroSped.h"
-#include "Periodo.h"
-#include "TConfiguracao.h"
-#include "TConfiguracaoEmpresa.h"
-#include "TGeracaoSped.h"
-#include "TSistemaArquivos.h"
-#include "TValidadorSped.h"
-#include "TdtmLUMA.h"
+#include "common/ErroSped.h"
+#include "app/Periodo.h"
+#include "app/TConfiguracao.h"
+#include "app/TConfiguracaoEmpresa.h"
+#include "generation/TGeracaoSped.h"
+#include "common/TSistemaArquivos.h"
+#include "validation/TValidadorSped.h"
+#include "erp/TdtmLUMA.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "IRetornoGeracao.h"
-#include "TOpcoesGeracao.h"
+#include "generation/IRetornoGeracao.h"
+#include "generation/TOpcoesGeracao.h"
 
 // The command line: generations for one or several companies of the
 // configuration store, without any window.

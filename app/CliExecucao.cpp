@@ -1,15 +1,15 @@
-#include "CliExecucao.h"
+#include "app/CliExecucao.h"
 
-#include "Sinais.h"
+#include "app/Sinais.h"
 
-#include "ErroSped.h"
-#include "Periodo.h"
-#include "ResumoGeracao.h"
-#include "TConfiguracao.h"
-#include "TConfiguracaoEmpresa.h"
-#include "TGeracaoSped.h"
-#include "TValidadorSped.h"
-#include "TdtmLUMA.h"
+#include "common/ErroSped.h"
+#include "app/Periodo.h"
+#include "generation/ResumoGeracao.h"
+#include "app/TConfiguracao.h"
+#include "app/TConfiguracaoEmpresa.h"
+#include "generation/TGeracaoSped.h"
+#include "validation/TValidadorSped.h"
+#include "erp/TdtmLUMA.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cli.h"
+#include "app/Cli.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Interface.h"
+#include "app/Interface.h"
 
-#include "Sinais.h"
+#include "app/Sinais.h"
 
-#include "TConfiguracao.h"
-#include "TT_Principal.h"
+#include "app/TConfiguracao.h"
+#include "app/TT_Principal.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContextoRun.h"
+#include "generation/ContextoRun.h"
 
 #include <QDate>
 #include <QString>

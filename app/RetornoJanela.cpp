@@ -1,4 +1,4 @@
-#include "RetornoJanela.h"
+#include "app/RetornoJanela.h"
 
 #include <QThread>
 

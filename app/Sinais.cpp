@@ -1,4 +1,4 @@
-#include "Sinais.h"
+#include "app/Sinais.h"
 
 #include <atomic>
 #include <csignal>

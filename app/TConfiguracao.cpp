@@ -1,4 +1,4 @@
-#include "TConfiguracao.h"
+#include "app/TConfiguracao.h"
 
 #include <QCoreApplication>
 #include <QDir>

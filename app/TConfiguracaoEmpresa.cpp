@@ -1,7 +1,7 @@
-#include "TConfiguracaoEmpresa.h"
+#include "app/TConfiguracaoEmpresa.h"
 
-#include "TConfiguracao.h"
-#include "TStr.h"
+#include "app/TConfiguracao.h"
+#include "common/TStr.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalculoIcms.h"
+#include "generation/CalculoIcms.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TGraficoIcmsCfop.h"
+#include "app/TGraficoIcmsCfop.h"
 
 #include <QPaintEvent>
 #include <QPainter>

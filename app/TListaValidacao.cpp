@@ -1,4 +1,4 @@
-#include "TListaValidacao.h"
+#include "app/TListaValidacao.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TValidadorSped.h"
+#include "validation/TValidadorSped.h"
 
 #include <QAbstractTableModel>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "TPainelAndamento.h"
+#include "app/TPainelAndamento.h"
 
-#include "ResumoGeracao.h"
+#include "generation/ResumoGeracao.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

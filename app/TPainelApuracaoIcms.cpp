@@ -1,6 +1,6 @@
-#include "TPainelApuracaoIcms.h"
+#include "app/TPainelApuracaoIcms.h"
 
-#include "TConfiguracaoEmpresa.h"
+#include "app/TConfiguracaoEmpresa.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

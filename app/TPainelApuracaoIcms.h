@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalculoIcms.h"
-#include "TOpcoesGeracao.h"
+#include "generation/CalculoIcms.h"
+#include "generation/TOpcoesGeracao.h"
 
 #include <QDate>
 #include <QGroupBox>

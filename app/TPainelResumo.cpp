@@ -1,6 +1,6 @@
-#include "TPainelResumo.h"
+#include "app/TPainelResumo.h"
 
-#include "TGraficoIcmsCfop.h"
+#include "app/TGraficoIcmsCfop.h"
 
 #include <QHBoxLayout>
 #include <QHash>

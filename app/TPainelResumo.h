@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResumoGeracao.h"
+#include "generation/ResumoGeracao.h"
 
 #include <QGroupBox>
 

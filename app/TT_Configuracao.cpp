@@ -1,7 +1,7 @@
-#include "TT_Configuracao.h"
+#include "app/TT_Configuracao.h"
 
-#include "Interface.h"
-#include "TConfiguracao.h"
+#include "app/Interface.h"
+#include "app/TConfiguracao.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
-#include "TT_Data.h"
+#include "app/TT_Data.h"
 
-#include "ErroSped.h"
-#include "Interface.h"
-#include "TConfiguracao.h"
-#include "TT_Configuracao.h"
+#include "common/ErroSped.h"
+#include "app/Interface.h"
+#include "app/TConfiguracao.h"
+#include "app/TT_Configuracao.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TOpcoesGeracao.h"
-#include "TdtmLUMA.h"
+#include "generation/TOpcoesGeracao.h"
+#include "erp/TdtmLUMA.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,21 +1,21 @@
 // The main window: construction, settings, events, start-up, the period
 // checks and the municipality list. The layout is in TT_PrincipalTela.cpp,
 // the run and its displays in TT_PrincipalGeracao.cpp.
-#include "TT_Principal.h"
+#include "app/TT_Principal.h"
 
-#include "TGeracaoSped.h"
+#include "generation/TGeracaoSped.h"
 
-#include "ErroSped.h"
-#include "Interface.h"
-#include "ParametrosErp.h"
-#include "Periodo.h"
-#include "RetornoJanela.h"
-#include "TConfiguracao.h"
-#include "TPainelApuracaoIcms.h"
-#include "TStr.h"
-#include "TT_Data.h"
-#include "TT_PrincipalComum.h"
-#include "TdtmLUMA.h"
+#include "common/ErroSped.h"
+#include "app/Interface.h"
+#include "erp/ParametrosErp.h"
+#include "app/Periodo.h"
+#include "app/RetornoJanela.h"
+#include "app/TConfiguracao.h"
+#include "app/TPainelApuracaoIcms.h"
+#include "common/TStr.h"
+#include "app/TT_Data.h"
+#include "app/TT_PrincipalComum.h"
+#include "erp/TdtmLUMA.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -299,7 +299,6 @@ void TT_Principal::Inicia()
 
     MostraBanner(); // the settings may have changed in the company dialog
     LbReg->clear();
-    TemEcf = false;
     PageControl1->setCurrentIndex(0);
     AbreParametros();
     ZeraContadores();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TGeracaoSped.h"
-#include "TOpcoesGeracao.h"
-#include "TValidadorSped.h"
+#include "generation/TGeracaoSped.h"
+#include "generation/TOpcoesGeracao.h"
+#include "validation/TValidadorSped.h"
 
 #include <QDate>
 #include <QHash>
@@ -63,7 +63,6 @@ public:
     // Whether the company dialog ended with a connection.
     bool bAcessoOk = false;
     // Fiscal-printer flag; cleared when the window starts.
-    bool TemEcf = false;
     // The register last reported by the run.
     QString Reg;
 

@@ -3,7 +3,7 @@
 // Internal to the main window's sources (TT_Principal*.cpp): the parameter
 // columns and the accountant's fields, shared by the layout and the start-up.
 
-#include "ParametrosErp.h"
+#include "erp/ParametrosErp.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,16 +1,16 @@
 // The main window's run: the options, the worker thread, its end, and the
 // displays the run reports to.
-#include "TT_Principal.h"
+#include "app/TT_Principal.h"
 
-#include "ErroSped.h"
-#include "Interface.h"
-#include "ParametrosErp.h"
-#include "RetornoJanela.h"
-#include "TConfiguracao.h"
-#include "TPainelAndamento.h"
-#include "TPainelApuracaoIcms.h"
-#include "TPainelResumo.h"
-#include "TListaValidacao.h"
+#include "common/ErroSped.h"
+#include "app/Interface.h"
+#include "erp/ParametrosErp.h"
+#include "app/RetornoJanela.h"
+#include "app/TConfiguracao.h"
+#include "app/TPainelAndamento.h"
+#include "app/TPainelApuracaoIcms.h"
+#include "app/TPainelResumo.h"
+#include "app/TListaValidacao.h"
 
 #include <QGroupBox>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // The main window's layout: the controls, their groups and their order.
-#include "TT_Principal.h"
+#include "app/TT_Principal.h"
 
-#include "TGeracaoSped.h"
-#include "TPainelAndamento.h"
-#include "TPainelApuracaoIcms.h"
-#include "TPainelResumo.h"
-#include "TListaValidacao.h"
-#include "TT_PrincipalComum.h"
+#include "generation/TGeracaoSped.h"
+#include "app/TPainelAndamento.h"
+#include "app/TPainelApuracaoIcms.h"
+#include "app/TPainelResumo.h"
+#include "app/TListaValidacao.h"
+#include "app/TT_PrincipalComum.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "Cli.h"
-#include "Interface.h"
-#include "Sinais.h"
+#include "app/Cli.h"
+#include "app/Interface.h"
+#include "app/Sinais.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IRetornoGeracao.h"
+#include "generation/IRetornoGeracao.h"
 
 #include <cstdio>
 #include <sys/resource.h>

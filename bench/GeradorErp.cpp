@@ -46,6 +46,22 @@ QString Cpf(int base)
     return d;
 }
 
+// An NF-e/NFC-e access key of the company's own issue with a valid check
+// digit: state 51, year and month, CNPJ, model, series 001, number, form 1.
+QString Chave(const QDate &emissao, const QString &modelo, int numero)
+{
+    QString k = QStringLiteral("51%1%2").arg(emissao.toString(QStringLiteral("yyMM")), QStringLiteral("24512873000141"))
+                + modelo + QStringLiteral("001") + QStringLiteral("%1").arg(numero, 9, 10, QChar(u'0'))
+                + QStringLiteral("1") + QStringLiteral("%1").arg(numero % 100000000, 8, 10, QChar(u'0'));
+    int soma = 0, peso = 2;
+    for (qsizetype i = k.size() - 1; i >= 0; --i) {
+        soma += k.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return k + QString::number(r < 2 ? 0 : 11 - r);
+}
+
 // Incoming transfers from stores 2 to 6, with products of their own (codes
 // from 900001) that carry a goods origin and, one in four, a lot.
 qint64 GeraTransferencias(QSqlDatabase db, const TEscalaErp &e, QRandomGenerator &sorte)
@@ -152,7 +168,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
 
         const QDate inicio(e.ano, e.mes, 1);
         const int dias = inicio.daysInMonth();
-        const char *const csts[] = {"000", "060", "020", "040"};
+        const char *const csts[] = {"000", "060", "000", "040"};
         const char *const cfops[] = {"5102", "5405", "5102", "5102"};
         const double aliquotas[] = {17.0, 0.0, 12.0, 0.0};
         int codigoVenda = 0;
@@ -177,7 +193,7 @@ qint64 GeraErpSintetico(const QString &arquivo, const TEscalaErp &e)
                     vbc += base;
                     vicms += icms;
                 }
-                nota({n, mod, "1", cstat, QStringLiteral("5121012451287300014155%1").arg(n, 22, 10, QChar(u'0')),
+                nota({n, mod, "1", cstat, Chave(emissao.date(), mod, n),
                       emissao, modelo == 0 ? 1 + n % e.clientes : 0, "V", venda_, vprod, vprod, 0.0, "9", 0.0, 0.0,
                       0.0, vbc, vicms, 0.0, 0.0, 0.0, 0.0, 0.0});
                 venda({venda_, modelo == 0 ? 1 + n % e.clientes : 0, venda_});

@@ -7,8 +7,8 @@
 // ERP file instead of a new temporary one.
 #include "ApoioBench.h"
 #include "GeradorErp.h"
-#include "IRetornoGeracao.h"
-#include "TGeracaoSped.h"
+#include "generation/IRetornoGeracao.h"
+#include "generation/TGeracaoSped.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

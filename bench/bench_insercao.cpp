@@ -1,7 +1,7 @@
 // Staging inserts per second through the project's insert path
 // (TdtmSPED::Insere: statement prepared once per text, one transaction per run).
 //   bench_insercao [rows]   (default 300000)
-#include "TdtmSPED.h"
+#include "staging/TdtmSPED.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

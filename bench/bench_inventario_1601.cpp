@@ -4,8 +4,8 @@
 //   bench_inventario_1601 [--itens N] [--parcelas N]
 #include "ApoioBench.h"
 #include "ErpTeste.h"
-#include "IRetornoGeracao.h"
-#include "TGeracaoSped.h"
+#include "generation/IRetornoGeracao.h"
+#include "generation/TGeracaoSped.h"
 
 #include "GeradorErp.h"
 

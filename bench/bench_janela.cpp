@@ -6,9 +6,9 @@
 //   bench_janela [--nfe N] [--nfce N] [--erp FILE]
 #include "ErpTeste.h"
 #include "GeradorErp.h"
-#include "Interface.h"
-#include "TT_Data.h"
-#include "TT_Principal.h"
+#include "app/Interface.h"
+#include "app/TT_Data.h"
+#include "app/TT_Principal.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -6,8 +6,8 @@
 // The server must be running: scripts/firebird-servidor start DIR.
 #include "ApoioBench.h"
 #include "GeradorErp.h"
-#include "IRetornoGeracao.h"
-#include "TGeracaoSped.h"
+#include "generation/IRetornoGeracao.h"
+#include "generation/TGeracaoSped.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

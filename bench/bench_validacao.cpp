@@ -6,9 +6,9 @@
 // --validar FILE` on its own, e.g. its peak memory under /usr/bin/time -v).
 #include "ApoioBench.h"
 #include "GeradorErp.h"
-#include "IRetornoGeracao.h"
-#include "TGeracaoSped.h"
-#include "TValidadorSped.h"
+#include "generation/IRetornoGeracao.h"
+#include "generation/TGeracaoSped.h"
+#include "validation/TValidadorSped.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

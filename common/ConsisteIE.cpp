@@ -1,4 +1,4 @@
-#include "ConsisteIE.h"
+#include "common/ConsisteIE.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "TSistemaArquivos.h"
+#include "common/TSistemaArquivos.h"
 
 #include <QFile>
 #include <QFileInfo>

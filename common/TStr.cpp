@@ -1,4 +1,4 @@
-#include "TStr.h"
+#include "common/TStr.h"
 
 #include <cmath>
 #include <cstdio>

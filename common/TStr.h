@@ -24,20 +24,3 @@ public:
     // ddMMyyyy. A date without a value gives an empty text.
     static QString FormataData(const QDate &aData);
 };
-
-class TOtr
-{
-public:
-    TOtr() = delete;
-
-    template <typename T>
-    static T IfThen(bool aCondicao, const T &aRetornoTRUE, const T &aRetornoFALSE)
-    {
-        return aCondicao ? aRetornoTRUE : aRetornoFALSE;
-    }
-
-    static QString IfThen(bool aCondicao, const char *aRetornoTRUE, const char *aRetornoFALSE)
-    {
-        return QString::fromUtf8(aCondicao ? aRetornoTRUE : aRetornoFALSE);
-    }
-};

@@ -1,7 +1,7 @@
-#include "TdtmSPED.h"
+#include "staging/TdtmSPED.h"
 
-#include "ErroSped.h"
-#include "TSistemaArquivos.h"
+#include "common/ErroSped.h"
+#include "common/TSistemaArquivos.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Block E (ICMS assessment), block H (inventory), block 1, and the checks
 // that need the whole file.
-#include "Validador_p.h"
+#include "validation/Validador_p.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Opening registers (0000 to 0100), participants, units and items, and the
 // references to them from the other blocks.
-#include "Validador_p.h"
+#include "validation/Validador_p.h"
 
-#include "ConsisteIE.h"
+#include "common/ConsisteIE.h"
 
 namespace Validacao {
 

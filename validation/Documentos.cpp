@@ -1,6 +1,6 @@
 // Documents: C100 and its children, the access key and the sums between
 // C100, C190 and C170.
-#include "Validador_p.h"
+#include "validation/Validador_p.h"
 
 namespace Validacao {
 

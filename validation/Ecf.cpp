@@ -1,5 +1,5 @@
 // Fiscal printers: C400, C405 and their children C420/C425, C460/C470, C490.
-#include "Validador_p.h"
+#include "validation/Validador_p.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 // The file's structure: field formats, block framing, the hierarchy of the
 // registers and block 9.
-#include "Validador_p.h"
+#include "validation/Validador_p.h"
 
 #include <algorithm>
 

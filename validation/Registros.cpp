@@ -1,6 +1,8 @@
 // What the catalogue tells of each register: its fields, the references to
 // block 0 it carries, and its share in the assessment of block E.
-#include "Validador_p.h"
+#include "validation/Validador_p.h"
+
+#include "tax/RegrasIcms.h"
 
 namespace Validacao {
 
@@ -120,11 +122,10 @@ void Validador::SomasApuracao(const Linha &l, const InfoRegistro &info)
             dataApuracao = QDate(); // nothing of a cancelled document is assessed
     }
     if (info.debito && info.posCfop && info.posIcms) {
-        const Bytes cfop = l.f(info.posCfop);
+        const RegrasIcms::Natureza natureza = RegrasIcms::DoCfop(l.f(info.posCfop));
         const qint64 icms = Centavos(l.f(info.posIcms));
-        const char c = cfop.isEmpty() ? '0' : cfop[0];
-        const bool debito = (c >= '5' && c <= '7' && cfop != "5605") || cfop == "1605";
-        const bool credito = info.credito && ((c >= '1' && c <= '3' && cfop != "1605") || cfop == "5605");
+        const bool debito = natureza == RegrasIcms::Natureza::Debito;
+        const bool credito = info.credito && natureza == RegrasIcms::Natureza::Credito;
         if (debito && extemporaneo)
             debEspTotal += icms;
         else if (credito && extemporaneo)

@@ -1,12 +1,12 @@
 // Reading the file, the values of its fields, the findings, and the public
 // entry points of the pre-validation.
-#include "TValidadorSped.h"
+#include "validation/TValidadorSped.h"
 
-#include "TSistemaArquivos.h"
+#include "common/TSistemaArquivos.h"
 
-#include "CalculoIcms.h"
-#include "Validador_p.h"
-#include "Windows1252.h"
+#include "tax/RegrasIcms.h"
+#include "validation/Validador_p.h"
+#include "common/Windows1252.h"
 
 #include <QFile>
 
@@ -107,7 +107,7 @@ QString Texto(Bytes v)
 
 QString Reais(qint64 centavos)
 {
-    return TCalculoIcms::Valor(centavos);
+    return RegrasIcms::Valor(centavos);
 }
 
 // ---------------------------------------------------------------- findings

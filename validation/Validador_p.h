@@ -3,8 +3,8 @@
 // Internal to the validator's sources: the state of one pass over a file and
 // the rule groups, one source file each.
 
-#include "Leiaute.h"
-#include "TValidadorSped.h"
+#include "layout/Leiaute.h"
+#include "validation/TValidadorSped.h"
 
 #include <QByteArrayView>
 #include <QDate>

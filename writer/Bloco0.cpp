@@ -1,5 +1,5 @@
 // Blocks 0 and B.
-#include "TEscritorSped.h"
+#include "writer/TEscritorSped.h"
 
 
 void TEscritorSped::GravaBloco0()

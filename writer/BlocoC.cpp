@@ -1,7 +1,7 @@
 // Block C: documents (C100 and children) and fiscal printers (C400 and children).
-#include "TEscritorSped.h"
+#include "writer/TEscritorSped.h"
 
-#include "Leiaute.h"
+#include "layout/Leiaute.h"
 
 
 void TEscritorSped::GravaBlocoC()

@@ -1,7 +1,7 @@
 // Blocks E, H and 1 (D, G and K never have data).
-#include "TEscritorSped.h"
+#include "writer/TEscritorSped.h"
 
-#include "TdtmSPED.h"
+#include "staging/TdtmSPED.h"
 
 void TEscritorSped::GravaBlocoE()
 {

@@ -1,7 +1,7 @@
 // The fields the writer gives each register it writes, by their names in the
 // layout's catalogue and in the order the writer lists their values. Which of
 // them a line has, and in what order, is the catalogue's, per version.
-#include "TEscritorSped.h"
+#include "writer/TEscritorSped.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 // The participants, items and units the file's lines name: block 0 declares
 // those and no other, whatever the run registered on the way (a participant
 // whose totals came to nothing, an item of a register this profile leaves out).
-#include "TEscritorSped.h"
+#include "writer/TEscritorSped.h"
 
-#include "TdtmSPED.h"
+#include "staging/TdtmSPED.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "TArquivoSped.h"
+#include "writer/TArquivoSped.h"
 
-#include "ErroSped.h"
-#include "TSistemaArquivos.h"
-#include "Windows1252.h"
+#include "common/ErroSped.h"
+#include "common/TSistemaArquivos.h"
+#include "common/Windows1252.h"
 
 #include <QDir>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "TContadores.h"
+#include "writer/TContadores.h"
 
-#include "ErroSped.h"
-#include "Leiaute.h"
+#include "common/ErroSped.h"
+#include "layout/Leiaute.h"
 
 #include <QHash>
 

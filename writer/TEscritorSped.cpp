@@ -1,10 +1,10 @@
-#include "TEscritorSped.h"
+#include "writer/TEscritorSped.h"
 
-#include "ErroSped.h"
-#include "Leiaute.h"
-#include "TArquivoSped.h"
-#include "TStr.h"
-#include "TdtmSPED.h"
+#include "common/ErroSped.h"
+#include "layout/Leiaute.h"
+#include "writer/TArquivoSped.h"
+#include "common/TStr.h"
+#include "staging/TdtmSPED.h"
 
 #include <QSqlRecord>
 

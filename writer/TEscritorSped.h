@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ContextoEscrita.h"
-#include "TContadores.h"
-#include "TdtmSPED.h"
+#include "writer/ContextoEscrita.h"
+#include "writer/TContadores.h"
+#include "staging/TdtmSPED.h"
 
 #include <QDate>
 #include <QHash>
@@ -30,7 +30,6 @@ public:
     void AbreBloco(const QString &aBloco);
     void FechaBloco(const QString &aBloco, int aQtd);
     void GravaReg9900(const QString &aReg, int aQtd);
-    void ZeraContadores() { m_c.Zera(); }
 
     void GravaBloco0();
     void GravaBlocoB();

@@ -2,10 +2,10 @@
 // the program's own windows, driven by a timer on a demo company, each saved
 // as a PNG. A separate program: the shipped one has no such mode.
 //   captura-telas <folder>
-#include "Interface.h"
-#include "TT_Configuracao.h"
-#include "TT_Data.h"
-#include "TT_Principal.h"
+#include "app/Interface.h"
+#include "app/TT_Configuracao.h"
+#include "app/TT_Data.h"
+#include "app/TT_Principal.h"
 
 #include <QApplication>
 #include <QCheckBox>

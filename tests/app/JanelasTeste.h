@@ -6,9 +6,9 @@
 // JanelasTeste, and calls Prepara/NovoCaso/FimCaso from initTestCase, init
 // and cleanup.
 #include "ErpTeste.h"
-#include "Interface.h"
-#include "TT_Data.h"
-#include "TT_Principal.h"
+#include "app/Interface.h"
+#include "app/TT_Data.h"
+#include "app/TT_Principal.h"
 
 #include <QDir>
 #include <QList>

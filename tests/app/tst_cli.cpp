@@ -1,6 +1,6 @@
 #include "Arquivos.h"
 #include "Bloco9.h"
-#include "Cli.h"
+#include "app/Cli.h"
 #include "ErpTeste.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"

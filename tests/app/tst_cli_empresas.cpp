@@ -1,5 +1,5 @@
 #include "Arquivos.h"
-#include "Cli.h"
+#include "app/Cli.h"
 #include "ErpTeste.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"

@@ -1,11 +1,11 @@
 // The company dialog and the settings dialog, on a real ERP database
 // (embedded Firebird) and a real LUMA.CFG.
 #include "JanelasTeste.h"
-#include "TConfiguracao.h"
-#include "TT_Configuracao.h"
-#include "TT_Data.h"
-#include "TT_Principal.h"
-#include "TdtmLUMA.h"
+#include "app/TConfiguracao.h"
+#include "app/TT_Configuracao.h"
+#include "app/TT_Data.h"
+#include "app/TT_Principal.h"
+#include "erp/TdtmLUMA.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "ArquivoSped.h"
 #include "JanelasTeste.h"
-#include "TListaValidacao.h"
-#include "TT_Data.h"
-#include "TT_Principal.h"
+#include "app/TListaValidacao.h"
+#include "app/TT_Data.h"
+#include "app/TT_Principal.h"
 
 #include <QApplication>
 #include <QDialog>

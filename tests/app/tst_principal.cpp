@@ -1,13 +1,13 @@
 // The main window, on a real ERP database (embedded Firebird) and a real
 // LUMA.CFG: its controls, the period checks, the municipality list, closing,
 // and runs started from the button.
-#include "TGeracaoSped.h"
+#include "generation/TGeracaoSped.h"
 #include "JanelasTeste.h"
 #include "Arquivos.h"
-#include "RetornoJanela.h"
-#include "TSistemaArquivos.h"
-#include "TT_Data.h"
-#include "TT_Principal.h"
+#include "app/RetornoJanela.h"
+#include "common/TSistemaArquivos.h"
+#include "app/TT_Data.h"
+#include "app/TT_Principal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

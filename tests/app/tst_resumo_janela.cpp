@@ -1,12 +1,12 @@
 // The main window's view of a run: the progress bar and its line, the run
 // summary after a file was written and the chart of the ICMS by CFOP.
-#include "CalculoIcms.h"
+#include "generation/CalculoIcms.h"
 #include "JanelasTeste.h"
-#include "RetornoJanela.h"
-#include "TGraficoIcmsCfop.h"
-#include "TPainelAndamento.h"
-#include "TPainelResumo.h"
-#include "TT_Principal.h"
+#include "app/RetornoJanela.h"
+#include "app/TGraficoIcmsCfop.h"
+#include "app/TPainelAndamento.h"
+#include "app/TPainelResumo.h"
+#include "app/TT_Principal.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "ArquivoSped.h"
-#include "Cli.h"
+#include "app/Cli.h"
 #include "ErpTeste.h"
 
 #include <QDir>

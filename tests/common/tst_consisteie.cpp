@@ -1,4 +1,4 @@
-#include "ConsisteIE.h"
+#include "common/ConsisteIE.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "MainTeste.h"
-#include "TSistemaArquivos.h"
+#include "common/TSistemaArquivos.h"
 
 #include <QDir>
 #include <QFile>

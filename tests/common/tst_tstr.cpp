@@ -1,5 +1,5 @@
 #include "MainTeste.h"
-#include "TStr.h"
+#include "common/TStr.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -23,7 +23,6 @@ private slots:
     void formataValorIgnoraLocale();
     void formataValorComparadoAReferencia();
     void formataData();
-    void ifThen();
 };
 
 void TstTStr::soNumero_data()
@@ -187,13 +186,6 @@ void TstTStr::formataData()
     QCOMPARE(TStr::FormataData(QDate(2024, 2, 8)), QStringLiteral("08022024"));
     // A date without a value is an empty field, not a date that is not in the data.
     QCOMPARE(TStr::FormataData(QDate()), QString());
-}
-
-void TstTStr::ifThen()
-{
-    QCOMPARE(TOtr::IfThen(true, "0", "1"), QStringLiteral("0"));
-    QCOMPARE(TOtr::IfThen(false, "S", "N"), QStringLiteral("N"));
-    QCOMPARE(TOtr::IfThen(false, 1, 2), 2);
 }
 
 SPED_TEST_MAIN_APP(TstTStr, QCoreApplication)

@@ -1,4 +1,4 @@
-#include "Leiaute.h"
+#include "layout/Leiaute.h"
 
 #include <QtTest>
 

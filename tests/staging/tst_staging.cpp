@@ -1,6 +1,6 @@
-#include "ErroSped.h"
+#include "common/ErroSped.h"
 #include "LinhasStaging.h"
-#include "TdtmSPED.h"
+#include "staging/TdtmSPED.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
-#include "TGeracaoSped.h"
+#include "generation/TGeracaoSped.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TdtmLUMA.h"
+#include "erp/TdtmLUMA.h"
 
 #include <QString>
 #include <QtGlobal>

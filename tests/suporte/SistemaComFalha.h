@@ -7,7 +7,7 @@
 // rename; the file's path for the calls on an open file) and which matching
 // call it is (1 = the first; -n: the n-th and every one after it). Every call is recorded. Installed for the
 // lifetime of the object.
-#include "TSistemaArquivos.h"
+#include "common/TSistemaArquivos.h"
 
 #include <QHash>
 #include <QRegularExpression>

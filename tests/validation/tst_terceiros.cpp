@@ -1,4 +1,4 @@
-#include "TValidadorSped.h"
+#include "validation/TValidadorSped.h"
 
 #include <QFile>
 #include <QRegularExpression>

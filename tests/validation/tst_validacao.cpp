@@ -1,5 +1,5 @@
 #include "ArquivoSped.h"
-#include "TValidadorSped.h"
+#include "validation/TValidadorSped.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

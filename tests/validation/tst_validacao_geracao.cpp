@@ -1,7 +1,7 @@
 #include "ErpTeste.h"
 #include "RetornoTeste.h"
-#include "TGeracaoSped.h"
-#include "TValidadorSped.h"
+#include "generation/TGeracaoSped.h"
+#include "validation/TValidadorSped.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

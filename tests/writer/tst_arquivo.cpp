@@ -1,12 +1,12 @@
 #include "MainTeste.h"
 #include "Arquivos.h"
 #include "Bloco9.h"
-#include "ErroSped.h"
-#include "Leiaute.h"
+#include "common/ErroSped.h"
+#include "layout/Leiaute.h"
 #include "SistemaComFalha.h"
-#include "TArquivoSped.h"
-#include "TEscritorSped.h"
-#include "TdtmSPED.h"
+#include "writer/TArquivoSped.h"
+#include "writer/TEscritorSped.h"
+#include "staging/TdtmSPED.h"
 
 #include <QDir>
 #include <QSqlQuery>

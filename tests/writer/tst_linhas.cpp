@@ -1,9 +1,9 @@
 #include "MainTeste.h"
 #include "Arquivos.h"
 #include "Bloco9.h"
-#include "TArquivoSped.h"
-#include "TEscritorSped.h"
-#include "TdtmSPED.h"
+#include "writer/TArquivoSped.h"
+#include "writer/TEscritorSped.h"
+#include "staging/TdtmSPED.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,0 +1,224 @@
+#include "erp/TdtmLUMA.h"
+
+#include "common/ErroSped.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kDriverFirebird = QStringLiteral("QIBASE");
+
+void RemoveConexao(const QString &nome)
+{
+    if (QSqlDatabase::contains(nome)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+}
+
+} // namespace
+
+QString TdtmLUMA::MensagemErro(const QSqlError &e)
+{
+    QString r = e.databaseText().trimmed();
+    if (r.isEmpty())
+        r = e.text().trimmed();
+    return r;
+}
+
+QString TdtmLUMA::MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
+                                     const QString &porta)
+{
+    const auto tem = [&textoMotor](const char *trecho) {
+        return textoMotor.contains(QLatin1String(trecho), Qt::CaseInsensitive);
+    };
+    if (tem("Unable to complete network request") || tem("Failed to establish a connection")
+        || tem("Connection refused") || tem("connection shutdown"))
+        return QStringLiteral("O servidor %1 não responde na porta %2.")
+            .arg(servidor.isEmpty() ? QStringLiteral("local") : servidor,
+                 porta.trimmed().isEmpty() ? QStringLiteral("3050") : porta.trimmed());
+    if (tem("user name and password") || tem("login"))
+        return QStringLiteral("O Firebird recusou o usuário ou a senha configurados.");
+    if (tem("No such file or directory") || tem("not found"))
+        return QStringLiteral("O banco de dados não foi encontrado: %1").arg(QDir::toNativeSeparators(banco));
+    if (tem("in use") || tem("lock") || tem("busy") || tem("Resource temporarily unavailable")
+        || tem("Permission denied"))
+        return QStringLiteral("O banco de dados %1 está em uso por outro programa ou não pode ser aberto por este usuário.")
+            .arg(QDir::toNativeSeparators(banco));
+    return QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(QDir::toNativeSeparators(banco), textoMotor);
+}
+
+TdtmLUMA::TdtmLUMA()
+{
+    const QString id = QString::number(quintptr(this), 16);
+    m_conexaoLuma = QStringLiteral("LUMA-") + id;
+    m_conexaoCfg = QStringLiteral("LUMACFG-") + id;
+}
+
+TdtmLUMA::~TdtmLUMA()
+{
+    FechaEmpresa();
+    RemoveConexao(m_conexaoCfg);
+}
+
+QString TdtmLUMA::ArquivoConfiguracao(const QString &pastaBase)
+{
+    return QDir(pastaBase).absoluteFilePath(QStringLiteral("LUMA.CFG"));
+}
+
+void TdtmLUMA::AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
+                         const QString &porta, const QString &usuario, const QString &senha)
+{
+    RemoveConexao(conexao);
+    QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, conexao);
+    if (!servidor.isEmpty())
+        db.setHostName(servidor);
+    bool ok = false;
+    const int p = porta.trimmed().toInt(&ok);
+    if (ok && !servidor.isEmpty())
+        db.setPort(p);
+    db.setDatabaseName(banco);
+    db.setUserName(usuario);
+    db.setPassword(senha);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
+    if (!db.open()) {
+        const QString erro = MotivoFalhaConexao(MensagemErro(db.lastError()), servidor, banco, porta);
+        db = QSqlDatabase();
+        RemoveConexao(conexao);
+        throw ESpedErro(erro);
+    }
+}
+
+QList<TEmpresa> TdtmLUMA::LeEmpresas(const QString &pastaBase, const QString &usuario, const QString &senha)
+{
+    const QString arquivo = ArquivoConfiguracao(pastaBase);
+    const QFileInfo info(arquivo);
+    if (!info.exists() || info.isDir())
+        throw ESpedErro(QStringLiteral("001-Não Foi Possivel Localizar O Arquivo de Configuração") + QStringLiteral("\r\n")
+                        + QDir::toNativeSeparators(arquivo)
+                        + (info.isDir() ? QStringLiteral(" (é uma pasta, não um arquivo)") : QString()));
+
+    const QString porta = QString::number(kPortaConfiguracao);
+    auto le = [&](const QString &servidor) {
+        AbreBanco(m_conexaoCfg, servidor, arquivo, porta, usuario, senha);
+        QSqlQuery q(QSqlDatabase::database(m_conexaoCfg, false));
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT * FROM CONEXAO")))
+            throw ESpedErro(MensagemErro(q.lastError()));
+        QList<TEmpresa> r;
+        const QSqlRecord rec = q.record();
+        const int iAlias = rec.indexOf(QStringLiteral("ALIAS"));
+        const int iNome = rec.indexOf(QStringLiteral("NOME"));
+        const int iCaminho = rec.indexOf(QStringLiteral("CAMINHO"));
+        const int iPorta = rec.indexOf(QStringLiteral("PORTA"));
+        auto texto = [&q](int i) { return i < 0 ? QString() : q.value(i).toString(); };
+        while (q.next())
+            r.append({texto(iAlias), texto(iNome), texto(iCaminho), texto(iPorta).trimmed()});
+        // A read cut short must not pass for a shorter list.
+        if (q.lastError().isValid())
+            throw ESpedErro(MensagemErro(q.lastError()));
+        return r;
+    };
+
+    QList<TEmpresa> empresas;
+    try {
+        empresas = le(QString());
+    } catch (const ESpedErro &primeiro) {
+        // Another process (the ERP's server) may hold the file: reach it
+        // through the local Firebird server instead. When that fails too, the
+        // first reason is the one that tells what is wrong with the file.
+        try {
+            empresas = le(QStringLiteral("127.0.0.1"));
+        } catch (const ESpedErro &segundo) {
+            RemoveConexao(m_conexaoCfg);
+            QString mensagem = QStringLiteral("Não foi possível ler o arquivo de configuração %1:")
+                                   .arg(QDir::toNativeSeparators(arquivo))
+                               + QStringLiteral("\r\n") + primeiro.mensagem();
+            if (segundo.mensagem() != primeiro.mensagem())
+                mensagem += QStringLiteral("\r\n") + QStringLiteral("Pelo servidor 127.0.0.1: ") + segundo.mensagem();
+            throw ESpedErro(mensagem);
+        }
+    }
+    RemoveConexao(m_conexaoCfg);
+    return empresas;
+}
+
+TParametrosConexao TdtmLUMA::ParametrosEmpresa(const TEmpresa &empresa, const QString &usuario,
+                                               const QString &senha)
+{
+    TParametrosConexao p;
+    const QString &caminho = empresa.Caminho;
+    const qsizetype dois = caminho.indexOf(u':');
+    const QString host = dois > 0 ? caminho.left(dois) : QString();
+    if (host.trimmed().size() < 3) {
+        p.Banco = caminho;
+    } else {
+        p.Servidor = host;
+        p.Banco = caminho.mid(dois + 1);
+    }
+    p.Porta = empresa.Porta;
+    p.Usuario = usuario;
+    p.Senha = senha;
+    p.Alias = empresa.Alias.trimmed();
+    return p;
+}
+
+void TdtmLUMA::ConectaEmpresa(const TParametrosConexao &parametros)
+{
+    FechaEmpresa();
+    AbreBanco(m_conexaoLuma, parametros.Servidor, parametros.Banco, parametros.Porta, parametros.Usuario,
+              parametros.Senha);
+}
+
+bool TdtmLUMA::EmpresaConectada() const
+{
+    return QSqlDatabase::contains(m_conexaoLuma) && QSqlDatabase::database(m_conexaoLuma, false).isOpen();
+}
+
+QSqlDatabase TdtmLUMA::ConnLUMA() const
+{
+    return QSqlDatabase::database(m_conexaoLuma, false);
+}
+
+void TdtmLUMA::LiberaConsultas()
+{
+    for (QSqlQuery *q : std::as_const(m_consultas))
+        delete q;
+    m_consultas.clear();
+}
+
+void TdtmLUMA::FechaEmpresa()
+{
+    LiberaConsultas();
+    RemoveConexao(m_conexaoLuma);
+}
+
+QSqlQuery &TdtmLUMA::Consulta(const QString &sql)
+{
+    auto it = m_consultas.constFind(sql);
+    if (it != m_consultas.constEnd())
+        return **it;
+    if (!EmpresaConectada())
+        throw ESpedErro(QStringLiteral("Banco de dados da empresa não conectado"));
+    auto *q = new QSqlQuery(ConnLUMA());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        const QString erro = MensagemErro(q->lastError());
+        delete q;
+        throw ESpedErro(QStringLiteral("%1\n%2").arg(erro, sql));
+    }
+    m_consultas.insert(sql, q);
+    return *q;
+}
+
+void TdtmLUMA::Executa(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw ESpedErro(QStringLiteral("%1\n%2").arg(MensagemErro(q.lastError()), q.lastQuery()));
+}

@@ -1,0 +1,193 @@
+#include "generation/TGeracaoSped.h"
+
+#include "generation/families/Cadastros.h"
+#include "common/ErroSped.h"
+#include "erp/LeitorErp.h"
+#include "writer/TArquivoSped.h"
+#include "writer/TEscritorSped.h"
+#include "staging/TdtmSPED.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TGeracaoSped::TGeracaoSped(TOpcoesGeracao opcoes, IRetornoGeracao &retorno)
+    : m_opcoes(std::move(opcoes)),
+      m_ctx(m_opcoes, retorno),
+      m_abertura(m_ctx),
+      m_cartoes(m_ctx),
+      m_saidas(m_ctx, m_cartoes),
+      m_compras(m_ctx),
+      m_transferencias(m_ctx),
+      m_ecf(m_ctx, m_cartoes),
+      m_apuracao(m_ctx),
+      m_inventario(m_ctx),
+      m_bloco1(m_ctx)
+{
+}
+
+TGeracaoSped::~TGeracaoSped() = default;
+
+TCadastros &TGeracaoSped::Cadastros()
+{
+    return m_ctx.Cadastros();
+}
+
+namespace {
+
+// The lines a run's staged rows make, with the block openers, closers and
+// block 9 (about sixty lines).
+qint64 LinhasPrevistas(TdtmSPED &staging)
+{
+    static const char *const tabelas[] = {
+        "0000", "0005", "0015", "0100", "0150", "0190", "0200", "C100", "C101", "C140", "C141", "C170",
+        "C173", "C180", "C185", "C190", "C400", "C405", "C420", "C425", "C460", "C470", "C490", "E100",
+        "E110", "E116", "H005", "H010", "1010", "1600", "1601"};
+    QString sql = QStringLiteral("SELECT 60");
+    for (const char *t : tabelas)
+        sql += QStringLiteral("+(SELECT COUNT(*) FROM REG_%1)").arg(QLatin1String(t));
+    return staging.ContaLinhas(sql);
+}
+
+} // namespace
+
+bool TGeracaoSped::Extrai()
+{
+    if (!m_abertura.GravaREG_0000())
+        return false;
+    m_abertura.GravaREG_0005();
+    m_abertura.GravaREG_0015();
+    m_abertura.GravaREG_0100();
+    // Each family counted in its documents opens a progress stage; it ends
+    // with the family.
+    const auto familia = [this](auto &&grava) {
+        grava();
+        m_ctx.ConcluiEtapa();
+    };
+    familia([this] { m_saidas.GravaREG_C100_DIVERSOS(); });
+    familia([this] { m_saidas.GravaREG_C100_SAIDAS(); });
+    familia([this] { m_compras.GravaREG_C100_COMPRA(); });
+    familia([this] { m_transferencias.GravaREG_C100_TRANSFENTRA(); });
+    familia([this] { m_ecf.GravaREG_C400(); });
+    m_apuracao.GravaREG_E100();
+    familia([this] { m_inventario.GravaREG_H005(); });
+    familia([this] { m_bloco1.GravaREG_1601_NFE(); });
+    m_bloco1.GravaREG_1601_NFSE();
+    m_bloco1.GravaREG_1601_OUTROS();
+    m_bloco1.GravaREG_1010();
+    return true;
+}
+
+void TGeracaoSped::Escreve(TResultadoGeracao &r)
+{
+    const QString pasta = m_opcoes.PastaSaida;
+    if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
+        QString caminho = QDir::toNativeSeparators(QDir(pasta).absolutePath());
+        if (!caminho.endsWith(QDir::separator()))
+            caminho += QDir::separator();
+        m_ctx.Retorno().MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso,
+                                       QStringLiteral("Falha ao tentar criar o caminho: \"%1\"").arg(caminho));
+    }
+    TArquivoSped arquivo(pasta);
+    arquivo.Abre();
+    TContextoEscrita contexto;
+    contexto.Perfil = m_opcoes.Perfil;
+    contexto.Cb1600 = m_opcoes.Cb1600;
+    contexto.ComE116 = m_opcoes.ApurarIcms;
+    contexto.Progresso = [this, &arquivo](const QString &reg) {
+        m_ctx.DefineReg(reg);
+        m_ctx.MostraProgresso(QStringLiteral("G"));
+        m_ctx.DefineFeitosEtapa(arquivo.QtdLinhas());
+    };
+    // Counted in lines: the staged rows and the framing, until the writer
+    // knows the exact count at its end.
+    m_ctx.IniciaEtapa(QStringLiteral("Gravação do arquivo"), LinhasPrevistas(m_ctx.Staging()));
+    TEscritorSped escritor(std::move(contexto), m_ctx.Staging(), arquivo);
+    escritor.Escreve();
+    m_ctx.DefineFeitosEtapa(arquivo.QtdLinhas());
+    m_ctx.ConcluiEtapa();
+
+    // Nothing replaces the previous file unless everything the run keeps is on disk.
+    m_ctx.ConfirmaTrabalho();
+    arquivo.Conclui();
+    r.arquivo = arquivo.Arquivo();
+
+    // The summary is read from the committed rows once the file is in place:
+    // a failure to read it costs the summary, never the file.
+    try {
+        TResumoGeracao resumo = TResumoGeracao::Le(m_ctx.Staging());
+        for (const auto &[reg, quantidade] : escritor.Registros9900())
+            resumo.registros.append({reg, quantidade});
+        resumo.linhas = arquivo.QtdLinhas();
+        r.resumo = std::move(resumo);
+    } catch (const ESpedErro &e) {
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- resumo da geração não lido: ") + e.mensagem());
+    }
+}
+
+void TGeracaoSped::RemoveStagingsAntigos(const TResultadoGeracao &r)
+{
+    // Only a run that wrote the file makes room: a failed run's staging file
+    // is what explains it, and the older ones stay beside it.
+    if (r.bancoTrabalho.isEmpty())
+        return;
+    const QStringList falhas = TdtmSPED::RemoveAntigos(QFileInfo(r.bancoTrabalho).absolutePath(),
+                                                       m_opcoes.Erp.Alias, m_opcoes.StagingsGuardados);
+    for (const QString &f : falhas)
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- arquivo de trabalho antigo não removido: ")
+                                + QDir::toNativeSeparators(f));
+}
+
+TResultadoGeracao TGeracaoSped::Executa()
+{
+    TResultadoGeracao r;
+    IRetornoGeracao &retorno = m_ctx.Retorno();
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- Inicio LOG_sped.txt"));
+    bool periodoAceito = false;
+    try {
+        periodoAceito = Extrai();
+        m_ctx.DescarregaProgresso();
+        if (periodoAceito)
+            Escreve(r);
+        m_ctx.DescarregaProgresso();
+    } catch (const ESpedCancelado &e) {
+        r.situacao = TResultadoGeracao::Situacao::Cancelado;
+        r.mensagem = e.mensagem();
+    } catch (const ESpedErro &e) {
+        r.mensagem = e.mensagem();
+    } catch (const std::exception &e) {
+        r.mensagem = QString::fromLocal8Bit(e.what());
+    }
+
+    // The staged rows stay in the file, whatever happened; the next run gets a new one.
+    if (m_ctx.StagingAberto()) {
+        r.bancoTrabalho = m_ctx.Staging().ArquivoBanco();
+        r.arquivoLog = m_ctx.FechaLog();
+    }
+    try {
+        r.execucoesErp = m_ctx.ExecucoesErp();
+        m_ctx.Libera();
+    } catch (const ESpedErro &e) {
+        if (r.mensagem.isEmpty() && r.arquivo.isEmpty())
+            r.mensagem = e.mensagem();
+    }
+
+    r.qtdErros = m_ctx.QtdErros();
+    r.duracaoMs = m_ctx.DecorridoMs();
+    if (r.resumo)
+        r.resumo->duracaoMs = r.duracaoMs;
+    r.apuracao = m_apuracao.Resultado();
+    if (!r.arquivo.isEmpty()) {
+        r.situacao = TResultadoGeracao::Situacao::Gerado;
+        RemoveStagingsAntigos(r);
+        retorno.MostraMensagem(r.qtdErros == 0 ? IRetornoGeracao::TipoCaixa::Informacao : IRetornoGeracao::TipoCaixa::Erro,
+                               MensagemGerado(r.qtdErros != 0));
+    } else if (r.situacao == TResultadoGeracao::Situacao::Cancelado) {
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
+    } else if (!periodoAceito && r.mensagem.isEmpty()) {
+        r.situacao = TResultadoGeracao::Situacao::PeriodoRecusado;
+    } else {
+        r.situacao = TResultadoGeracao::Situacao::Falha;
+        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, r.mensagem);
+    }
+    return r;
+}

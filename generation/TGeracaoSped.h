@@ -1,0 +1,106 @@
+#pragma once
+
+#include "generation/families/Abertura.h"
+#include "generation/families/ApuracaoIcms.h"
+#include "generation/families/Bloco1.h"
+#include "generation/families/Cartoes.h"
+#include "generation/families/Compras.h"
+#include "generation/ContextoRun.h"
+#include "generation/families/Ecf.h"
+#include "generation/IRetornoGeracao.h"
+#include "generation/families/Inventario.h"
+#include "generation/ResumoGeracao.h"
+#include "generation/families/Saidas.h"
+#include "generation/TOpcoesGeracao.h"
+#include "generation/families/Transferencias.h"
+
+#include <QString>
+
+#include "generation/families/Cadastros.h"
+
+struct TResultadoGeracao
+{
+    enum class Situacao {
+        Gerado,          // SPED.TXT written
+        PeriodoRecusado, // the period was refused; nothing written
+        Falha,           // the run stopped on an error; nothing written
+        Cancelado,       // the user cancelled; nothing written
+    };
+    Situacao situacao = Situacao::Falha;
+    QString arquivo;      // SPED.TXT when written
+    QString bancoTrabalho; // the run's staging file
+    QString arquivoLog;    // the run's whole log, beside the staging file
+    int qtdErros = 0;     // error-list entries
+    QString mensagem;     // the failure, when there was one
+    qint64 execucoesErp = 0; // ERP statements executed by the run
+    std::optional<TCalculoIcms::Totais> apuracao; // the ICMS assessment, when asked for
+    std::optional<TResumoGeracao> resumo; // what the file holds, when it was written
+    qint64 duracaoMs = 0; // the whole run
+
+    bool gerado() const { return situacao == Situacao::Gerado; }
+};
+
+// One generation run: it checks the period, calls the register families in
+// their fixed order to fill the staging database from the ERP, then hands the
+// staging database to the writer. Create one per run, on the thread that runs it.
+class TGeracaoSped
+{
+public:
+    TGeracaoSped(TOpcoesGeracao opcoes, IRetornoGeracao &retorno);
+    ~TGeracaoSped();
+
+    TGeracaoSped(const TGeracaoSped &) = delete;
+    TGeracaoSped &operator=(const TGeracaoSped &) = delete;
+
+    TResultadoGeracao Executa();
+
+    // Asks the run to stop at its next progress step or ERP row (any thread).
+    void Cancelar() { m_ctx.Cancelar(); }
+    // Minimum time between two progress reports (0: report every step).
+    void setIntervaloProgresso(int ms) { m_ctx.setIntervaloProgresso(ms); }
+
+    // The run's context and its register families, for driving one family alone.
+    TContextoRun &Contexto() { return m_ctx; }
+    TAbertura &Abertura() { return m_abertura; }
+    TCadastros &Cadastros();
+    TSaidas &Saidas() { return m_saidas; }
+    TCompras &Compras() { return m_compras; }
+    TCartoes &Cartoes() { return m_cartoes; }
+    TTransferencias &Transferencias() { return m_transferencias; }
+    TEcf &Ecf() { return m_ecf; }
+    TApuracaoIcms &Apuracao() { return m_apuracao; }
+    TInventario &Inventario() { return m_inventario; }
+    TBloco1 &Bloco1() { return m_bloco1; }
+
+    // Period rules: the layout code of a period, empty when no version fits.
+    static QString CodigoVersao(const QDate &inicio, const QDate &fim) { return TAbertura::CodigoVersao(inicio, fim); }
+    // Why a period is refused, empty when a file can be made for it.
+    static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)
+    {
+        return TAbertura::MotivoRecusaPeriodo(inicio, fim);
+    }
+    static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
+
+    // The message a run that wrote the file ends with (MostraMensagem).
+    static QString MensagemGerado(bool comErros)
+    {
+        return comErros ? QStringLiteral("Arquivo gerado com ERRO") : QStringLiteral("Arquivo gerado com SUCESSO");
+    }
+
+private:
+    bool Extrai(); // false when the period was refused
+    void Escreve(TResultadoGeracao &r);
+    void RemoveStagingsAntigos(const TResultadoGeracao &r);
+
+    const TOpcoesGeracao m_opcoes;
+    TContextoRun m_ctx;
+    TAbertura m_abertura;
+    TCartoes m_cartoes;
+    TSaidas m_saidas;
+    TCompras m_compras;
+    TTransferencias m_transferencias;
+    TEcf m_ecf;
+    TApuracaoIcms m_apuracao;
+    TInventario m_inventario;
+    TBloco1 m_bloco1;
+};
