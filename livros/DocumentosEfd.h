@@ -98,7 +98,11 @@ public:
     explicit DocumentosEfd(std::function<void(const LinhaLivro &)> saida) : m_saida(std::move(saida)) {}
 
     void Linha(const LinhaEfd &l);
-    void Fim() { Fecha(); }
+    void Fim()
+    {
+        if (m_aberto)
+            Fecha();
+    }
 
     const EmpresaLivro &Empresa() const { return m_empresa; }
 
