@@ -1,9 +1,11 @@
 // The fiscal books (PDF) of a synthetic month at two scales: time and peak
-// memory of the books alone, each scale in a process of its own (the
-// generation of the month runs first, in this process).
-//   bench_livros [--escalas 10000,50000] [--compras N] [--inventario] [--guardar DIR]
-//   bench_livros --arquivo SPED.TXT --saida DIR   (one measurement: the child)
-// Memory must not grow with the documents: the two peaks are printed side by side.
+// memory of the books alone. Each generation and each measurement runs in a
+// child process of its own: a child's ru_maxrss starts from its parent's
+// resident size at the fork, so the parent stays small and generates nothing.
+//   bench_livros [--escalas 10000,50000] [--compras N] [--guardar DIR]
+//   bench_livros --arquivo SPED.TXT --saida DIR   (one measurement)
+//   bench_livros --gerar N --pasta DIR            (one month: DIR/saida/SPED.TXT)
+// Memory must not grow with the documents: the peaks are printed side by side.
 #include "ApoioBench.h"
 #include "GeradorErp.h"
 #include "TGeracaoSped.h"
@@ -12,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -20,6 +23,18 @@
 #include <cstdio>
 
 namespace {
+
+// The high-water mark of this process's own memory (reset by exec, unlike ru_maxrss).
+long VmHwmKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
 
 int Mede(const QString &arquivo, const QString &saida)
 {
@@ -35,9 +50,40 @@ int Mede(const QString &arquivo, const QString &saida)
     qint64 bytes = 0;
     for (const QString &a : r.arquivos)
         bytes += QFileInfo(a).size();
-    std::printf("books: %lld ms, %lld PDFs, %lld KiB of PDF; peak memory %ld KiB (%ld KiB at start)\n",
+    const long depois = PicoMemoriaKb();
+    std::printf("books: %lld ms, %lld PDFs, %lld KiB of PDF; peak memory (ru_maxrss) %ld KiB, %ld KiB before the "
+                "books; VmHWM %ld KiB\n",
                 static_cast<long long>(ms), static_cast<long long>(r.arquivos.size()),
-                static_cast<long long>(bytes / 1024), PicoMemoriaKb(), antes);
+                static_cast<long long>(bytes / 1024), depois, antes, VmHwmKb());
+    std::fflush(stdout);
+    return 0;
+}
+
+int Gera(int docs, int compras, const QString &pasta)
+{
+    TEscalaErp escala;
+    escala.nfe = docs * 2 / 5;
+    escala.nfce = docs - escala.nfe;
+    escala.compras = compras;
+    QDir().mkpath(pasta);
+    const QString erp = QDir(pasta).filePath(QStringLiteral("ERP.FDB"));
+    GeraErpSintetico(erp, escala);
+    TOpcoesGeracao op;
+    op.DataInicial = QDate(escala.ano, 1, 1).toString("dd/MM/yyyy");
+    op.DataFinal = QDate(escala.ano, 1, 31).toString("dd/MM/yyyy");
+    op.PastaBase = QDir(pasta).filePath("base");
+    op.PastaSaida = QDir(pasta).filePath("saida");
+    op.Erp.Banco = erp;
+    op.Erp.Usuario = "SYSDBA";
+    op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
+    RetornoMudo retorno;
+    TGeracaoSped run(op, retorno);
+    const TResultadoGeracao r = run.Executa();
+    if (!r.gerado()) {
+        std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));
+        return 1;
+    }
+    std::printf("generated %d documents (%d NF-e, %d NFC-e, %d purchases)\n", docs, escala.nfe, escala.nfce, compras);
     return 0;
 }
 
@@ -53,49 +99,37 @@ int main(int argc, char **argv)
     const QCommandLineOption arquivo("arquivo", "measure the books of this file only", "FILE");
     const QCommandLineOption saida("saida", "folder of the PDFs", "DIR");
     const QCommandLineOption guardar("guardar", "keep the generated files and PDFs here", "DIR");
-    p.addOptions({escalas, compras, arquivo, saida, guardar});
+    const QCommandLineOption gerar("gerar", "generate a month of N documents", "N");
+    const QCommandLineOption pastaGerar("pasta", "folder of the month generated", "DIR");
+    p.addOptions({escalas, compras, arquivo, saida, guardar, gerar, pastaGerar});
     p.addHelpOption();
     p.process(app);
 
     if (p.isSet(arquivo))
         return Mede(p.value(arquivo), p.value(saida));
 
+    const auto filho = [](const QStringList &argumentos) {
+        QProcess f;
+        f.setProcessChannelMode(QProcess::ForwardedChannels);
+        f.start(QCoreApplication::applicationFilePath(), argumentos);
+        return f.waitForFinished(-1) && f.exitStatus() == QProcess::NormalExit && f.exitCode() == 0;
+    };
+    if (p.isSet(gerar))
+        return Gera(p.value(gerar).toInt(), p.value(compras).toInt(), p.value(pastaGerar));
+
     QTemporaryDir dir;
     const QString base = p.isSet(guardar) ? QDir(p.value(guardar)).absolutePath() : dir.path();
+    std::printf("parent: peak memory %ld KiB\n", PicoMemoriaKb());
     for (const QString &e : p.value(escalas).split(u',')) {
-        const int docs = e.toInt();
-        TEscalaErp escala;
-        escala.nfe = docs * 2 / 5;
-        escala.nfce = docs - escala.nfe;
-        escala.compras = p.value(compras).toInt();
-        const QString pasta = QDir(base).filePath(QStringLiteral("livros-%1").arg(docs));
-        QDir().mkpath(pasta);
-        const QString erp = QDir(pasta).filePath(QStringLiteral("ERP.FDB"));
-        if (!QFileInfo::exists(erp))
-            GeraErpSintetico(erp, escala);
-        TOpcoesGeracao op;
-        op.DataInicial = QDate(escala.ano, 1, 1).toString("dd/MM/yyyy");
-        op.DataFinal = QDate(escala.ano, 1, 31).toString("dd/MM/yyyy");
-        op.PastaBase = QDir(pasta).filePath("base");
-        op.PastaSaida = QDir(pasta).filePath("saida");
-        op.Erp.Banco = erp;
-        op.Erp.Usuario = "SYSDBA";
-        op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
-        RetornoMudo retorno;
-        TGeracaoSped run(op, retorno);
-        const TResultadoGeracao r = run.Executa();
-        if (!r.gerado()) {
-            std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));
+        const QString pasta = QDir(base).filePath(QStringLiteral("livros-%1").arg(e));
+        const QString sped = QDir(pasta).filePath(QStringLiteral("saida/SPED.TXT"));
+        if (!QFileInfo::exists(sped)
+            && !filho({"--gerar", e, "--compras", p.value(compras), "--pasta", pasta}))
             return 1;
-        }
-        std::printf("%d documents (%d NF-e, %d NFC-e, %d purchases): file of %lld KiB\n", docs, escala.nfe, escala.nfce,
-                    escala.compras, static_cast<long long>(QFileInfo(r.arquivo).size() / 1024));
+        std::printf("%s documents: file of %lld KiB\n", qPrintable(e),
+                    static_cast<long long>(QFileInfo(sped).size() / 1024));
         std::fflush(stdout);
-        QProcess filho;
-        filho.setProcessChannelMode(QProcess::ForwardedChannels);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {"--arquivo", r.arquivo, "--saida", QDir(pasta).filePath(QStringLiteral("livros"))});
-        if (!filho.waitForFinished(-1) || filho.exitCode() != 0)
+        if (!filho({"--arquivo", sped, "--saida", QDir(pasta).filePath(QStringLiteral("livros"))}))
             return 1;
     }
     return 0;
