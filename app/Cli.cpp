@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include "app/CliExecucao.h"
+#include "app/CliLivros.h"
 #include "app/Sinais.h"
 
 #include "common/ErroSped.h"
@@ -33,6 +34,7 @@ const char *const kUso =
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
     "       gerador-sped --validar ARQUIVO\n"
+    "       gerador-sped --livros ARQUIVO [--saida DIR]\n"
     "\n"
     "Gera o SPED Fiscal (EFD ICMS/IPI) das empresas do LUMA.CFG. Sem argumentos abre a janela.\n"
     "\n"
@@ -54,6 +56,9 @@ const char *const kUso =
     "  --log               mostra o log da geração na saída de erros\n"
     "  --resumo            mostra o resumo do arquivo gerado (registros, documentos, valores, tempo)\n"
     "  --validar [ARQUIVO] valida o arquivo gerado (junto com --empresa) ou, sozinho, o ARQUIVO dado\n"
+    "  --livros ARQUIVO    grava em PDF os livros fiscais do arquivo da EFD ICMS/IPI (Registro de\n"
+    "                      Saídas, de Entradas, de Apuração do ICMS e, com H010, de Inventário), sem\n"
+    "                      o ERP; com --saida DIR, na pasta DIR (padrão: a pasta do arquivo)\n"
     "  --apurar-icms       apura o ICMS (E110 e E116) pelos documentos do arquivo\n"
     "  --saldo-credor-anterior VALOR\n"
     "                      saldo credor do mês anterior: 1.234,56, 1234,56 ou 1234.56 (padrão:\n"
@@ -63,6 +68,7 @@ const char *const kUso =
     "\n"
     "Saída: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso inválido.\n"
     "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido.\n"
+    "--livros ARQUIVO: 0 livros gravados; 2 arquivo ilegível, que não é da EFD ICMS/IPI, ou pasta inválida.\n"
     "Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
     "Usuário e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n"
     "Os arquivos de trabalho ficam em BASE/DBSPED/ALIAS-AAAAMMDD-HHMMSS.sped, com o log ao lado;\n"
@@ -289,6 +295,17 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
         }
         if (!validacao.arquivo.isEmpty())
             return Valida(validacao.arquivo);
+    }
+    {
+        PedidoLivros livros;
+        QString erroLivros;
+        if (!ExtraiLivros(argumentos, livros, erroLivros)) {
+            Erro(erroLivros);
+            std::cerr << kUso;
+            return UsoInvalido;
+        }
+        if (livros.pedido)
+            return Livros(livros);
     }
 
     Pedido pedido;

@@ -86,6 +86,9 @@ public slots:
     void EstadoBotao(const QString &aCaption, bool aHabilitado);
 
     void btnGerarSpedClick();
+    // "Livros fiscais (PDF)…": chooses a file (the last one written proposed)
+    // and writes its fiscal books into the output folder.
+    void LivrosFiscaisClick();
     // The date checks; the window runs them itself when the focus leaves or
     // enters the fields.
     void MaskEdit1Exit();
@@ -204,6 +207,7 @@ private:
     QRadioButton *RadioButton6 = nullptr;
     QPushButton *btnGerarSped = nullptr;
     QPushButton *btnCancelar = nullptr; // enabled while a run goes on
+    QPushButton *btnLivros = nullptr;   // the fiscal books of a file
     QLabel *Lbtxt = nullptr;
     QLabel *LbReg = nullptr;
     QTreeWidget *tvwListaErro = nullptr;

@@ -98,6 +98,7 @@ void TT_Principal::btnGerarSpedClick()
     tvwListaErro->setFocus(Qt::OtherFocusReason);
     btnGerarSped->setEnabled(false);
     btnCancelar->setEnabled(true);
+    btnLivros->setEnabled(false);
     if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
         contador->setEnabled(false);
 
@@ -203,6 +204,7 @@ void TT_Principal::FimExecucao()
     // The button reads as it did before the run, whatever the run's outcome.
     EstadoBotao(m_captionOcioso, true);
     btnCancelar->setEnabled(false);
+    btnLivros->setEnabled(true);
     if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
         contador->setEnabled(true);
     btnGerarSped->setFocus(Qt::OtherFocusReason);

@@ -361,9 +361,16 @@ QGroupBox *TT_Principal::MontaGerar()
         btnCancelar->setEnabled(false);
         Cancela();
     });
+    btnLivros = new QPushButton(QStringLiteral("Livros fiscais (PDF)…"), g);
+    btnLivros->setObjectName(QStringLiteral("btnLivros"));
+    btnLivros->setAutoDefault(false);
+    btnLivros->setToolTip(QStringLiteral("Registros de Saídas, de Entradas, de Apuração do ICMS e de Inventário, em PDF, "
+                                         "de um arquivo da EFD ICMS/IPI"));
+    connect(btnLivros, &QPushButton::clicked, this, &TT_Principal::LivrosFiscaisClick);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(btnGerarSped, 1);
     botoes->addWidget(btnCancelar);
+    botoes->addWidget(btnLivros);
     l->addLayout(botoes);
 
     auto *progresso = new QHBoxLayout;

@@ -4,6 +4,8 @@
 
 #include "common/TSistemaArquivos.h"
 
+#include "layout/AberturaEfd.h"
+
 #include "tax/RegrasIcms.h"
 #include "validation/Validador_p.h"
 #include "common/Windows1252.h"
@@ -285,22 +287,6 @@ QString TResultadoValidacao::Resumo() const
 
 namespace {
 
-// What a file that is not an EFD ICMS/IPI file starts with.
-QString TipoDeArquivo(Bytes inicio)
-{
-    if (inicio.startsWith("%PDF"))
-        return QStringLiteral("é um PDF");
-    if (inicio.startsWith("\x1f\x8b"))
-        return QStringLiteral("é um arquivo compactado (gzip)");
-    if (inicio.startsWith("PK\x03\x04"))
-        return QStringLiteral("é um arquivo compactado (zip)");
-    if (inicio.startsWith("|0000|LECD|"))
-        return QStringLiteral("é uma Escrituração Contábil Digital (ECD)");
-    if (inicio.startsWith("|0000|LECF|"))
-        return QStringLiteral("é uma Escrituração Contábil Fiscal (ECF)");
-    return {};
-}
-
 // Feeds the lines of a stream of bytes to the validator. Everything after
 // the 9999 line is outside the file being checked: the official validator
 // appends its signature there.
@@ -337,7 +323,7 @@ public:
             t.chop(1);
         else if (comQuebra && ++soLf == 1)
             primeiraSoLf = num;
-        if (num == 1 && !Abertura(bruta, t))
+        if (num == 1 && !Abertura(bruta))
             return;
         Validacao::Linha l;
         l.num = num;
@@ -370,38 +356,11 @@ public:
         }
     }
 
-    // The first line decides whether this is an EFD ICMS/IPI file at all: a
-    // 0000 line of this layout has 14 fields after REG, the period in fields
-    // 4 and 5 (EFD Contribuições has other fields there).
-    bool Abertura(Bytes bruta, Bytes t)
+    // The first line decides whether this is an EFD ICMS/IPI file at all.
+    bool Abertura(Bytes bruta)
     {
-        const QString tipo = TipoDeArquivo(bruta);
-        if (!tipo.isEmpty()) {
-            recusa = tipo;
-            return false;
-        }
-        if (!t.startsWith("|0000|")) {
-            recusa = QStringLiteral("a primeira linha não é o registro 0000 (|0000|...|)");
-            return false;
-        }
-        QVarLengthArray<Bytes, 20> campos;
-        qsizetype inicio = 1;
-        for (qsizetype i = 1; i < t.size() && campos.size() < 20; ++i)
-            if (t[i] == '|') {
-                campos.append(t.sliced(inicio, i - inicio));
-                inicio = i + 1;
-            }
-        const auto campo = [&](int n) { return n - 1 < campos.size() ? campos[n - 1] : Bytes(); };
-        // campo(1) is REG; EFD ICMS/IPI has the period in fields 4 and 5 (a
-        // line with a field missing or too many is still checked as one).
-        if (!Data(campo(4)).isValid() && !Data(campo(5)).isValid()) {
-            recusa = Data(campo(6)).isValid() && Data(campo(7)).isValid()
-                         ? QStringLiteral("o registro 0000 é de outro arquivo do SPED (o da EFD Contribuições tem o "
-                                          "período nos campos 6 e 7)")
-                         : QStringLiteral("o registro 0000 não tem o período da EFD ICMS/IPI nos campos 4 e 5");
-            return false;
-        }
-        return true;
+        recusa = AberturaEfd::Recusa(bruta);
+        return recusa.isEmpty();
     }
 
     // Bytes after the 9999 line: blanks, line breaks and Ctrl-Z are one
@@ -432,8 +391,7 @@ public:
     {
         if (!recusa.isEmpty() || num == 0) {
             TResultadoValidacao r;
-            r.falha = num == 0 ? QStringLiteral("O arquivo está vazio: não é um arquivo da EFD ICMS/IPI")
-                               : QStringLiteral("O arquivo não é um arquivo da EFD ICMS/IPI: %1").arg(recusa);
+            r.falha = num == 0 ? AberturaEfd::MensagemVazio() : AberturaEfd::Mensagem(recusa);
             return r;
         }
         v.qtdPorReg.remove(QByteArray());

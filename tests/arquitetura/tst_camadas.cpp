@@ -32,7 +32,8 @@ const QMap<QString, QStringList> &Permitidas()
         {"writer", {"common", "layout", "staging"}},
         {"validation", {"common", "layout", "tax"}},
         {"generation", {"common", "layout", "tax", "erp", "staging", "writer"}},
-        {"app", {"common", "layout", "tax", "erp", "staging", "writer", "validation", "generation", "livros", "books"}},
+        {"livros", {"common", "layout", "tax", "validation"}},
+        {"app", {"common", "layout", "tax", "erp", "staging", "writer", "validation", "generation", "livros"}},
     };
     return p;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinhasStaging.h"
+#include "generation/LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 

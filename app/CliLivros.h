@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// --livros ARQUIVO [--saida PASTA]: the fiscal books (PDF) of an EFD ICMS/IPI
+// file, without the ERP.
+namespace Cli {
+
+struct PedidoLivros
+{
+    bool pedido = false;
+    QString arquivo;
+    QString pasta; // empty: the file's own folder
+};
+
+// Whether the arguments (argv as main gets it) ask for the books: the
+// program then starts a QGuiApplication on the "offscreen" platform.
+bool PedeLivros(int argc, char **argv);
+
+// Takes --livros (and its --saida) out of `argumentos`; false with the
+// reason in `erro` when they are misused (no file, other options beside it).
+bool ExtraiLivros(QStringList &argumentos, PedidoLivros &pedido, QString &erro);
+
+// Writes the books and prints "Livro gravado: <caminho>" for each. Ok; or
+// SemArquivo with the reason when the file cannot be read, is not an EFD
+// ICMS/IPI file or the folder cannot take the books.
+int Livros(const PedidoLivros &pedido);
+
+} // namespace Cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The fiscal books of an EFD ICMS/IPI file, as PDF, from the file alone:
+// Registro de Saídas, Registro de Entradas, Registro de Apuração do ICMS and,
+// when the file has H005/H010, Registro de Inventário.
+//
+// The file is read as a stream: a first pass adds up the totals (maps by
+// CFOP and rate), then each book is laid out twice by the same rules, once
+// counting its pages (the document lines only counted) and once painting
+// them with "Folha N de M", the document lines read again from the file.
+// Besides the totals only the participants (0150) are kept, and for the
+// inventory the items (0200) while that book is painted.
+//
+// Needs a QGuiApplication (fonts); the command line runs it on the
+// "offscreen" platform.
+struct TResultadoLivros
+{
+    QString erro;            // empty: every book written
+    bool arquivoRecusado = false; // the file could not be read or is not an EFD ICMS/IPI file
+    QStringList arquivos;    // the PDFs written, in the books' order
+    bool Ok() const { return erro.isEmpty(); }
+};
+
+namespace LivrosFiscais {
+
+// Writes the books of `arquivo` into `pasta` (created when missing), each
+// named "<Livro sem acentos> - MMAAAA.pdf" after the period's first month,
+// e.g. "Registro de Saidas - 012026.pdf"; an existing file is replaced.
+TResultadoLivros Gera(const QString &arquivo, const QString &pasta);
+
+} // namespace LivrosFiscais
