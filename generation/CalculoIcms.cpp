@@ -1,5 +1,5 @@
 #include "generation/CalculoIcms.h"
-#include "generation/LinhasStaging.h"
+#include "generation/RegistrosStaging.h"
 
 #include "generation/ResumoGeracao.h"
 

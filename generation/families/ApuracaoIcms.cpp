@@ -1,7 +1,7 @@
 // ICMS assessment: E100 (the period), E110 (all zero) and E116 (nothing due);
 // with the assessment asked for, E110 and E116 come from TCalculoIcms.
 #include "generation/families/ApuracaoIcms.h"
-#include "generation/LinhasStaging.h"
+#include "generation/RegistrosStaging.h"
 
 #include "generation/ContextoRun.h"
 #include "staging/TdtmSPED.h"

@@ -1,7 +1,7 @@
 // Purchases: supplier invoices with their installments, items, lots and
 // analytic rows.
 #include "generation/families/Compras.h"
-#include "generation/LinhasStaging.h"
+#include "generation/RegistrosStaging.h"
 
 #include "generation/families/Cadastros.h"
 #include "generation/ContextoRun.h"

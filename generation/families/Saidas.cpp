@@ -1,7 +1,7 @@
 // Outgoing NF-e and NFC-e: C100 rows with their participants, payment
 // indicator, card totals and C190 rows.
 #include "generation/families/Saidas.h"
-#include "generation/LinhasStaging.h"
+#include "generation/RegistrosStaging.h"
 
 #include "generation/families/Cadastros.h"
 #include "generation/families/Cartoes.h"

@@ -1,7 +1,7 @@
 // Incoming transfers from the company's other stores: C100, C170, C173 and
 // C190 rows.
 #include "generation/families/Transferencias.h"
-#include "generation/LinhasStaging.h"
+#include "generation/RegistrosStaging.h"
 
 #include "generation/families/Cadastros.h"
 #include "generation/ContextoRun.h"

@@ -1,7 +1,7 @@
 #include "Arquivos.h"
 #include "Bloco9.h"
 #include "ErpTeste.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/CalculoIcms.h"
 #include "generation/TGeracaoSped.h"

@@ -3,7 +3,7 @@
 #include "Bloco9.h"
 #include "ErpTeste.h"
 #include "common/ErroSped.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "common/TStr.h"

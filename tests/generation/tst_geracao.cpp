@@ -2,7 +2,7 @@
 #include "Bloco9.h"
 #include "ErpTeste.h"
 #include "common/ErroSped.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "SistemaComFalha.h"
 #include "generation/TGeracaoSped.h"

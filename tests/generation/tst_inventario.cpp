@@ -1,7 +1,7 @@
 #include "Arquivos.h"
 #include "RunFamilia.h"
 #include "ErpTeste.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "staging/TdtmSPED.h"

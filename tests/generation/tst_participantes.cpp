@@ -1,5 +1,5 @@
 #include "ErpTeste.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "staging/TdtmSPED.h"

@@ -1,6 +1,6 @@
 #include "ErpTeste.h"
 #include "RunFamilia.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "staging/TdtmSPED.h"

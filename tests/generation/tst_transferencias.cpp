@@ -2,7 +2,7 @@
 #include "RunFamilia.h"
 #include "Bloco9.h"
 #include "ErpTeste.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "validation/TValidadorSped.h"

@@ -1,5 +1,5 @@
 #include "common/ErroSped.h"
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "staging/TdtmSPED.h"
 
 #include <QDir>

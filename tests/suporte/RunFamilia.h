@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/LinhasStaging.h"
+#include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 
