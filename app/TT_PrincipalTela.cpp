@@ -197,9 +197,15 @@ QWidget *TT_Principal::MontaCabecalho()
     bbtn_sair->setAutoDefault(false);
     bbtn_sair->setMinimumWidth(110);
     connect(bbtn_sair, &QPushButton::clicked, this, &QWidget::close);
+    btnConfiguracoes = new QPushButton(QStringLiteral("Configurações…"), topo);
+    btnConfiguracoes->setObjectName(QStringLiteral("btnConfiguracoes"));
+    btnConfiguracoes->setToolTip(QStringLiteral("Usuário do Firebird, pastas e telefone do suporte"));
+    btnConfiguracoes->setAutoDefault(false);
+    connect(btnConfiguracoes, &QPushButton::clicked, this, &TT_Principal::AbreConfiguracoes);
     linha->addWidget(rotulo);
     linha->addWidget(txtNomeEmpresa, 1);
     linha->addSpacing(12);
+    linha->addWidget(btnConfiguracoes);
     linha->addWidget(bbtn_sair);
     l->addLayout(linha);
     return topo;
