@@ -80,8 +80,11 @@ QString TSistemaArquivos::MotivoPasta(const QString &pasta, bool *criacao)
     if (pasta.trimmed().isEmpty())
         return QStringLiteral("pasta não informada");
     const QFileInfo info(pasta);
-    if (info.exists() && !info.isDir())
+    if (info.exists() && !info.isDir()) {
+        if (criacao)
+            *criacao = true;
         return QStringLiteral("já existe um arquivo com esse nome");
+    }
     if (!info.exists()) {
         if (criacao)
             *criacao = true;
