@@ -61,8 +61,8 @@ int LarguraTerminal()
 }
 
 // The run's feedback on a terminal: error entries gathered for the end, the
-// log on standard error when asked, and one status line (register, stage,
-// percent, elapsed and remaining time) redrawn in place when standard error
+// log on standard error when asked, and one status line (stage, percent,
+// elapsed and remaining time) redrawn in place when standard error
 // is a terminal.
 class RetornoTerminal : public IRetornoGeracao
 {
@@ -79,11 +79,8 @@ public:
         }
     }
     void AdicionarErro(const QString &aMensagem, const QString &aDica) override { erros.append({aMensagem, aDica}); }
-    void MostraProgresso(const QString &aTexto, const QString &aReg) override
-    {
-        m_registro = aTexto + aReg;
-        Desenha();
-    }
+    // The line names the stage being read or written, never the register.
+    void MostraProgresso(const QString &, const QString &) override {}
     void MostraAndamento(const TAndamento &a) override
     {
         m_andamento = Cli::LinhaAndamento(a);
@@ -112,11 +109,9 @@ private:
     {
         if (!m_barra)
             return;
-        // The stage's percentage and times first; the register when it fits.
+        // The stage, its percentage and times.
         const int largura = LarguraTerminal() - 1;
-        QString t = m_andamento.isEmpty() ? m_registro : m_andamento;
-        if (!m_andamento.isEmpty() && t.size() + 3 + m_registro.size() <= largura)
-            t += QStringLiteral(" | ") + m_registro;
+        QString t = m_andamento;
         t.truncate(largura);
         std::cerr << '\r' << t.leftJustified(m_largura).toLocal8Bit().constData() << std::flush;
         m_largura = qMax(m_largura, int(t.size()));
@@ -127,7 +122,6 @@ private:
     bool m_barra;
     bool m_ativa = false;
     int m_largura = 0;
-    QString m_registro;
     QString m_andamento;
 };
 

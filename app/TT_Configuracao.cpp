@@ -2,6 +2,7 @@
 
 #include "app/Interface.h"
 #include "app/TConfiguracao.h"
+#include "generation/TGeracaoSped.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -131,6 +132,26 @@ void TT_Configuracao::EscolhePasta(QLineEdit *campo)
 
 void TT_Configuracao::accept()
 {
+    // A folder changed here must take the run's files: it is created now, and
+    // one that cannot be created or written is refused with the reason.
+    const std::pair<QLineEdit *, QString> pastas[] = {
+        {txtPastaSaida, m_pastaSaidaInicial},
+        {txtPastaBase, m_pastaBaseInicial},
+    };
+    for (const auto &[campo, inicial] : pastas) {
+        if (campo->text() == inicial)
+            continue;
+        const QString motivo = TGeracaoSped::MotivoPasta(QDir::fromNativeSeparators(campo->text().trimmed()));
+        if (!motivo.isEmpty()) {
+            CaixaMensagem(this, QMessageBox::Critical,
+                          (campo == txtPastaSaida ? QStringLiteral("A pasta do SPED.TXT não pode ser usada.")
+                                                  : QStringLiteral("A pasta do LUMA.CFG não pode ser usada."))
+                              + QStringLiteral("\r\n") + motivo);
+            campo->setFocus();
+            campo->selectAll();
+            return;
+        }
+    }
     // A base folder without LUMA.CFG would end every start at the "001" box.
     if (txtPastaBase->text() != m_pastaBaseInicial) {
         const QString pasta = QDir::fromNativeSeparators(txtPastaBase->text().trimmed());

@@ -38,6 +38,10 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QThread>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 
 using TT_PrincipalComum::CampoContador;
@@ -74,6 +78,20 @@ TT_Principal::TT_Principal(QWidget *parent)
     dtsParam2->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
 
     MontaTela();
+    // A fixed size: as large as the page asks, within the screen (the page
+    // scrolls on a shorter one, 1366x768 and less); some height is left to
+    // the title bar.
+    if (QScreen *tela = QGuiApplication::primaryScreen()) {
+        layout()->activate();
+        const QRect livre = tela->availableGeometry();
+        const QSize pagina = TabSheet1->minimumSizeHint();
+        // The header, the tab bar and the margins around the page.
+        const int acima = layout()->itemAt(0)->sizeHint().height() + PageControl1->tabBar()->sizeHint().height()
+                          + 3 * layout()->spacing() + 16;
+        const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        setFixedSize(qMin(pagina.width() + 24 + barra, livre.width()),
+                     qMin(pagina.height() + acima, livre.height() - 30));
+    }
 
     // F1 closes from any control of the window.
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);

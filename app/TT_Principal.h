@@ -89,6 +89,9 @@ public slots:
     // "Livros fiscais (PDF)…": chooses a file (the last one written proposed)
     // and writes its fiscal books into the output folder.
     void LivrosFiscaisClick();
+    // "Configurações…": the settings dialog; the folders, telephone and
+    // credentials saved there serve the next runs.
+    void AbreConfiguracoes();
     // The date checks; the window runs them itself when the focus leaves or
     // enters the fields.
     void MaskEdit1Exit();
@@ -135,6 +138,8 @@ private:
     void PropoePeriodo();
     void PosicionaCodigoMunicipio();
     void FimExecucao();
+    // The run's one outcome box, once the file written has been validated.
+    void MostraDesfecho(const TResultadoValidacao &validacao);
     void Cancela();
     QList<QPair<QString, QVariant>> DadosContadorEditados();
     int ColunaParam2(const QString &coluna) const;
@@ -170,6 +175,7 @@ private:
     bool m_cancelarPedido = false;     // guarded by m_mutexGeracao
     TResultadoGeracao m_resultado;
     TResultadoValidacao m_validacao; // of the file just written; guarded by m_mutexGeracao
+    bool m_anteriorExiste = false;   // SPED.TXT was there when the run started
 
     // Parameter queries: one row each, columns by name.
     QStandardItemModel *qryParam1 = nullptr;
@@ -181,6 +187,7 @@ private:
     // Controls.
     QLineEdit *txtNomeEmpresa = nullptr;
     QPushButton *bbtn_sair = nullptr;
+    QPushButton *btnConfiguracoes = nullptr; // disabled while a run goes on
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;
     QLineEdit *MaskEdit1 = nullptr;

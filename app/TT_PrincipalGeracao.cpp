@@ -7,6 +7,7 @@
 #include "erp/ParametrosErp.h"
 #include "app/RetornoJanela.h"
 #include "app/TConfiguracao.h"
+#include "app/TT_Configuracao.h"
 #include "app/TPainelAndamento.h"
 #include "app/TPainelApuracaoIcms.h"
 #include "app/TPainelResumo.h"
@@ -24,6 +25,8 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -99,6 +102,7 @@ void TT_Principal::btnGerarSpedClick()
     btnGerarSped->setEnabled(false);
     btnCancelar->setEnabled(true);
     btnLivros->setEnabled(false);
+    btnConfiguracoes->setEnabled(false);
     if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
         contador->setEnabled(false);
 
@@ -112,6 +116,7 @@ void TT_Principal::btnGerarSpedClick()
     TabSheet1->setEnabled(true);
 
     const TOpcoesGeracao opcoes = Opcoes();
+    m_anteriorExiste = QFileInfo::exists(QDir(opcoes.PastaSaida).filePath(QStringLiteral("SPED.TXT")));
     grpApuracaoIcms->ExecucaoIniciada(TGeracaoSped::LeData(opcoes.DataInicial));
     {
         QMutexLocker trava(&m_mutexGeracao);
@@ -126,6 +131,8 @@ void TT_Principal::btnGerarSpedClick()
         TResultadoGeracao r;
         try {
             TGeracaoSped geracao(opcoes, *m_retorno);
+            // The outcome is told by the window once the file is validated.
+            geracao.setMensagemFinal(false);
             struct Registro
             {
                 TT_Principal *j;
@@ -152,7 +159,13 @@ void TT_Principal::btnGerarSpedClick()
         // The file just written, checked as the tax authority's validator would.
         TResultadoValidacao validacao;
         if (r.gerado() && !m_retorno->Silencioso()) {
-            QMetaObject::invokeMethod(pnlAndamento, &TPainelAndamento::Valida, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Lbtxt->setText(QStringLiteral("Validação do arquivo"));
+                    pnlAndamento->Valida();
+                },
+                Qt::QueuedConnection);
             validacao = TValidadorSped::ValidaArquivo(r.arquivo);
         }
         QMutexLocker trava(&m_mutexGeracao);
@@ -205,6 +218,7 @@ void TT_Principal::FimExecucao()
     EstadoBotao(m_captionOcioso, true);
     btnCancelar->setEnabled(false);
     btnLivros->setEnabled(true);
+    btnConfiguracoes->setEnabled(true);
     if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
         contador->setEnabled(true);
     btnGerarSped->setFocus(Qt::OtherFocusReason);
@@ -215,13 +229,86 @@ void TT_Principal::FimExecucao()
     MostraEmpresa();
     m_arquivoGerado = m_resultado.gerado() ? m_resultado.arquivo : QString();
     MostraBanner();
+    TResultadoValidacao validacao = std::exchange(m_validacao, TResultadoValidacao());
     if (m_resultado.gerado()) {
-        lstValidacao->Mostra(std::exchange(m_validacao, TResultadoValidacao()), m_resultado.arquivo);
         pnlAndamento->Conclui(m_resultado.duracaoMs);
         if (m_resultado.resumo)
             grpResumo->Mostra(*m_resultado.resumo);
     }
+    // The findings go to the list; the box needs only their counts.
+    TResultadoValidacao contagem;
+    contagem.lido = validacao.lido;
+    contagem.falha = validacao.falha;
+    contagem.qtdErros = validacao.qtdErros;
+    contagem.qtdAdvertencias = validacao.qtdAdvertencias;
+    if (m_resultado.gerado())
+        lstValidacao->Mostra(std::move(validacao), m_resultado.arquivo);
+    MostraDesfecho(contagem);
     emit execucaoTerminada();
+}
+
+namespace {
+
+QString Quantidade(qint64 n, const char *singular, const char *plural)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
+}
+
+} // namespace
+
+void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
+{
+    const TResultadoGeracao &r = m_resultado;
+    const QString semArquivo = m_anteriorExiste ? QStringLiteral("Nenhum arquivo gerado; o arquivo anterior foi mantido.")
+                                                : QStringLiteral("Nenhum arquivo gerado.");
+    const QString nl = QStringLiteral("\r\n");
+    switch (r.situacao) {
+    case TResultadoGeracao::Situacao::PeriodoRecusado:
+        return; // the run's own box said why
+    case TResultadoGeracao::Situacao::Cancelado:
+        CaixaMensagem(this, QMessageBox::Warning, r.mensagem + nl + semArquivo);
+        return;
+    case TResultadoGeracao::Situacao::Falha:
+        CaixaMensagem(this, QMessageBox::Critical, r.mensagem + nl + semArquivo);
+        return;
+    case TResultadoGeracao::Situacao::Gerado:
+        break;
+    }
+    const QString arquivo = QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo);
+    const int achados = validacao.qtdErros + validacao.qtdAdvertencias;
+    if (r.qtdErros == 0 && achados == 0 && validacao.lido) {
+        CaixaMensagem(this, QMessageBox::Information, TGeracaoSped::MensagemGerado(false) + nl + arquivo);
+        return;
+    }
+    QString texto = TGeracaoSped::MensagemGerado(true) + nl + arquivo + nl
+                    + Quantidade(r.qtdErros, "problema nos dados do ERP", "problemas nos dados do ERP") + nl;
+    if (validacao.lido)
+        texto += Quantidade(achados, "apontamento da validação do arquivo", "apontamentos da validação do arquivo")
+                 + QStringLiteral(" (%1, %2)")
+                       .arg(Quantidade(validacao.qtdErros, "erro", "erros"),
+                            Quantidade(validacao.qtdAdvertencias, "advertência", "advertências"));
+    else
+        texto += QStringLiteral("O arquivo não pôde ser validado: ") + validacao.falha;
+    CaixaMensagem(this, QMessageBox::Warning, texto);
+}
+
+void TT_Principal::AbreConfiguracoes()
+{
+    if (m_thread)
+        return;
+    TT_Configuracao dlg(this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // What was saved serves the next runs of this window.
+    const TConfiguracao cfg;
+    m_pastaSaida = cfg.PastaSaida();
+    m_pastaBase = cfg.PastaBase();
+    m_telefone = cfg.TelefoneSuporte();
+    m_telefoneDefinido = true;
+    m_usuario = cfg.Usuario();
+    if (!TConfiguracao::SenhaAmbiente() && !dlg.SenhaDigitada().isEmpty())
+        m_senha = dlg.SenhaDigitada();
+    MostraBanner(); // where the next file goes
 }
 
 // ---------------------------------------------------------------- displays
@@ -256,13 +343,17 @@ void TT_Principal::AdicionarErro(const QString &aMensagem, const QString &aDica)
 
 void TT_Principal::MostraProgresso(const QString &aTexto, const QString &aReg)
 {
+    // The register is kept for the window's own use; the user is shown what
+    // is being read or written by its stage (MostraAndamento), never "Lendo
+    // Registro : C100-2".
+    Q_UNUSED(aTexto);
     Reg = aReg;
-    Lbtxt->setText(aTexto);
-    LbReg->setText(aReg);
 }
 
 void TT_Principal::MostraAndamento(const TAndamento &aAndamento)
 {
+    Lbtxt->setText(aAndamento.etapa);
+    LbReg->clear();
     pnlAndamento->Mostra(aAndamento);
 }
 

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -69,7 +70,17 @@ void TT_Principal::MontaTela()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Identificação"));
+    // On a screen shorter than the page (1366x768 and less) the page scrolls
+    // instead of being cut.
+    auto *rolagem = new QScrollArea;
+    rolagem->setObjectName(QStringLiteral("rolIdentificacao"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rolagem->setWidget(TabSheet1);
+    rolagem->viewport()->setAutoFillBackground(false);
+    TabSheet1->setAutoFillBackground(false);
+    PageControl1->addTab(rolagem, QStringLiteral("Identificação"));
     principal->addWidget(PageControl1);
 
     // Created in the order of the tab stops.
@@ -142,7 +153,7 @@ void TT_Principal::MontaTela()
     PageControl2->addTab(TabSheet2, QStringLiteral("Gerar Sped Fiscal"));
     PageControl2->hide();
 
-    principal->setSizeConstraint(QLayout::SetFixedSize);
+    // The page scrolls when the screen is shorter than it (TabSheet1 in a scroll area).
 }
 
 QWidget *TT_Principal::MontaCabecalho()
@@ -197,9 +208,15 @@ QWidget *TT_Principal::MontaCabecalho()
     bbtn_sair->setAutoDefault(false);
     bbtn_sair->setMinimumWidth(110);
     connect(bbtn_sair, &QPushButton::clicked, this, &QWidget::close);
+    btnConfiguracoes = new QPushButton(QStringLiteral("Configurações…"), topo);
+    btnConfiguracoes->setObjectName(QStringLiteral("btnConfiguracoes"));
+    btnConfiguracoes->setToolTip(QStringLiteral("Usuário do Firebird, pastas e telefone do suporte"));
+    btnConfiguracoes->setAutoDefault(false);
+    connect(btnConfiguracoes, &QPushButton::clicked, this, &TT_Principal::AbreConfiguracoes);
     linha->addWidget(rotulo);
     linha->addWidget(txtNomeEmpresa, 1);
     linha->addSpacing(12);
+    linha->addWidget(btnConfiguracoes);
     linha->addWidget(bbtn_sair);
     l->addLayout(linha);
     return topo;
@@ -428,7 +445,7 @@ QGroupBox *TT_Principal::MontaErros()
     tvwListaErro->setSelectionMode(QAbstractItemView::SingleSelection);
     tvwListaErro->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvwListaErro->setAllColumnsShowFocus(true);
-    tvwListaErro->setMinimumSize(440, 300);
+    tvwListaErro->setMinimumSize(400, 300);
     l->addWidget(tvwListaErro);
     mLog = new QPlainTextEdit(g);
     mLog->setObjectName(QStringLiteral("mLog"));

@@ -4,10 +4,18 @@
 // window's log kept and the size of the whole log saved beside the staging
 // file. Runs on the offscreen platform.
 //   bench_janela [--nfe N] [--nfce N] [--erp FILE]
+//
+// With --achados N it measures instead the findings list: a file with N
+// findings is written, then validated and shown by the window's list in one
+// child process and by `gerador-sped --validar` in another; both peaks (read
+// with wait4) and their ratio are printed.
+//   bench_janela --achados N
+#include "ArquivoSped.h"
 #include "ErpTeste.h"
 #include "GeradorErp.h"
 #include "app/Interface.h"
 #include "app/TT_Data.h"
+#include "app/TListaValidacao.h"
 #include "app/TT_Principal.h"
 
 #include <QApplication>
@@ -20,9 +28,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QThread>
 #include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -38,6 +58,99 @@ double MemoriaMiB(const char *campo)
     return -1;
 }
 
+// A month whose items all carry a bar code with a wrong check digit: one
+// finding per item line.
+void GravaArquivoComAchados(const QString &caminho, int achados)
+{
+    QStringList corpo = CorpoSpedValido();
+    const qsizetype pos = corpo.indexOf(corpo.filter(QStringLiteral("|0200|")).value(0));
+    QStringList itens;
+    itens.reserve(achados);
+    for (int i = 0; i < achados; ++i)
+        itens << QStringLiteral("|0200|X%1|PRODUTO %1|7891234567894||UN|00|12345678||||18,00||").arg(i);
+    for (qsizetype i = itens.size() - 1; i >= 0; --i)
+        corpo.insert(pos + 1, itens.at(i));
+    itens.clear();
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(MontaArquivoSped(corpo)) < 0)
+        qFatal("cannot write %s", qPrintable(caminho));
+}
+
+// Runs a program and returns its peak resident memory in KiB (-1 on failure);
+// its standard output goes to /dev/null unless `saida` is set.
+long PicoFilhoKb(const QStringList &argumentos, bool saida)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &a : argumentos)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    if (!saida)
+        posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int erro = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (erro != 0)
+        return -1;
+    int estado = 0;
+    rusage uso{};
+    if (wait4(pid, &estado, 0, &uso) != pid || !WIFEXITED(estado))
+        return -1;
+    return uso.ru_maxrss;
+}
+
+// The child of --achados: the window's findings list, as large as the window
+// gives it on a 1366x768 screen, shows the file validated on a worker thread
+// as the window does, is scrolled to its end and painted.
+int MostraLista(QApplication &app, const QString &arquivo)
+{
+    QWidget tela;
+    tela.resize(1366, 768);
+    auto *l = new QVBoxLayout(&tela);
+    auto *lista = new TListaValidacao(&tela);
+    l->addWidget(lista);
+    tela.show();
+    app.processEvents();
+    TResultadoValidacao validacao;
+    QThread *t = QThread::create([&] { validacao = TValidadorSped::ValidaArquivo(arquivo); });
+    t->start();
+    t->wait();
+    delete t;
+    const qsizetype achados = validacao.ocorrencias.size();
+    lista->Mostra(std::move(validacao), arquivo);
+    app.processEvents();
+    lista->Lista()->verticalScrollBar()->setValue(lista->Lista()->verticalScrollBar()->maximum());
+    tela.grab();
+    app.processEvents();
+    std::printf("findings shown by the window's list: %lld\n", static_cast<long long>(achados));
+    std::fflush(stdout);
+    return 0;
+}
+
+int MedeAchados(int achados)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("SPED.TXT");
+    GravaArquivoComAchados(arquivo, achados);
+    std::printf("file with %d item lines with a finding: %.1f MiB\n", achados, QFileInfo(arquivo).size() / 1048576.0);
+    std::fflush(stdout);
+    const long janela =
+        PicoFilhoKb({QCoreApplication::applicationFilePath(), QStringLiteral("--lista"), arquivo}, true);
+    const long cli = PicoFilhoKb({QStringLiteral(SPED_PROGRAMA), QStringLiteral("--validar"), arquivo}, false);
+    if (janela <= 0 || cli <= 0) {
+        std::fprintf(stderr, "a child failed (window %ld KiB, command line %ld KiB)\n", janela, cli);
+        return 1;
+    }
+    std::printf("peak resident memory: window's list %.0f MiB, gerador-sped --validar %.0f MiB, ratio %.2f "
+                "(target: at most 1.50)\n",
+                janela / 1024.0, cli / 1024.0, double(janela) / double(cli));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -48,9 +161,15 @@ int main(int argc, char **argv)
     const QCommandLineOption nfe("nfe", "NF-e", "N", "40000");
     const QCommandLineOption nfce("nfce", "NFC-e", "N", "60000");
     const QCommandLineOption erp("erp", "ERP file to reuse", "FILE");
-    p.addOptions({nfe, nfce, erp});
+    const QCommandLineOption achados("achados", "findings list: a file with N findings", "N");
+    const QCommandLineOption lista("lista", "(child of --achados) the list on FILE", "FILE");
+    p.addOptions({nfe, nfce, erp, achados, lista});
     p.addHelpOption();
     p.process(app);
+    if (p.isSet(lista))
+        return MostraLista(app, p.value(lista));
+    if (p.isSet(achados))
+        return MedeAchados(p.value(achados).toInt());
 
     TEscalaErp escala;
     escala.nfe = p.value(nfe).toInt();

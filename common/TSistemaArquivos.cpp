@@ -1,7 +1,9 @@
 #include "common/TSistemaArquivos.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -69,6 +71,41 @@ QString TSistemaArquivos::Motivo(const QFileDevice &arquivo)
         if (texto == qt_error_string(erro))
             return Motivo(erro);
     return texto;
+}
+
+QString TSistemaArquivos::MotivoPasta(const QString &pasta, bool *criacao)
+{
+    if (criacao)
+        *criacao = false;
+    if (pasta.trimmed().isEmpty())
+        return QStringLiteral("pasta não informada");
+    const QFileInfo info(pasta);
+    if (info.exists() && !info.isDir()) {
+        if (criacao)
+            *criacao = true;
+        return QStringLiteral("já existe um arquivo com esse nome");
+    }
+    if (!info.exists()) {
+        if (criacao)
+            *criacao = true;
+        // The nearest part of the path that exists says why it cannot grow.
+        QFileInfo acima(info.absoluteFilePath());
+        while (!acima.exists() && !acima.isRoot() && acima.absolutePath() != acima.absoluteFilePath())
+            acima = QFileInfo(acima.absolutePath());
+        if (acima.exists() && !acima.isDir())
+            return Motivo(ENOTDIR);
+        if (!QDir().mkpath(info.absoluteFilePath()))
+            return acima.exists() && !acima.isWritable() ? Motivo(EACCES)
+                                                         : QStringLiteral("não foi possível criar a pasta");
+        if (criacao)
+            *criacao = false;
+    }
+    QTemporaryFile teste(QDir(info.absoluteFilePath()).filePath(QStringLiteral(".teste-gravacao-XXXXXX")));
+    if (!teste.open())
+        return Motivo(teste);
+    if (teste.write("0", 1) != 1 || !teste.flush())
+        return Motivo(teste);
+    return QString();
 }
 
 QString TSistemaArquivos::NomeSeguro(const QString &alias)

@@ -41,6 +41,12 @@ public:
     // The same for a QFile (or other file device) whose open, read or write failed.
     static QString Motivo(const QFileDevice &arquivo);
 
+    // Whether a folder can receive the run's files: it is created (with its
+    // parents) when missing and a scratch file is written in it and removed.
+    // Empty when it can; otherwise the reason, in Portuguese. `criacao` tells
+    // whether it was the folder's creation that failed.
+    static QString MotivoPasta(const QString &pasta, bool *criacao = nullptr);
+
     // A name made of an alias that stays inside its folder: characters that
     // could leave the folder or that file systems refuse become "_", and it
     // never is empty, "." or "..", nor hidden.

@@ -5,6 +5,7 @@
 #include "erp/LeitorErp.h"
 #include "writer/TArquivoSped.h"
 #include "writer/TEscritorSped.h"
+#include "common/TSistemaArquivos.h"
 #include "staging/TdtmSPED.h"
 
 #include <QDir>
@@ -49,6 +50,29 @@ qint64 LinhasPrevistas(TdtmSPED &staging)
 }
 
 } // namespace
+
+QString TGeracaoSped::MotivoPasta(const QString &pasta)
+{
+    bool criacao = false;
+    const QString motivo = TSistemaArquivos::MotivoPasta(pasta, &criacao);
+    if (motivo.isEmpty())
+        return motivo;
+    QString caminho = QDir::toNativeSeparators(QDir(pasta).absolutePath());
+    if (!caminho.endsWith(QDir::separator()))
+        caminho += QDir::separator();
+    return (criacao ? QStringLiteral("Falha ao tentar criar o caminho: \"%1\"")
+                    : QStringLiteral("Não é possível gravar na pasta \"%1\""))
+               .arg(caminho)
+        + QStringLiteral(" (") + motivo + u')';
+}
+
+QString TGeracaoSped::MotivoPastas(const TOpcoesGeracao &opcoes)
+{
+    QString motivo = MotivoPasta(opcoes.PastaSaida);
+    if (motivo.isEmpty())
+        motivo = MotivoPasta(QDir(opcoes.PastaBase).filePath(QStringLiteral("DBSPED")));
+    return motivo;
+}
 
 bool TGeracaoSped::Extrai()
 {
@@ -142,6 +166,15 @@ TResultadoGeracao TGeracaoSped::Executa()
     TResultadoGeracao r;
     IRetornoGeracao &retorno = m_ctx.Retorno();
     m_ctx.AdicionarLinhaLog(QStringLiteral("- Inicio LOG_sped.txt"));
+    // Folders that cannot take the file or the staging database stop the run
+    // before anything is read from the ERP.
+    if (const QString motivo = MotivoPastas(m_opcoes); !motivo.isEmpty()) {
+        r.mensagem = motivo;
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + motivo);
+        if (m_mensagemFinal)
+            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, motivo);
+        return r;
+    }
     bool periodoAceito = false;
     try {
         periodoAceito = Extrai();
@@ -179,15 +212,19 @@ TResultadoGeracao TGeracaoSped::Executa()
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;
         RemoveStagingsAntigos(r);
-        retorno.MostraMensagem(r.qtdErros == 0 ? IRetornoGeracao::TipoCaixa::Informacao : IRetornoGeracao::TipoCaixa::Erro,
-                               MensagemGerado(r.qtdErros != 0));
+        if (m_mensagemFinal)
+            retorno.MostraMensagem(r.qtdErros == 0 ? IRetornoGeracao::TipoCaixa::Informacao
+                                                   : IRetornoGeracao::TipoCaixa::Erro,
+                                   MensagemGerado(r.qtdErros != 0));
     } else if (r.situacao == TResultadoGeracao::Situacao::Cancelado) {
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
+        if (m_mensagemFinal)
+            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
     } else if (!periodoAceito && r.mensagem.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::PeriodoRecusado;
     } else {
         r.situacao = TResultadoGeracao::Situacao::Falha;
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, r.mensagem);
+        if (m_mensagemFinal)
+            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, r.mensagem);
     }
     return r;
 }

@@ -56,6 +56,10 @@ public:
 
     // Asks the run to stop at its next progress step or ERP row (any thread).
     void Cancelar() { m_ctx.Cancelar(); }
+    // Whether the run ends with its own message box (the outcome, the failure
+    // or the cancellation). The window tells the outcome itself once it has
+    // validated the file, and turns it off.
+    void setMensagemFinal(bool mostrar) { m_mensagemFinal = mostrar; }
     // Minimum time between two progress reports (0: report every step).
     void setIntervaloProgresso(int ms) { m_ctx.setIntervaloProgresso(ms); }
 
@@ -80,6 +84,13 @@ public:
         return TAbertura::MotivoRecusaPeriodo(inicio, fim);
     }
     static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
+    // Why the run's folders (the output folder and the staging folder under
+    // the base folder) cannot receive its files, empty when they can. Missing
+    // folders are created.
+    static QString MotivoPastas(const TOpcoesGeracao &opcoes);
+    // The same for one folder: "Falha ao tentar criar o caminho: ..." or
+    // "Não é possível gravar na pasta ...", with the reason.
+    static QString MotivoPasta(const QString &pasta);
 
     // The message a run that wrote the file ends with (MostraMensagem).
     static QString MensagemGerado(bool comErros)
@@ -93,6 +104,7 @@ private:
     void RemoveStagingsAntigos(const TResultadoGeracao &r);
 
     const TOpcoesGeracao m_opcoes;
+    bool m_mensagemFinal = true;
     TContextoRun m_ctx;
     TAbertura m_abertura;
     TCartoes m_cartoes;

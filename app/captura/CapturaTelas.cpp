@@ -1,6 +1,8 @@
 // Pictures of the windows for checking the layout by eye (scripts/screenshots):
 // the program's own windows, driven by a timer on a demo company, each saved
-// as a PNG. A separate program: the shipped one has no such mode.
+// as a PNG. A separate program: the shipped one has no such mode. The boxes
+// of the run's outcome and of a refused folder are shown for a moment and
+// pictured with the screen behind them.
 //   captura-telas <folder>
 #include "app/Interface.h"
 #include "app/TT_Configuracao.h"
@@ -10,7 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -29,7 +34,11 @@ public:
         : QObject(&janela), m_pasta(pasta), m_janela(janela)
     {
         QDir().mkpath(pasta);
-        DefineCaixaMensagem([](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons b) {
+        m_arquivo.open(); // a file where the refused folder's parent should be
+        DefineCaixaMensagem([this](QWidget *pai, QMessageBox::Icon icone, const QString &texto,
+                                   QMessageBox::StandardButtons b) {
+            if (!m_proximaCaixa.isEmpty())
+                SalvaCaixa(pai, icone, texto, b, std::exchange(m_proximaCaixa, QString()));
             return b.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         });
         connect(&m_relogio, &QTimer::timeout, this, &TCaptura::Passo);
@@ -42,6 +51,30 @@ private:
     void Salva(QWidget *w, const QString &nome)
     {
         w->grab().save(QDir(m_pasta).filePath(nome));
+    }
+
+    // The whole screen, with whatever window is on top.
+    void SalvaTela(const QString &nome)
+    {
+        Espera(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(m_pasta).filePath(nome));
+    }
+
+    static void Espera(int ms)
+    {
+        QEventLoop laco;
+        QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+
+    // A box as the program shows it, on the screen for its picture.
+    void SalvaCaixa(QWidget *pai, QMessageBox::Icon icone, const QString &texto, QMessageBox::StandardButtons b,
+                    const QString &nome)
+    {
+        QMessageBox caixa(icone, TituloAplicacao(), texto, b, pai);
+        caixa.show();
+        SalvaTela(nome);
+        caixa.close();
     }
 
     void Passo()
@@ -76,6 +109,8 @@ private:
                 e->setText(QStringLiteral("31/01/2026"));
             if (auto *c = m_janela.findChild<QCheckBox *>(QStringLiteral("CbApurarIcms")))
                 c->setChecked(true);
+            // The run's outcome box is pictured over the window.
+            m_proximaCaixa = QStringLiteral("06-desfecho.png");
             if (auto *b = m_janela.findChild<QPushButton *>(QStringLiteral("btnGerarSped")))
                 b->click();
             m_etapa = 3;
@@ -88,8 +123,31 @@ private:
                 t->setCurrentIndex(1);
             m_etapa = 5;
             return;
-        default: // the run's summary and its chart
+        case 5: // the run's summary and its chart, then the settings from the main window
             Salva(&m_janela, QStringLiteral("05-principal-resumo.png"));
+            m_etapa = 6;
+            if (auto *b = m_janela.findChild<QPushButton *>(QStringLiteral("btnConfiguracoes")))
+                QTimer::singleShot(0, b, &QPushButton::click);
+            return;
+        case 6: { // the settings dialog over the main window; an output folder it refuses
+            auto *cfg = qobject_cast<TT_Configuracao *>(QApplication::activeModalWidget());
+            if (!cfg)
+                return;
+            m_etapa = 7;
+            SalvaTela(QStringLiteral("07-configuracao-principal.png"));
+            if (auto *e = cfg->findChild<QLineEdit *>(QStringLiteral("txtPastaSaida")))
+                e->setText(QDir::toNativeSeparators(m_arquivo.fileName() + QStringLiteral("/SPED")));
+            m_proximaCaixa = QStringLiteral("08-pasta-recusada.png");
+            if (auto *b = cfg->findChild<QPushButton *>(QStringLiteral("btnGravar")))
+                b->click();
+            cfg->reject();
+            return;
+        }
+        case 7: // waiting for the dialog to close
+            if (QApplication::activeModalWidget())
+                return;
+            [[fallthrough]];
+        default:
             m_relogio.stop();
             QCoreApplication::exit(0);
             return;
@@ -101,6 +159,8 @@ private:
     QTimer m_relogio;
     QPointer<QWidget> m_configuracao;
     int m_etapa = 0;
+    QString m_proximaCaixa; // the picture the next box is saved as
+    QTemporaryFile m_arquivo;
 };
 
 } // namespace

@@ -379,8 +379,9 @@ void TstCli::periodoRecusado()
     QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}), QStringList());
 }
 
-// A run that fails after the company connected (here the output folder is a
-// file): the entries found so far are listed, then that no file was made, and exit 2.
+// An output folder that cannot be created (here a file has its name) stops the
+// run before anything is read from the ERP: its reason, that no file was
+// made, and exit 2.
 void TstCli::execucaoQueFalha()
 {
     Empresa(false);
@@ -391,10 +392,10 @@ void TstCli::execucaoQueFalha()
     }
     const Saida s = Roda({"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida});
     QCOMPARE(s.codigo, 2);
-    QVERIFY2(!s.out.contains("Arquivo gerado"), qPrintable(s.out));
-    QVERIFY2(s.out.startsWith("[ERRO "), qPrintable(s.out));
-    QVERIFY2(s.out.endsWith("\nNenhum arquivo gerado.\n"), qPrintable(s.out));
-    QVERIFY(!s.err.isEmpty());
+    QCOMPARE(s.out, QStringLiteral("Nenhum arquivo gerado.\n"));
+    QCOMPARE(s.err.trimmed(), QString::fromUtf8("Falha ao tentar criar o caminho: \"%1/\" (já existe um arquivo com esse nome)")
+                                  .arg(QDir(saida).absolutePath()));
+    QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped"}), QStringList());
     QCOMPARE(BytesArquivo(saida), QByteArray());
 }
 

@@ -573,15 +573,18 @@ void TstPrincipal::execucaoPeloBotao()
     }
     QCOMPARE(entradas, (QStringList{"[ERRO 0001.08] Fone do Emitente Invalido", "  Entre em contato com o suporte",
                                     "[ERRO 0001.09] Fax do Emitente Invalido", "  Entre em contato com o suporte"}));
-    QCOMPARE(Textos(), QStringList{"Arquivo gerado com ERRO"});
-    QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
+    QCOMPARE(m_caixas.size(), 1);
+    QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+    QVERIFY2(m_caixas.first().texto.startsWith("Arquivo gerado com ERRO\r\nArquivo: " + arquivo
+                                                + "\r\n2 problemas nos dados do ERP\r\n"),
+             qPrintable(m_caixas.first().texto));
 
     // The log and the progress labels.
     const QStringList linhas = log->toPlainText().split('\n');
     QCOMPARE(linhas.value(0), QStringLiteral("- Inicio LOG_sped.txt"));
     QVERIFY(linhas.contains("- entrou GravaREG_0000"));
     QVERIFY(linhas.contains("- entrou GravaREG_1010"));
-    QVERIFY(!Filho<QLabel>(w.get(), "LbReg")->text().isEmpty());
+    QVERIFY(!w->Reg.isEmpty());
 
     // The accountant edits were saved by the run and are shown as stored.
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
@@ -896,7 +899,8 @@ void TstPrincipal::conexaoPerdidaReconecta()
     botao->click();
     QVERIFY(fim.wait(120000));
     QVERIFY(w->UltimoResultado().gerado());
-    QCOMPARE(Textos(), QStringList{"Arquivo gerado com ERRO"}); // the phone entry; no driver box
+    QCOMPARE(m_caixas.size(), 1); // the phone entry; no driver box
+    QVERIFY(m_caixas.first().texto.startsWith("Arquivo gerado com ERRO\r\n"));
     QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
     auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
     QCOMPARE(nome->text(), QStringLiteral("JOSE CONTADOR"));
@@ -908,7 +912,8 @@ void TstPrincipal::conexaoPerdidaReconecta()
     QVERIFY(fim.wait(120000));
     QVERIFY(w->UltimoResultado().gerado());
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(), QStringLiteral("ana lima"));
-    QCOMPARE(Textos(), (QStringList{"Arquivo gerado com ERRO", "Arquivo gerado com ERRO"}));
+    QCOMPARE(m_caixas.size(), 2);
+    QVERIFY(m_caixas.last().texto.startsWith("Arquivo gerado com ERRO\r\n"));
 }
 
 // The accountant fields are as long as the ERP's columns: a wider column is

@@ -33,6 +33,7 @@ private slots:
     void periodoRecusadoNaoGeraNada_data();
     void periodoRecusadoNaoGeraNada();
     void falhaPreservaArquivosELiberaBanco();
+    void pastaDeSaidaInvalida_data();
     void pastaDeSaidaInvalida();
     void pastaDeSaidaCriada();
     void cancelamentoPreservaArquivos();
@@ -272,26 +273,45 @@ void TstGeracao::falhaPreservaArquivosELiberaBanco()
     QCOMPARE(QDir(m_dir->filePath("saida")).entryList(QDir::Files), QStringList{"SPED.TXT"});
 }
 
+void TstGeracao::pastaDeSaidaInvalida_data()
+{
+    QTest::addColumn<bool>("base");
+    QTest::newRow("saída") << false;
+    QTest::newRow("base") << true;
+}
+
 void TstGeracao::pastaDeSaidaInvalida()
 {
+    // A folder under a file cannot be created: the run stops before it reads
+    // the ERP or opens a staging file.
+    QFETCH(bool, base);
     DadosEmpresa(true);
     QFile f(m_dir->filePath("arquivo"));
     f.open(QIODevice::WriteOnly);
     f.close();
     TOpcoesGeracao op = Opcoes();
-    op.PastaSaida = m_dir->filePath("arquivo/SPED");
+    QString pasta;
+    if (base) {
+        op.PastaBase = m_dir->filePath("arquivo/BASE");
+        pasta = op.PastaBase + QStringLiteral("/DBSPED");
+    } else {
+        op.PastaSaida = m_dir->filePath("arquivo/SPED");
+        pasta = op.PastaSaida;
+    }
     RetornoTeste retorno;
     TGeracaoSped run(op, retorno);
     const TResultadoGeracao r = run.Executa();
     QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Falha));
-    QCOMPARE(retorno.mensagens.size(), 2);
-    QCOMPARE(retorno.mensagens.first().first, Caixa::Aviso);
-    QCOMPARE(retorno.mensagens.first().second,
-             QStringLiteral("Falha ao tentar criar o caminho: \"%1/\"").arg(QDir(op.PastaSaida).absolutePath()));
-    QCOMPARE(retorno.mensagens.last().first, Caixa::Erro);
-    // The staging file was released with what the extraction staged.
-    QVERIFY(QFileInfo::exists(r.bancoTrabalho));
-    QCOMPARE(ContaLinhasArquivo(r.bancoTrabalho, "REG_0100"), 1);
+    const QString esperado = QStringLiteral("Falha ao tentar criar o caminho: \"%1/\" (parte do caminho não é uma pasta)")
+                                 .arg(QDir(pasta).absolutePath());
+    QCOMPARE(r.mensagem, esperado);
+    QCOMPARE(retorno.mensagens.size(), 1);
+    QCOMPARE(retorno.mensagens.first().first, Caixa::Erro);
+    QCOMPARE(retorno.mensagens.first().second, esperado);
+    QCOMPARE(r.execucoesErp, 0);
+    QVERIFY(r.bancoTrabalho.isEmpty());
+    QVERIFY(retorno.progresso.isEmpty());
+    QVERIFY(retorno.andamentos.isEmpty());
 }
 
 void TstGeracao::pastaDeSaidaCriada()
