@@ -1,4 +1,5 @@
 #include "app/CliExecucao.h"
+#include "app/PosGeracao.h"
 
 #include "app/Sinais.h"
 
@@ -86,7 +87,7 @@ public:
         m_andamento = Cli::LinhaAndamento(a);
         Desenha();
     }
-    void MostraMensagem(TipoCaixa, const QString &aTexto) override
+    void MostraMensagem(Gravidade, const QString &aTexto) override
     {
         // The outcome of a run that wrote the file is told once, at the end.
         if (aTexto == TGeracaoSped::MensagemGerado(false) || aTexto == TGeracaoSped::MensagemGerado(true))
@@ -94,7 +95,7 @@ public:
         LimpaBarra();
         Cli::Erro(aTexto);
     }
-    void EstadoBotao(const QString &, bool) override {}
+    void ExecucaoIniciada() override {}
 
     void LimpaBarra()
     {
@@ -159,7 +160,7 @@ QString Quantos(qint64 n, const char *singular, const char *plural)
 // words. A file that cannot be read back counts as a validation error.
 int ValidaGerado(const QString &arquivo, QString &desfecho)
 {
-    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
+    const TResultadoValidacao r = PosGeracao::Valida(arquivo);
     if (!r.lido) {
         Cli::Imprime(r.falha);
         desfecho = QStringLiteral("A validação não conseguiu ler o arquivo gerado");
@@ -277,7 +278,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
         return resultado;
     }
     if (r.apuracao) {
-        if (const QString falha = TConfiguracaoEmpresa(cnpj).GuardaApuracao(Periodo::Le(op.DataInicial), *r.apuracao);
+        if (const QString falha = PosGeracao::GuardaApuracao(cnpj, Periodo::Le(op.DataInicial), *r.apuracao);
             !falha.isEmpty())
             Erro(falha);
         Imprime(QStringLiteral("Apuração do ICMS"));

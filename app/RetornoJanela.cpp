@@ -49,18 +49,19 @@ void RetornoJanela::MostraAndamento(const TAndamento &aAndamento)
     emit Andamento(aAndamento);
 }
 
-void RetornoJanela::EstadoBotao(const QString &aCaption, bool aHabilitado)
+void RetornoJanela::ExecucaoIniciada()
 {
-    emit Botao(aCaption, aHabilitado);
+    // The window's own caption while the run goes on.
+    emit Botao(QStringLiteral("Aguarde o Fim do Processo"), false);
 }
 
-void RetornoJanela::MostraMensagem(TipoCaixa aTipo, const QString &aTexto)
+void RetornoJanela::MostraMensagem(Gravidade aGravidade, const QString &aTexto)
 {
     if (m_silencioso.load())
         return;
     // A blocking queued call from the window's own thread would wait for itself.
     if (QThread::currentThread() == thread())
-        emit MensagemLocal(int(aTipo), aTexto);
+        emit MensagemLocal(int(aGravidade), aTexto);
     else
-        emit Mensagem(int(aTipo), aTexto);
+        emit Mensagem(int(aGravidade), aTexto);
 }

@@ -50,8 +50,8 @@ public:
     void AdicionarErro(const QString &aMensagem, const QString &aDica) override;
     void MostraProgresso(const QString &aTexto, const QString &aReg) override;
     void MostraAndamento(const TAndamento &aAndamento) override;
-    void MostraMensagem(TipoCaixa aTipo, const QString &aTexto) override;
-    void EstadoBotao(const QString &aCaption, bool aHabilitado) override;
+    void MostraMensagem(Gravidade aGravidade, const QString &aTexto) override;
+    void ExecucaoIniciada() override;
 
 signals:
     void LinhaLog(const QString &texto); // one or more lines, "\n" between them

@@ -1,4 +1,5 @@
 #include "app/TPainelApuracaoIcms.h"
+#include "app/PosGeracao.h"
 
 #include "app/TConfiguracaoEmpresa.h"
 
@@ -136,6 +137,6 @@ void TPainelApuracaoIcms::ExecucaoIniciada(const QDate &inicioPeriodo)
 void TPainelApuracaoIcms::MostraResultado(const TCalculoIcms::Totais &totais)
 {
     lblApuracaoIcms->setText(QStringLiteral("Apuração do ICMS:   ") + totais.Resumo().join(QStringLiteral("   ")));
-    if (const QString falha = TConfiguracaoEmpresa(m_cnpj).GuardaApuracao(m_inicioExecucao, totais); !falha.isEmpty())
+    if (const QString falha = PosGeracao::GuardaApuracao(m_cnpj, m_inicioExecucao, totais); !falha.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Apuração do ICMS"), falha);
 }

@@ -3,6 +3,7 @@
 #include "app/TT_Principal.h"
 
 #include "common/ErroSped.h"
+#include "app/PosGeracao.h"
 #include "app/Interface.h"
 #include "erp/ParametrosErp.h"
 #include "app/RetornoJanela.h"
@@ -166,7 +167,7 @@ void TT_Principal::btnGerarSpedClick()
                     pnlAndamento->Valida();
                 },
                 Qt::QueuedConnection);
-            validacao = TValidadorSped::ValidaArquivo(r.arquivo);
+            validacao = PosGeracao::Valida(r.arquivo);
         }
         QMutexLocker trava(&m_mutexGeracao);
         m_resultado = r;
@@ -360,14 +361,14 @@ void TT_Principal::MostraAndamento(const TAndamento &aAndamento)
 void TT_Principal::MostraMensagem(int aTipo, const QString &aTexto)
 {
     QMessageBox::Icon icone = QMessageBox::Information;
-    switch (IRetornoGeracao::TipoCaixa(aTipo)) {
-    case IRetornoGeracao::TipoCaixa::Informacao:
+    switch (IRetornoGeracao::Gravidade(aTipo)) {
+    case IRetornoGeracao::Gravidade::Informacao:
         icone = QMessageBox::Information;
         break;
-    case IRetornoGeracao::TipoCaixa::Aviso:
+    case IRetornoGeracao::Gravidade::Aviso:
         icone = QMessageBox::Warning;
         break;
-    case IRetornoGeracao::TipoCaixa::Erro:
+    case IRetornoGeracao::Gravidade::Erro:
         icone = QMessageBox::Critical;
         break;
     }

@@ -15,12 +15,12 @@ public:
     void AdicionarLinhaLog(const QString &) override {}
     void AdicionarErro(const QString &, const QString &) override { ++erros; }
     void MostraProgresso(const QString &, const QString &) override {}
-    void MostraMensagem(TipoCaixa, const QString &texto) override
+    void MostraMensagem(Gravidade, const QString &texto) override
     {
         if (!texto.startsWith(QStringLiteral("Arquivo gerado")))
             std::fprintf(stderr, "%s\n", qPrintable(texto));
     }
-    void EstadoBotao(const QString &, bool) override {}
+    void ExecucaoIniciada() override {}
 };
 
 // The process's peak resident memory so far, in KiB.

@@ -51,12 +51,12 @@ public:
         }
     }
     bool escrevendo = false;
-    void MostraMensagem(TipoCaixa, const QString &texto) override
+    void MostraMensagem(Gravidade, const QString &texto) override
     {
         if (!texto.startsWith(QStringLiteral("Arquivo gerado")))
             std::fprintf(stderr, "%s\n", qPrintable(texto));
     }
-    void EstadoBotao(const QString &, bool) override {}
+    void ExecucaoIniciada() override {}
 };
 
 } // namespace

@@ -29,7 +29,7 @@ struct TAndamento
 class IRetornoGeracao
 {
 public:
-    enum class TipoCaixa { Informacao, Aviso, Erro };
+    enum class Gravidade { Informacao, Aviso, Erro };
 
     virtual ~IRetornoGeracao() = default;
 
@@ -42,8 +42,10 @@ public:
     // How far the run is; the first report of a stage has feitos 0 and the
     // last one the stage's whole count. Reported a few times a second at most.
     virtual void MostraAndamento(const TAndamento &aAndamento) { Q_UNUSED(aAndamento); }
-    // A message box of the run.
-    virtual void MostraMensagem(TipoCaixa aTipo, const QString &aTexto) = 0;
-    // The generate button's caption and state while the run goes on.
-    virtual void EstadoBotao(const QString &aCaption, bool aHabilitado) = 0;
+    // A message of the run with its severity; the window shows it in a box,
+    // the command line prints it.
+    virtual void MostraMensagem(Gravidade aGravidade, const QString &aTexto) = 0;
+    // The period was accepted and the run goes on until its result: whoever
+    // started it shows that it is running (the window's button waits).
+    virtual void ExecucaoIniciada() = 0;
 };

@@ -108,7 +108,7 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
         QString caminho = QDir::toNativeSeparators(QDir(pasta).absolutePath());
         if (!caminho.endsWith(QDir::separator()))
             caminho += QDir::separator();
-        m_ctx.Retorno().MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso,
+        m_ctx.Retorno().MostraMensagem(IRetornoGeracao::Gravidade::Aviso,
                                        QStringLiteral("Falha ao tentar criar o caminho: \"%1\"").arg(caminho));
     }
     TArquivoSped arquivo(pasta);
@@ -172,7 +172,7 @@ TResultadoGeracao TGeracaoSped::Executa()
         r.mensagem = motivo;
         m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + motivo);
         if (m_mensagemFinal)
-            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, motivo);
+            retorno.MostraMensagem(IRetornoGeracao::Gravidade::Erro, motivo);
         return r;
     }
     bool periodoAceito = false;
@@ -213,18 +213,18 @@ TResultadoGeracao TGeracaoSped::Executa()
         r.situacao = TResultadoGeracao::Situacao::Gerado;
         RemoveStagingsAntigos(r);
         if (m_mensagemFinal)
-            retorno.MostraMensagem(r.qtdErros == 0 ? IRetornoGeracao::TipoCaixa::Informacao
-                                                   : IRetornoGeracao::TipoCaixa::Erro,
+            retorno.MostraMensagem(r.qtdErros == 0 ? IRetornoGeracao::Gravidade::Informacao
+                                                   : IRetornoGeracao::Gravidade::Erro,
                                    MensagemGerado(r.qtdErros != 0));
     } else if (r.situacao == TResultadoGeracao::Situacao::Cancelado) {
         if (m_mensagemFinal)
-            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, r.mensagem);
+            retorno.MostraMensagem(IRetornoGeracao::Gravidade::Aviso, r.mensagem);
     } else if (!periodoAceito && r.mensagem.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::PeriodoRecusado;
     } else {
         r.situacao = TResultadoGeracao::Situacao::Falha;
         if (m_mensagemFinal)
-            retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, r.mensagem);
+            retorno.MostraMensagem(IRetornoGeracao::Gravidade::Erro, r.mensagem);
     }
     return r;
 }

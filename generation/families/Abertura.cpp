@@ -42,7 +42,7 @@ bool TAbertura::GravaREG_0000()
     const QDate fim = m_ctx.Fim();
 
     if (const QString motivo = MotivoRecusaPeriodo(inicio, fim); !motivo.isEmpty()) {
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, motivo);
+        retorno.MostraMensagem(IRetornoGeracao::Gravidade::Erro, motivo);
         return false;
     }
     const QString codigo = CodigoVersao(inicio, fim);
@@ -55,7 +55,7 @@ bool TAbertura::GravaREG_0000()
     const QString indAtiv = opcoes.Industrial ? QStringLiteral("0") : QStringLiteral("1");
 
     SalvaContador();
-    retorno.EstadoBotao(QStringLiteral("Aguarde o Fim do Processo"), false);
+    retorno.ExecucaoIniciada();
 
     const auto &p1 = m_ctx.Param1();
     const auto &p2 = m_ctx.Param2();

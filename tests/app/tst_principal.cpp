@@ -789,13 +789,13 @@ void TstPrincipal::mensagemBloqueiaOTrabalho()
 
     QThread *t = QThread::create([&] {
         retorno.AdicionarLinhaLog("1");
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, "A");
+        retorno.MostraMensagem(IRetornoGeracao::Gravidade::Aviso, "A");
         {
             QMutexLocker l(&trava);
             ordem << "depois";
         }
         retorno.Silencia();
-        retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Aviso, "B");
+        retorno.MostraMensagem(IRetornoGeracao::Gravidade::Aviso, "B");
         retorno.AdicionarLinhaLog("2");
     });
     t->start();
@@ -806,7 +806,7 @@ void TstPrincipal::mensagemBloqueiaOTrabalho()
 
     // From the window's own thread the box is shown directly.
     retorno.Silencia(false);
-    retorno.MostraMensagem(IRetornoGeracao::TipoCaixa::Erro, "C");
+    retorno.MostraMensagem(IRetornoGeracao::Gravidade::Erro, "C");
     QCOMPARE(ordem.last(), QStringLiteral("caixa C"));
 }
 

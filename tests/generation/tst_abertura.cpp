@@ -139,7 +139,7 @@ void TstAbertura::registro0000()
     run.Abertura().GravaREG_0100();
     QCOMPARE(run.Contexto().CodigoVersao(), QStringLiteral("007"));
     QCOMPARE(retorno.erros.size(), 0);
-    QCOMPARE(retorno.botao, (QList<QPair<QString, bool>>{{"Aguarde o Fim do Processo", false}}));
+    QCOMPARE(retorno.iniciada, 1);
 
     const QVariantMap r0 = Linha(run, "REG_0000");
     QCOMPARE(r0.value("ID").toInt(), 1);

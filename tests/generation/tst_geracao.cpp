@@ -15,7 +15,7 @@
 
 #include <cerrno>
 
-using Caixa = IRetornoGeracao::TipoCaixa;
+using Caixa = IRetornoGeracao::Gravidade;
 
 class TstGeracao : public QObject
 {
@@ -125,7 +125,7 @@ void TstGeracao::periodoSemDocumentosGeraArquivoCompleto()
     QCOMPARE(retorno.mensagens.size(), 1);
     QCOMPARE(retorno.mensagens.first().first, Caixa::Informacao);
     QCOMPARE(retorno.mensagens.first().second, QStringLiteral("Arquivo gerado com SUCESSO"));
-    QCOMPARE(retorno.botao.value(0), qMakePair(QStringLiteral("Aguarde o Fim do Processo"), false));
+    QCOMPARE(retorno.iniciada, 1);
 
     const QStringList l = LinhasArquivo(r.arquivo);
     QCOMPARE(l.value(0), QStringLiteral("|0000|018|0|01012024|31012024|Comercio Acai Ltda|12345678000190||MT|131234567|5103403|||A|1|"));
@@ -246,7 +246,7 @@ void TstGeracao::periodoRecusadoNaoGeraNada()
     QCOMPARE(retorno.textosMensagens(), QStringList{mensagem});
     QCOMPARE(retorno.mensagens.first().first, Caixa::Erro);
     QCOMPARE(retorno.log, (QStringList{"- Inicio LOG_sped.txt", "- entrou GravaREG_0000"}));
-    QVERIFY(retorno.botao.isEmpty());
+    QCOMPARE(retorno.iniciada, 0);
     QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED.TXT")), QByteArray("anterior"));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED_.TXT")));
     QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2").toString(), QStringLiteral("JOSE CONTADOR"));
