@@ -5,6 +5,10 @@
 #include "ApoioBench.h"
 #include "ErpTeste.h"
 #include "generation/IRetornoGeracao.h"
+#include "generation/families/Abertura.h"
+#include "generation/families/Bloco1.h"
+#include "generation/families/Inventario.h"
+#include "staging/TdtmSPED.h"
 #include "generation/TGeracaoSped.h"
 
 #include "GeradorErp.h"

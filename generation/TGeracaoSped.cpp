@@ -1,5 +1,15 @@
 #include "generation/TGeracaoSped.h"
 
+#include "generation/families/Abertura.h"
+#include "generation/families/ApuracaoIcms.h"
+#include "generation/families/Bloco1.h"
+#include "generation/families/Cartoes.h"
+#include "generation/families/Compras.h"
+#include "generation/families/Ecf.h"
+#include "generation/families/Inventario.h"
+#include "generation/families/Saidas.h"
+#include "generation/families/Transferencias.h"
+
 #include "generation/families/Cadastros.h"
 #include "common/ErroSped.h"
 #include "erp/LeitorErp.h"
@@ -11,19 +21,49 @@
 #include <QDir>
 #include <QFileInfo>
 
+struct TGeracaoSped::Familias
+{
+    explicit Familias(TContextoRun &ctx)
+        : abertura(ctx), cartoes(ctx), saidas(ctx, cartoes), compras(ctx), transferencias(ctx), ecf(ctx, cartoes),
+          apuracao(ctx), inventario(ctx), bloco1(ctx)
+    {
+    }
+    TAbertura abertura;
+    TCartoes cartoes;
+    TSaidas saidas;
+    TCompras compras;
+    TTransferencias transferencias;
+    TEcf ecf;
+    TApuracaoIcms apuracao;
+    TInventario inventario;
+    TBloco1 bloco1;
+};
+
 TGeracaoSped::TGeracaoSped(TOpcoesGeracao opcoes, IRetornoGeracao &retorno)
     : m_opcoes(std::move(opcoes)),
       m_ctx(m_opcoes, retorno),
-      m_abertura(m_ctx),
-      m_cartoes(m_ctx),
-      m_saidas(m_ctx, m_cartoes),
-      m_compras(m_ctx),
-      m_transferencias(m_ctx),
-      m_ecf(m_ctx, m_cartoes),
-      m_apuracao(m_ctx),
-      m_inventario(m_ctx),
-      m_bloco1(m_ctx)
+      m_f(std::make_unique<Familias>(m_ctx))
 {
+}
+
+TAbertura &TGeracaoSped::Abertura() { return m_f->abertura; }
+TSaidas &TGeracaoSped::Saidas() { return m_f->saidas; }
+TCompras &TGeracaoSped::Compras() { return m_f->compras; }
+TCartoes &TGeracaoSped::Cartoes() { return m_f->cartoes; }
+TTransferencias &TGeracaoSped::Transferencias() { return m_f->transferencias; }
+TEcf &TGeracaoSped::Ecf() { return m_f->ecf; }
+TApuracaoIcms &TGeracaoSped::Apuracao() { return m_f->apuracao; }
+TInventario &TGeracaoSped::Inventario() { return m_f->inventario; }
+TBloco1 &TGeracaoSped::Bloco1() { return m_f->bloco1; }
+
+QString TGeracaoSped::CodigoVersao(const QDate &inicio, const QDate &fim)
+{
+    return TAbertura::CodigoVersao(inicio, fim);
+}
+
+QString TGeracaoSped::MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)
+{
+    return TAbertura::MotivoRecusaPeriodo(inicio, fim);
 }
 
 TGeracaoSped::~TGeracaoSped() = default;
@@ -76,28 +116,28 @@ QString TGeracaoSped::MotivoPastas(const TOpcoesGeracao &opcoes)
 
 bool TGeracaoSped::Extrai()
 {
-    if (!m_abertura.GravaREG_0000())
+    if (!m_f->abertura.GravaREG_0000())
         return false;
-    m_abertura.GravaREG_0005();
-    m_abertura.GravaREG_0015();
-    m_abertura.GravaREG_0100();
+    m_f->abertura.GravaREG_0005();
+    m_f->abertura.GravaREG_0015();
+    m_f->abertura.GravaREG_0100();
     // Each family counted in its documents opens a progress stage; it ends
     // with the family.
     const auto familia = [this](auto &&grava) {
         grava();
         m_ctx.ConcluiEtapa();
     };
-    familia([this] { m_saidas.GravaREG_C100_DIVERSOS(); });
-    familia([this] { m_saidas.GravaREG_C100_SAIDAS(); });
-    familia([this] { m_compras.GravaREG_C100_COMPRA(); });
-    familia([this] { m_transferencias.GravaREG_C100_TRANSFENTRA(); });
-    familia([this] { m_ecf.GravaREG_C400(); });
-    m_apuracao.GravaREG_E100();
-    familia([this] { m_inventario.GravaREG_H005(); });
-    familia([this] { m_bloco1.GravaREG_1601_NFE(); });
-    m_bloco1.GravaREG_1601_NFSE();
-    m_bloco1.GravaREG_1601_OUTROS();
-    m_bloco1.GravaREG_1010();
+    familia([this] { m_f->saidas.GravaREG_C100_DIVERSOS(); });
+    familia([this] { m_f->saidas.GravaREG_C100_SAIDAS(); });
+    familia([this] { m_f->compras.GravaREG_C100_COMPRA(); });
+    familia([this] { m_f->transferencias.GravaREG_C100_TRANSFENTRA(); });
+    familia([this] { m_f->ecf.GravaREG_C400(); });
+    m_f->apuracao.GravaREG_E100();
+    familia([this] { m_f->inventario.GravaREG_H005(); });
+    familia([this] { m_f->bloco1.GravaREG_1601_NFE(); });
+    m_f->bloco1.GravaREG_1601_NFSE();
+    m_f->bloco1.GravaREG_1601_OUTROS();
+    m_f->bloco1.GravaREG_1010();
     return true;
 }
 
@@ -208,7 +248,7 @@ TResultadoGeracao TGeracaoSped::Executa()
     r.duracaoMs = m_ctx.DecorridoMs();
     if (r.resumo)
         r.resumo->duracaoMs = r.duracaoMs;
-    r.apuracao = m_apuracao.Resultado();
+    r.apuracao = m_f->apuracao.Resultado();
     if (!r.arquivo.isEmpty()) {
         r.situacao = TResultadoGeracao::Situacao::Gerado;
         RemoveStagingsAntigos(r);

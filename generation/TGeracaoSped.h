@@ -1,22 +1,26 @@
 #pragma once
 
-#include "generation/families/Abertura.h"
-#include "generation/families/ApuracaoIcms.h"
-#include "generation/families/Bloco1.h"
-#include "generation/families/Cartoes.h"
-#include "generation/families/Compras.h"
+#include "generation/CalculoIcms.h"
 #include "generation/ContextoRun.h"
-#include "generation/families/Ecf.h"
 #include "generation/IRetornoGeracao.h"
-#include "generation/families/Inventario.h"
 #include "generation/ResumoGeracao.h"
-#include "generation/families/Saidas.h"
 #include "generation/TOpcoesGeracao.h"
-#include "generation/families/Transferencias.h"
 
 #include <QString>
 
-#include "generation/families/Cadastros.h"
+#include <memory>
+#include <optional>
+
+class TAbertura;
+class TApuracaoIcms;
+class TBloco1;
+class TCadastros;
+class TCartoes;
+class TCompras;
+class TEcf;
+class TInventario;
+class TSaidas;
+class TTransferencias;
 
 struct TResultadoGeracao
 {
@@ -65,24 +69,21 @@ public:
 
     // The run's context and its register families, for driving one family alone.
     TContextoRun &Contexto() { return m_ctx; }
-    TAbertura &Abertura() { return m_abertura; }
+    TAbertura &Abertura();
     TCadastros &Cadastros();
-    TSaidas &Saidas() { return m_saidas; }
-    TCompras &Compras() { return m_compras; }
-    TCartoes &Cartoes() { return m_cartoes; }
-    TTransferencias &Transferencias() { return m_transferencias; }
-    TEcf &Ecf() { return m_ecf; }
-    TApuracaoIcms &Apuracao() { return m_apuracao; }
-    TInventario &Inventario() { return m_inventario; }
-    TBloco1 &Bloco1() { return m_bloco1; }
+    TSaidas &Saidas();
+    TCompras &Compras();
+    TCartoes &Cartoes();
+    TTransferencias &Transferencias();
+    TEcf &Ecf();
+    TApuracaoIcms &Apuracao();
+    TInventario &Inventario();
+    TBloco1 &Bloco1();
 
     // Period rules: the layout code of a period, empty when no version fits.
-    static QString CodigoVersao(const QDate &inicio, const QDate &fim) { return TAbertura::CodigoVersao(inicio, fim); }
+    static QString CodigoVersao(const QDate &inicio, const QDate &fim);
     // Why a period is refused, empty when a file can be made for it.
-    static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)
-    {
-        return TAbertura::MotivoRecusaPeriodo(inicio, fim);
-    }
+    static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim);
     static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
     // Why the run's folders (the output folder and the staging folder under
     // the base folder) cannot receive its files, empty when they can. Missing
@@ -106,13 +107,7 @@ private:
     const TOpcoesGeracao m_opcoes;
     bool m_mensagemFinal = true;
     TContextoRun m_ctx;
-    TAbertura m_abertura;
-    TCartoes m_cartoes;
-    TSaidas m_saidas;
-    TCompras m_compras;
-    TTransferencias m_transferencias;
-    TEcf m_ecf;
-    TApuracaoIcms m_apuracao;
-    TInventario m_inventario;
-    TBloco1 m_bloco1;
+    // The register families, in the order the run calls them.
+    struct Familias;
+    std::unique_ptr<Familias> m_f;
 };

@@ -2,6 +2,17 @@
 
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
+#include "generation/families/Abertura.h"
+#include "generation/families/ApuracaoIcms.h"
+#include "generation/families/Bloco1.h"
+#include "generation/families/Cadastros.h"
+#include "generation/families/Cartoes.h"
+#include "generation/families/Compras.h"
+#include "generation/families/Ecf.h"
+#include "generation/families/Inventario.h"
+#include "generation/families/Saidas.h"
+#include "generation/families/Transferencias.h"
+#include "staging/TdtmSPED.h"
 #include "generation/TGeracaoSped.h"
 
 #include <memory>
