@@ -11,7 +11,7 @@
 #include "generation/TGeracaoSped.h"
 #include "common/TSistemaArquivos.h"
 #include "validation/TValidadorSped.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -336,7 +336,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
 
     QList<TEmpresa> empresas;
     try {
-        TdtmLUMA luma;
+        TCadastroEmpresas luma;
         empresas = luma.LeEmpresas(ambiente.pastaBase, ambiente.usuario, ambiente.senha);
     } catch (const ESpedErro &e) {
         Erro(e.mensagem().startsWith(QStringLiteral("001-")) ? e.mensagem()

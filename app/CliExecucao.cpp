@@ -10,7 +10,7 @@
 #include "app/TConfiguracaoEmpresa.h"
 #include "generation/TGeracaoSped.h"
 #include "validation/TValidadorSped.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,7 +129,7 @@ private:
 // The assessment's company settings: those given on the line are kept for the
 // company, the others and the previous balance come from what was kept.
 // Returns the company's CNPJ, under which they are kept.
-QString PreparaApuracao(TdtmLUMA &luma, const Cli::Pedido &pedido, TOpcoesGeracao &op)
+QString PreparaApuracao(TCadastroEmpresas &luma, const Cli::Pedido &pedido, TOpcoesGeracao &op)
 {
     QSqlQuery &q = luma.Consulta(QStringLiteral("SELECT CGC FROM PARAMETR WHERE CODIGO = 1"));
     luma.Executa(q);
@@ -225,7 +225,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     op.StagingsGuardados = ambiente.stagingsGuardados;
     op.PastaSaida = pastaSaida;
     op.TelefoneSuporte = ambiente.telefoneSuporte;
-    op.Erp = TdtmLUMA::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
+    op.Erp = TCadastroEmpresas::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
 
     // SPED.TXT already there stays when the run writes none.
     const bool anteriorExiste = QFileInfo::exists(QDir(pastaSaida).filePath(QStringLiteral("SPED.TXT")));
@@ -233,7 +233,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     // Connect exactly as the company dialog does before anything runs.
     QString cnpj;
     try {
-        TdtmLUMA teste;
+        TCadastroEmpresas teste;
         teste.ConectaEmpresa(op.Erp);
         if (op.ApurarIcms)
             cnpj = PreparaApuracao(teste, pedido, op);

@@ -13,9 +13,9 @@
 #include "app/TConfiguracao.h"
 #include "app/TPainelApuracaoIcms.h"
 #include "common/TStr.h"
-#include "app/TT_Data.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TT_PrincipalComum.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,7 +56,7 @@ const QDate kDataMinima(2009, 1, 1);
 } // namespace
 
 TT_Principal::TT_Principal(QWidget *parent)
-    : QWidget(parent), m_dtmLUMA(std::make_unique<TdtmLUMA>())
+    : QWidget(parent), m_dtmLUMA(std::make_unique<TCadastroEmpresas>())
 {
     setObjectName(QStringLiteral("T_Principal"));
     setWindowTitle(QStringLiteral("LUMA Informática"));
@@ -302,7 +302,7 @@ void TT_Principal::Inicia()
     bAcessoOk = false;
     {
         const QString usuario = m_usuario.isEmpty() ? TConfiguracao().Usuario() : m_usuario;
-        TT_Data dlg(*m_dtmLUMA, PastaBase(), usuario, m_senha, this);
+        TDialogoEmpresa dlg(*m_dtmLUMA, PastaBase(), usuario, m_senha, this);
         dlg.exec();
         bAcessoOk = dlg.bAcessoOk && dlg.result() == QDialog::Accepted;
         if (bAcessoOk) {

@@ -30,7 +30,7 @@ class TPainelAndamento;
 class TPainelApuracaoIcms;
 class TPainelResumo;
 class TListaValidacao;
-class TdtmLUMA;
+class TCadastroEmpresas;
 
 // The main window: period, options, accountant's data, the button that starts
 // a generation run, the error list and the progress labels. The run itself
@@ -71,7 +71,7 @@ public:
     const TResultadoGeracao &UltimoResultado() const { return m_resultado; }
     // The run's options as the controls hold them now.
     TOpcoesGeracao Opcoes();
-    TdtmLUMA &dtmLUMA() { return *m_dtmLUMA; }
+    TCadastroEmpresas &dtmLUMA() { return *m_dtmLUMA; }
 
 public slots:
     // SIGINT/SIGTERM: the run under way is cancelled (its previous files kept)
@@ -149,7 +149,7 @@ private:
     void AplicaRegraFevereiro();
     void RecusaData(QLineEdit *campo);
 
-    std::unique_ptr<TdtmLUMA> m_dtmLUMA;
+    std::unique_ptr<TCadastroEmpresas> m_dtmLUMA;
     RetornoJanela *m_retorno = nullptr;
 
     QString m_pastaBase;

@@ -8,7 +8,7 @@
 #include "erp/ParametrosErp.h"
 #include "app/RetornoJanela.h"
 #include "app/TConfiguracao.h"
-#include "app/TT_Configuracao.h"
+#include "app/DialogoConfiguracao.h"
 #include "app/TPainelAndamento.h"
 #include "app/TPainelApuracaoIcms.h"
 #include "app/TPainelResumo.h"
@@ -297,7 +297,7 @@ void TT_Principal::AbreConfiguracoes()
 {
     if (m_thread)
         return;
-    TT_Configuracao dlg(this);
+    TDialogoConfiguracao dlg(this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     // What was saved serves the next runs of this window.

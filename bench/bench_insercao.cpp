@@ -1,7 +1,7 @@
 // Staging inserts per second through the project's insert path
-// (TdtmSPED::Insere: statement prepared once per text, one transaction per run).
+// (TBancoTrabalho::Insere: statement prepared once per text, one transaction per run).
 //   bench_insercao [rows]   (default 300000)
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int linhas = argc > 1 ? std::atoi(argv[1]) : 300000;
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Conectar();
 
     QElapsedTimer t;

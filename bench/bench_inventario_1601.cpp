@@ -8,7 +8,7 @@
 #include "generation/families/Abertura.h"
 #include "generation/families/Bloco1.h"
 #include "generation/families/Inventario.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 #include "generation/TGeracaoSped.h"
 
 #include "GeradorErp.h"

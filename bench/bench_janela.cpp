@@ -14,7 +14,7 @@
 #include "ErpTeste.h"
 #include "GeradorErp.h"
 #include "app/Interface.h"
-#include "app/TT_Data.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TListaValidacao.h"
 #include "app/TT_Principal.h"
 
@@ -202,7 +202,7 @@ int main(int argc, char **argv)
     janela.setCredenciais(QStringLiteral("SYSDBA"), qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
     QTimer entra;
     QObject::connect(&entra, &QTimer::timeout, [&entra] {
-        if (auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget()); dlg && dlg->bAcessoOk) {
+        if (auto *dlg = qobject_cast<TDialogoEmpresa *>(QApplication::activeModalWidget()); dlg && dlg->bAcessoOk) {
             entra.stop();
             dlg->findChild<QPushButton *>(QStringLiteral("btnEntrar"))->click();
         }

@@ -1,7 +1,7 @@
 #include "erp/LeitorErp.h"
 
 #include "common/ErroSped.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -65,7 +65,7 @@ bool TCursorErp::Proximo()
     if (m_cancelar && m_cancelar->load(std::memory_order_relaxed))
         throw ESpedCancelado();
     if (erro.isValid())
-        throw ESpedErro(QStringLiteral("Erro ao ler o banco de dados da empresa: %1\n%2").arg(TdtmLUMA::MensagemErro(erro), sql));
+        throw ESpedErro(QStringLiteral("Erro ao ler o banco de dados da empresa: %1\n%2").arg(TCadastroEmpresas::MensagemErro(erro), sql));
     return false;
 }
 
@@ -169,7 +169,7 @@ QVariant TCursorErp::Unica() const
 
 // ---------------------------------------------------------------- reader
 
-TLeitorErp::TLeitorErp(TdtmLUMA &erp, const std::atomic<bool> *cancelar) : m_erp(erp), m_cancelar(cancelar)
+TLeitorErp::TLeitorErp(TCadastroEmpresas &erp, const std::atomic<bool> *cancelar) : m_erp(erp), m_cancelar(cancelar)
 {
 }
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-class TdtmLUMA;
+class TCadastroEmpresas;
 class TLeitorErp;
 
 // The name of a result column as the reading code writes it. A literal is
@@ -135,7 +135,7 @@ class TLeitorErp
 public:
     using Parametros = QList<QPair<QString, QVariant>>;
 
-    TLeitorErp(TdtmLUMA &erp, const std::atomic<bool> *cancelar = nullptr);
+    TLeitorErp(TCadastroEmpresas &erp, const std::atomic<bool> *cancelar = nullptr);
 
     TCursorErp Abre(const QString &sql, const Parametros &parametros = {});
     // The value of a statement that returns one column (a COUNT); 0 when it
@@ -165,7 +165,7 @@ private:
     void LeMetadados();
     QSqlQuery &Prepara(const QString &sql, const Parametros &parametros);
 
-    TdtmLUMA &m_erp;
+    TCadastroEmpresas &m_erp;
     const std::atomic<bool> *m_cancelar;
     bool m_metadadosLidos = false;
     QHash<QString, Coluna> m_colunas; // text columns, "TABLE.COLUMN"

@@ -6,7 +6,7 @@
 #include "common/ErroSped.h"
 #include "tax/RegrasIcms.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,11 +28,11 @@ const QString kSqlC490 = QStringLiteral(
 
 // Reads every row; a cursor that stops on an error is not the end of the rows.
 template <typename F>
-void LeTudo(TdtmSPED &dtm, const QString &sql, F porLinha)
+void LeTudo(TBancoTrabalho &dtm, const QString &sql, F porLinha)
 {
     QSqlQuery &q = dtm.Prepara(sql);
     dtm.Executa(q);
-    while (TdtmSPED::Proximo(q))
+    while (TBancoTrabalho::Proximo(q))
         porLinha(q);
     const QSqlError erro = q.lastError();
     q.finish();
@@ -65,7 +65,7 @@ QStringList TCalculoIcms::Totais::Resumo() const
             QStringLiteral("ICMS a recolher: ") + valor(IcmsRecolher)};
 }
 
-TCalculoIcms::TCalculoIcms(TdtmSPED &dtm, const TOpcoesGeracao &opcoes) : m_dtm(dtm), m_opcoes(opcoes)
+TCalculoIcms::TCalculoIcms(TBancoTrabalho &dtm, const TOpcoesGeracao &opcoes) : m_dtm(dtm), m_opcoes(opcoes)
 {
 }
 

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class TdtmSPED;
+class TBancoTrabalho;
 
 // The company's own ICMS of the period, assessed from the documents the run
 // staged: debits and credits from the C190 rows (and the C490 rows of profile
@@ -41,7 +41,7 @@ public:
         QString dica;
     };
 
-    TCalculoIcms(TdtmSPED &dtm, const TOpcoesGeracao &opcoes);
+    TCalculoIcms(TBancoTrabalho &dtm, const TOpcoesGeracao &opcoes);
 
     // Sums the staged rows.
     Totais Apura();
@@ -60,7 +60,7 @@ public:
     static qint64 Centavos(double valor);
 
 private:
-    TdtmSPED &m_dtm;
+    TBancoTrabalho &m_dtm;
     const TOpcoesGeracao &m_opcoes;
     Totais m_totais;
 };

@@ -6,8 +6,8 @@
 #include "common/ErroSped.h"
 #include "erp/LeitorErp.h"
 #include "erp/ParametrosErp.h"
-#include "erp/TdtmLUMA.h"
-#include "staging/TdtmSPED.h"
+#include "erp/CadastroEmpresas.h"
+#include "staging/BancoTrabalho.h"
 
 namespace {
 
@@ -68,17 +68,17 @@ int TContextoRun::VersaoLeiaute() const
     return v;
 }
 
-TdtmSPED &TContextoRun::Staging()
+TBancoTrabalho &TContextoRun::Staging()
 {
     if (!m_dtmSPED)
-        m_dtmSPED = std::make_unique<TdtmSPED>(m_opcoes.PastaBase, m_opcoes.Erp.Alias);
+        m_dtmSPED = std::make_unique<TBancoTrabalho>(m_opcoes.PastaBase, m_opcoes.Erp.Alias);
     return *m_dtmSPED;
 }
 
 TLeitorErp &TContextoRun::Erp()
 {
     if (!m_dtmLUMA)
-        m_dtmLUMA = std::make_unique<TdtmLUMA>();
+        m_dtmLUMA = std::make_unique<TCadastroEmpresas>();
     if (!m_dtmLUMA->EmpresaConectada()) {
         if (m_leitor)
             m_execucoesAnteriores += m_leitor->Execucoes();
@@ -265,7 +265,7 @@ void TContextoRun::Libera()
     m_leitor.reset();
     m_dtmLUMA.reset();
     if (m_dtmSPED) {
-        std::unique_ptr<TdtmSPED> dtm = std::move(m_dtmSPED);
+        std::unique_ptr<TBancoTrabalho> dtm = std::move(m_dtmSPED);
         dtm->Fechar();
     }
 }

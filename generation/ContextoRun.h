@@ -16,8 +16,8 @@
 #include <optional>
 
 class TCadastros;
-class TdtmLUMA;
-class TdtmSPED;
+class TCadastroEmpresas;
+class TBancoTrabalho;
 class TLeitorErp;
 
 // What a register family sees of its run: the options, the layout version,
@@ -46,7 +46,7 @@ public:
     int VersaoLeiaute() const;
 
     // Opened on first use; the staging file of the run, the ERP connection.
-    TdtmSPED &Staging();
+    TBancoTrabalho &Staging();
     TLeitorErp &Erp();
     bool StagingAberto() const { return bool(m_dtmSPED); }
     TCadastros &Cadastros();
@@ -107,9 +107,9 @@ private:
     IRetornoGeracao &m_retorno;
     QString m_codVer;
     QString m_reg;
-    std::unique_ptr<TdtmSPED> m_dtmSPED;
+    std::unique_ptr<TBancoTrabalho> m_dtmSPED;
     TLogGeracao m_log;
-    std::unique_ptr<TdtmLUMA> m_dtmLUMA;
+    std::unique_ptr<TCadastroEmpresas> m_dtmLUMA;
     std::unique_ptr<TLeitorErp> m_leitor;
     std::unique_ptr<TCadastros> m_cadastros;
     std::optional<QHash<QString, QString>> m_param1;

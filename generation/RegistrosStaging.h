@@ -1,6 +1,6 @@
 #pragma once
 
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QVariant>
 
@@ -17,7 +17,7 @@ struct TLinhaC100
     QVariant VL_OUT_DA{}, VL_BC_ICMS{}, VL_ICMS{}, VL_BC_ICMS_ST{}, VL_ICMS_ST{}, VL_IPI{};
     QVariant VL_PIS{}, VL_COFINS{}, VL_PIS_ST{}, VL_COFINS_ST{};
 
-    void Grava(TdtmSPED &dtm, qint64 id, const QVariant &idPai) const
+    void Grava(TBancoTrabalho &dtm, qint64 id, const QVariant &idPai) const
     {
         dtm.Insere(QStringLiteral("REG_C100"), {{QStringLiteral("ID"), id},
                                              {QStringLiteral("ID_PAI"), idPai},
@@ -63,7 +63,7 @@ struct TLinhaC170
     QVariant VL_BC_COFINS{}, ALIQ_COFINS_PERC{}, QUANT_BC_COFINS{}, ALIQ_COFINS_REAIS{}, VL_COFINS{}, COD_CTA{};
     QVariant VL_ABAT_NT{};
 
-    void Grava(TdtmSPED &dtm, qint64 id, const QVariant &idPai) const
+    void Grava(TBancoTrabalho &dtm, qint64 id, const QVariant &idPai) const
     {
         dtm.Insere(QStringLiteral("REG_C170"), {{QStringLiteral("ID"), id},
                                              {QStringLiteral("ID_PAI"), idPai},
@@ -114,7 +114,7 @@ struct TLinhaE110
     QVariant VL_TOT_AJ_CREDITOS{}, VL_ESTORNOS_DEB{}, VL_SLD_CREDOR_ANT{}, VL_SLD_APURADO{}, VL_TOT_DED{}, VL_ICMS_RECOLHER{};
     QVariant VL_SLD_CREDOR_TRANSPORTAR{}, DEB_ESP{};
 
-    void Grava(TdtmSPED &dtm, qint64 id, const QVariant &idPai) const
+    void Grava(TBancoTrabalho &dtm, qint64 id, const QVariant &idPai) const
     {
         dtm.Insere(QStringLiteral("REG_E110"), {{QStringLiteral("ID"), id},
                                              {QStringLiteral("ID_PAI"), idPai},
@@ -141,7 +141,7 @@ struct TLinhaE116
     QVariant COD_OR{}, VL_OR{}, DT_VCTO{}, COD_REC{}, NUM_PROC{}, IND_PROC{};
     QVariant PROC{}, TXT_COMPL{}, MES_REF{};
 
-    void Grava(TdtmSPED &dtm, qint64 id, const QVariant &idPai) const
+    void Grava(TBancoTrabalho &dtm, qint64 id, const QVariant &idPai) const
     {
         dtm.Insere(QStringLiteral("REG_E116"), {{QStringLiteral("ID"), id},
                                              {QStringLiteral("ID_PAI"), idPai},

@@ -1,7 +1,7 @@
 #include "generation/ResumoGeracao.h"
 
 #include "generation/CalculoIcms.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -16,12 +16,12 @@ qint64 Centavos(const QVariant &valor)
     return valor.isNull() ? 0 : TCalculoIcms::Centavos(valor.toDouble());
 }
 
-void LeDocumentos(TdtmSPED &staging, const QString &reg, QList<TResumoGeracao::Documentos> &lista)
+void LeDocumentos(TBancoTrabalho &staging, const QString &reg, QList<TResumoGeracao::Documentos> &lista)
 {
     QSqlQuery &q = staging.Prepara(QStringLiteral("SELECT COALESCE(COD_MOD,''),COALESCE(COD_SIT,''),COUNT(*) FROM REG_")
                                    + reg + QStringLiteral(" GROUP BY 1,2 ORDER BY 1,2"));
     staging.Executa(q);
-    while (TdtmSPED::Proximo(q))
+    while (TBancoTrabalho::Proximo(q))
         lista.append({reg, q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
     q.finish();
 }
@@ -76,7 +76,7 @@ qint64 TResumoGeracao::QtdDocumentos() const
     return n;
 }
 
-TResumoGeracao TResumoGeracao::Le(TdtmSPED &staging)
+TResumoGeracao TResumoGeracao::Le(TBancoTrabalho &staging)
 {
     TResumoGeracao r;
     LeDocumentos(staging, QStringLiteral("C100"), r.documentos);
@@ -87,7 +87,7 @@ TResumoGeracao TResumoGeracao::Le(TdtmSPED &staging)
     const auto linhas = [&staging](const QString &sql, const auto &porLinha) {
         QSqlQuery &q = staging.Prepara(sql);
         staging.Executa(q);
-        while (TdtmSPED::Proximo(q))
+        while (TBancoTrabalho::Proximo(q))
             porLinha(q);
         q.finish();
     };

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class TdtmSPED;
+class TBancoTrabalho;
 
 // What a written file holds, for the accountant to check at a glance: the
 // lines per register, the documents per model and situation, the amounts of
@@ -54,7 +54,7 @@ struct TResumoGeracao
 
     // Reads the documents, amounts and inventory from a run's staged rows
     // (the register counts come from the writer).
-    static TResumoGeracao Le(TdtmSPED &staging);
+    static TResumoGeracao Le(TBancoTrabalho &staging);
 
     // 1234567 cents -> "12.345,67"; 1234567 -> "1.234.567"; elapsed time -> "00:01:05".
     static QString Valor(qint64 centavos);

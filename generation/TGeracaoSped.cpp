@@ -16,7 +16,7 @@
 #include "writer/TArquivoSped.h"
 #include "writer/TEscritorSped.h"
 #include "common/TSistemaArquivos.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +77,7 @@ namespace {
 
 // The lines a run's staged rows make, with the block openers, closers and
 // block 9 (about sixty lines).
-qint64 LinhasPrevistas(TdtmSPED &staging)
+qint64 LinhasPrevistas(TBancoTrabalho &staging)
 {
     static const char *const tabelas[] = {
         "0000", "0005", "0015", "0100", "0150", "0190", "0200", "C100", "C101", "C140", "C141", "C170",
@@ -194,7 +194,7 @@ void TGeracaoSped::RemoveStagingsAntigos(const TResultadoGeracao &r)
     // is what explains it, and the older ones stay beside it.
     if (r.bancoTrabalho.isEmpty())
         return;
-    const QStringList falhas = TdtmSPED::RemoveAntigos(QFileInfo(r.bancoTrabalho).absolutePath(),
+    const QStringList falhas = TBancoTrabalho::RemoveAntigos(QFileInfo(r.bancoTrabalho).absolutePath(),
                                                        m_opcoes.Erp.Alias, m_opcoes.StagingsGuardados);
     for (const QString &f : falhas)
         m_ctx.AdicionarLinhaLog(QStringLiteral("- arquivo de trabalho antigo não removido: ")

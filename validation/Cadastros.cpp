@@ -2,7 +2,7 @@
 // references to them from the other blocks.
 #include "validation/Validador_p.h"
 
-#include "common/ConsisteIE.h"
+#include "common/InscricaoEstadual.h"
 
 namespace Validacao {
 

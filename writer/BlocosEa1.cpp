@@ -1,7 +1,7 @@
 // Blocks E, H and 1 (D, G and K never have data).
 #include "writer/TEscritorSped.h"
 
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 void TEscritorSped::GravaBlocoE()
 {
@@ -54,7 +54,7 @@ void TEscritorSped::GravaBlocoH()
             const QString item = c.T("COD_ITEM");
             unidade.bindValue(QStringLiteral(":COD_ITE"), item);
             m_dtm.Executa(unidade);
-            const QString unid = TdtmSPED::Proximo(unidade) ? unidade.value(0).toString() : QString();
+            const QString unid = TBancoTrabalho::Proximo(unidade) ? unidade.value(0).toString() : QString();
             unidade.finish();
             GravaLinha("H010", m_c.Qtd_Lin_H,
                        {item, unid, c.V("QTD", 3), c.V("VL_UNIT", 6), c.V("VL_ITEM", 2), c.T("IND_PROP"),

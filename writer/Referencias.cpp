@@ -3,7 +3,7 @@
 // whose totals came to nothing, an item of a register this profile leaves out).
 #include "writer/TEscritorSped.h"
 
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ QSet<QString> TEscritorSped::Valores(const QString &sql)
     QSet<QString> r;
     QSqlQuery &q = m_dtm.Prepara(sql);
     m_dtm.Executa(q);
-    while (TdtmSPED::Proximo(q))
+    while (TBancoTrabalho::Proximo(q))
         r.insert(q.value(0).toString());
     q.finish();
     return r;
@@ -68,7 +68,7 @@ void TEscritorSped::LeReferencias()
     m_unidadesUsadas = Valores(unidades.join(QStringLiteral("\nUNION\n")));
     QSqlQuery &q = m_dtm.Prepara(QStringLiteral("SELECT COD_ITEM,UNID_INV FROM REG_0200"));
     m_dtm.Executa(q);
-    while (TdtmSPED::Proximo(q))
+    while (TBancoTrabalho::Proximo(q))
         if (m_itensUsados.contains(q.value(0).toString()))
             m_unidadesUsadas.insert(q.value(1).toString());
     q.finish();

@@ -4,13 +4,13 @@
 #include "layout/Leiaute.h"
 #include "writer/TArquivoSped.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QSqlRecord>
 
 #include <algorithm>
 
-TEscritorSped::TEscritorSped(TContextoEscrita contexto, TdtmSPED &dtmSPED, TArquivoSped &arquivo)
+TEscritorSped::TEscritorSped(TContextoEscrita contexto, TBancoTrabalho &dtmSPED, TArquivoSped &arquivo)
     : m_ctx(std::move(contexto)), m_dtm(dtmSPED), m_arquivo(arquivo)
 {
 }

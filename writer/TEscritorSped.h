@@ -2,7 +2,7 @@
 
 #include "writer/ContextoEscrita.h"
 #include "writer/TContadores.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDate>
 #include <QHash>
@@ -14,14 +14,14 @@
 #include <initializer_list>
 
 class TArquivoSped;
-class TdtmSPED;
+class TBancoTrabalho;
 
 // The writing phase: walks the staging tables in the order of the layout and
 // writes one line per row, with the block openers and closers and block 9.
 class TEscritorSped
 {
 public:
-    TEscritorSped(TContextoEscrita contexto, TdtmSPED &dtmSPED, TArquivoSped &arquivo);
+    TEscritorSped(TContextoEscrita contexto, TBancoTrabalho &dtmSPED, TArquivoSped &arquivo);
 
     void Escreve(); // every block, 0 to 9
 
@@ -67,7 +67,7 @@ private:
     {
     public:
         TCursor(QSqlQuery *q, const QHash<QString, int> *colunas) : m_q(q), m_colunas(colunas) {}
-        bool Proximo() { return m_q && TdtmSPED::Proximo(*m_q); }
+        bool Proximo() { return m_q && TBancoTrabalho::Proximo(*m_q); }
         qint64 ID() const;
         QString T(const char *coluna) const;             // text
         QString D(const char *coluna) const;             // date ddMMyyyy
@@ -113,7 +113,7 @@ private:
 
     TContextoEscrita m_ctx;
     QString m_codVer;
-    TdtmSPED &m_dtm;
+    TBancoTrabalho &m_dtm;
     TArquivoSped &m_arquivo;
     TContadores m_c;
     QList<QPair<QString, qint64>> m_registros9900;

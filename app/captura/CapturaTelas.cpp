@@ -5,8 +5,8 @@
 // pictured with the screen behind them.
 //   captura-telas <folder>
 #include "app/Interface.h"
-#include "app/TT_Configuracao.h"
-#include "app/TT_Data.h"
+#include "app/DialogoConfiguracao.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
 
 #include <QApplication>
@@ -81,11 +81,11 @@ private:
     {
         switch (m_etapa) {
         case 0: { // the company dialog, with its list read
-            auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+            auto *dlg = qobject_cast<TDialogoEmpresa *>(QApplication::activeModalWidget());
             if (!dlg || !dlg->bAcessoOk)
                 return;
             Salva(dlg, QStringLiteral("01-empresa.png"));
-            auto *cfg = new TT_Configuracao(dlg);
+            auto *cfg = new TDialogoConfiguracao(dlg);
             cfg->setAttribute(Qt::WA_DeleteOnClose);
             cfg->show();
             m_configuracao = cfg;
@@ -97,7 +97,7 @@ private:
                 Salva(m_configuracao, QStringLiteral("02-configuracao.png"));
                 m_configuracao->close();
             }
-            if (auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget()))
+            if (auto *dlg = qobject_cast<TDialogoEmpresa *>(QApplication::activeModalWidget()))
                 dlg->EntrarNoSistema();
             return;
         }
@@ -130,7 +130,7 @@ private:
                 QTimer::singleShot(0, b, &QPushButton::click);
             return;
         case 6: { // the settings dialog over the main window; an output folder it refuses
-            auto *cfg = qobject_cast<TT_Configuracao *>(QApplication::activeModalWidget());
+            auto *cfg = qobject_cast<TDialogoConfiguracao *>(QApplication::activeModalWidget());
             if (!cfg)
                 return;
             m_etapa = 7;

@@ -6,7 +6,7 @@
 #include "erp/LeitorErp.h"
 #include "erp/ParametrosErp.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 
 QString TAbertura::CodigoVersao(const QDate &inicio, const QDate &fim)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "layout/Leiaute.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QString>
 #include <QVariant>
@@ -55,13 +55,13 @@ public:
     // Stages the groups under the document row idPai; `antes` runs before
     // each insert (progress). Returns the sum of VL_OPR.
     template<typename Antes>
-    double Grava(TdtmSPED &dtm, qint64 idPai, Antes antes) const
+    double Grava(TBancoTrabalho &dtm, qint64 idPai, Antes antes) const
     {
         double soma = 0;
         for (const auto &[chave, g] : m_grupos) {
             antes();
             const auto &[cst, cfop, aliq] = chave;
-            QList<TdtmSPED::Campo> valores{{QStringLiteral("ID"), dtm.ProximoID(m_tabela)},
+            QList<TBancoTrabalho::Campo> valores{{QStringLiteral("ID"), dtm.ProximoID(m_tabela)},
                                            {QStringLiteral("ID_PAI"), idPai},
                                            {QStringLiteral("REG"), m_registro},
                                            {QStringLiteral("CST_ICMS"), cst},

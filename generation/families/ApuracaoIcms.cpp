@@ -4,14 +4,14 @@
 #include "generation/RegistrosStaging.h"
 
 #include "generation/ContextoRun.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 void TApuracaoIcms::GravaREG_E100()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_E100"));
     const QDate inicio = m_ctx.Inicio();
     const QDate fim = m_ctx.Fim();
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
 
     dtm.Insere(QStringLiteral("REG_E100"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_E100"))},
                                             {QStringLiteral("REG"), QStringLiteral("E100")},

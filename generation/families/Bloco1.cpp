@@ -2,7 +2,7 @@
 #include "generation/families/Bloco1.h"
 
 #include "generation/ContextoRun.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 void TBloco1::GravaREG_1010()
 {
@@ -10,7 +10,7 @@ void TBloco1::GravaREG_1010()
     m_ctx.DefineReg(QStringLiteral("1010"));
     m_ctx.MostraProgresso(QStringLiteral("L"));
     const TOpcoesGeracao &opcoes = m_ctx.Opcoes();
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     // A table holds a row when its next ID is above 1.
     auto temLinha = [&dtm](const char *tabela) { return dtm.ProximoID(QLatin1String(tabela)) > 1; };
     auto sn = [](bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); };

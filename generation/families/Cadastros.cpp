@@ -2,12 +2,12 @@
 // as the documents name them. The staging table is the registry.
 #include "generation/families/Cadastros.h"
 
-#include "common/ConsisteIE.h"
+#include "common/InscricaoEstadual.h"
 #include "generation/ContextoRun.h"
 #include "common/ErroSped.h"
 #include "erp/LeitorErp.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <limits>
 
@@ -209,11 +209,11 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
 
     if (m_participantes.contains(codPart))
         return;
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT COD_PART FROM REG_0150\nWHERE COD_PART=:COD_PAR"));
     existe.bindValue(QStringLiteral(":COD_PAR"), codPart);
     dtm.Executa(existe);
-    const bool registrado = TdtmSPED::Proximo(existe);
+    const bool registrado = TBancoTrabalho::Proximo(existe);
     existe.finish();
     if (registrado) {
         m_participantes.insert(codPart);
@@ -297,11 +297,11 @@ QString TCadastros::Grava0190(const QString &unidade)
 
     if (const auto conhecida = m_unidades.constFind(nome); conhecida != m_unidades.constEnd())
         return *conhecida;
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT UNID FROM REG_0190\nWHERE DESCR=:DESC"));
     existe.bindValue(QStringLiteral(":DESC"), nome);
     dtm.Executa(existe);
-    if (TdtmSPED::Proximo(existe)) {
+    if (TBancoTrabalho::Proximo(existe)) {
         const QString codigo = existe.value(0).toString();
         existe.finish();
         m_unidades.insert(nome, codigo);
@@ -312,7 +312,7 @@ QString TCadastros::Grava0190(const QString &unidade)
     const qint64 id = dtm.ProximoID(QStringLiteral("REG_0190"));
     QSqlQuery &proximo = dtm.Prepara(QStringLiteral("SELECT COALESCE(MAX(CAST(UNID AS INTEGER)),0)+1 FROM REG_0190"));
     dtm.Executa(proximo);
-    const QString codigo = TdtmSPED::Proximo(proximo) ? proximo.value(0).toString() : QStringLiteral("1");
+    const QString codigo = TBancoTrabalho::Proximo(proximo) ? proximo.value(0).toString() : QStringLiteral("1");
     proximo.finish();
     dtm.Insere(QStringLiteral("REG_0190"), {{QStringLiteral("ID"), id},
                                             {QStringLiteral("REG"), QStringLiteral("0190")},
@@ -328,12 +328,12 @@ QString TCadastros::Grava0200(qint64 produto)
     const QString codigo = QString::number(produto);
     if (m_produtos.contains(codigo))
         return codigo;
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
 
     QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT ID FROM REG_0200\nWHERE COD_ITEM=:COD_ITE"));
     existe.bindValue(QStringLiteral(":COD_ITE"), codigo);
     dtm.Executa(existe);
-    const bool registrado = TdtmSPED::Proximo(existe);
+    const bool registrado = TBancoTrabalho::Proximo(existe);
     existe.finish();
     if (registrado) {
         m_produtos.insert(codigo);

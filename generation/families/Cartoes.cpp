@@ -3,7 +3,7 @@
 
 #include "generation/families/Cadastros.h"
 #include "generation/ContextoRun.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 bool TCartoes::Ativo() const
 {
@@ -21,7 +21,7 @@ void TCartoes::GravaREG_1600(int venda, const QList<Parcela> &parcelas)
     if (!Ativo())
         return;
 
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     for (const Parcela &p : parcelas) {
         if (p.tipo != u"CC" && p.tipo != u"CD")
             continue;
@@ -43,7 +43,7 @@ void TCartoes::GravaREG_1600(int venda, const QList<Parcela> &parcelas)
         QSqlQuery &existe = dtm.Prepara(QStringLiteral("SELECT COD_PART FROM REG_1600\nWHERE COD_PART=:COD_PAR"));
         existe.bindValue(QStringLiteral(":COD_PAR"), codPart);
         dtm.Executa(existe);
-        const bool temLinha = TdtmSPED::Proximo(existe);
+        const bool temLinha = TBancoTrabalho::Proximo(existe);
         existe.finish();
         if (temLinha) {
             QSqlQuery &soma = dtm.Prepara(QStringLiteral("UPDATE REG_1600 SET\n"

@@ -9,7 +9,7 @@
 #include "erp/LeitorErp.h"
 #include "generation/families/LoteC173.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <cmath>
 
@@ -143,7 +143,7 @@ void TCompras::GravaREG_C100_COMPRA()
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_COMPRA"));
     PreencheOrigem();
 
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     TLeitorErp &erp = m_ctx.Erp();
     const TLeitorErp::Parametros periodo{{QStringLiteral(":DTINI"), m_ctx.Inicio()},
                                          {QStringLiteral(":DTFIM"), m_ctx.Fim()}};
@@ -272,7 +272,7 @@ void TCompras::GravaREG_C140(qint64 idC100, const QString &numTitulo, const QLis
 {
     if (parcelas.isEmpty())
         return;
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     m_ctx.DefineReg(QStringLiteral("C140"));
     m_ctx.MostraProgresso(QStringLiteral("L"));
     double total = 0;
@@ -303,7 +303,7 @@ void TCompras::GravaREG_C140(qint64 idC100, const QString &numTitulo, const QLis
 void TCompras::GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompra, const TCursorErp &nota,
                              bool comLote)
 {
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     TCadastros &cadastros = m_ctx.Cadastros();
     m_ctx.DefineReg(QStringLiteral("C170"));
     m_ctx.MostraProgresso(QStringLiteral("L"));

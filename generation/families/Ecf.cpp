@@ -5,7 +5,7 @@
 #include "generation/families/Cartoes.h"
 #include "generation/ContextoRun.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <cmath>
 #include <map>
@@ -37,7 +37,7 @@ void TEcf::GravaREG_C400()
         m_cartoes.CarregaAdministradoras();
     m_mov.Carrega(perfilA, perfilA && m_cartoes.Ativo());
 
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     for (const TMovimentoEcf::Terminal &t : m_mov.Terminais()) {
         m_ecfFab.clear();
         if (!t.temImpressora)
@@ -69,7 +69,7 @@ void TEcf::GravaREG_C400()
 
 void TEcf::GravaReducao(const TMovimentoEcf::Reducao &z)
 {
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     m_ctx.DefineReg(QStringLiteral("C405"));
     m_ctx.MostraProgresso(QStringLiteral("L"));
     m_reducao = &z;
@@ -97,7 +97,7 @@ void TEcf::GravaREG_C420(const QString &codigo, double valor)
     if (!m_reducao || valor <= 0)
         return;
     const TMovimentoEcf::Reducao &z = *m_reducao;
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     m_ctx.DefineReg(QStringLiteral("C420"));
     m_ctx.MostraProgresso(QStringLiteral("L"));
     const qint64 idC420 = dtm.ProximoID(QStringLiteral("REG_C420"));
@@ -132,7 +132,7 @@ void TEcf::GravaREG_C420(const QString &codigo, double valor)
 
 void TEcf::GravaCupons(const TMovimentoEcf::Reducao &z)
 {
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     TCadastros &cadastros = m_ctx.Cadastros();
     const QList<TMovimentoEcf::Cupom> cupons = m_mov.Cupons(m_ecfFab, z.dataMovimento);
     for (const TMovimentoEcf::Cupom &k : cupons) {
@@ -204,7 +204,7 @@ void TEcf::GravaREG_C490(const TMovimentoEcf::Reducao &z)
         for (const TMovimentoEcf::Item &i : itens)
             grupos[{i.cfop, std::llround(i.aliquota * 10000.0), i.cst}] += i.valor;
     }
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     for (const auto &[chave, vlOpr] : grupos) {
         const auto &[cfop, aliq, cst] = chave;
         m_ctx.DefineReg(QStringLiteral("C490"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/families/EcfLeitura.h"
+#include "generation/families/MovimentoEcf.h"
 
 #include <QString>
 

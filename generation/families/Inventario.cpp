@@ -5,7 +5,7 @@
 #include "generation/ContextoRun.h"
 #include "erp/LeitorErp.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QList>
 
@@ -88,7 +88,7 @@ void TInventario::GravaREG_H005()
         }
     }
 
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     const qint64 idH005 = dtm.ProximoID(QStringLiteral("REG_H005"));
     dtm.Insere(QStringLiteral("REG_H005"), {{QStringLiteral("ID"), idH005},
                                             {QStringLiteral("REG"), QStringLiteral("H005")},

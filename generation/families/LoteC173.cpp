@@ -1,7 +1,7 @@
 #include "generation/families/LoteC173.h"
 
 #include "generation/ContextoRun.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 void TLoteC173::Grava(TContextoRun &ctx, qint64 idC170) const
 {
@@ -9,7 +9,7 @@ void TLoteC173::Grava(TContextoRun &ctx, qint64 idC170) const
         return;
     ctx.DefineReg(QStringLiteral("C173"));
     ctx.MostraProgresso(QStringLiteral("L"));
-    TdtmSPED &dtm = ctx.Staging();
+    TBancoTrabalho &dtm = ctx.Staging();
     dtm.Insere(QStringLiteral("REG_C173"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_C173"))},
                                             {QStringLiteral("ID_PAI"), idC170},
                                             {QStringLiteral("REG"), QStringLiteral("C173")},

@@ -10,7 +10,7 @@
 #include "erp/FluxoErp.h"
 #include "erp/LeitorErp.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDateTime>
 
@@ -111,7 +111,7 @@ TLeitorErp::Parametros Periodo(const TContextoRun &ctx)
 void TSaidas::GravaREG_C100_DIVERSOS()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_DIVERSOS"));
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     m_ctx.IniciaEtapa(QStringLiteral("NF-e e NFC-e não autorizadas"),
                       m_ctx.ContaErp(QStringLiteral("SELECT COUNT(*)\n") + kFiltroDiversos, Periodo(m_ctx)));
     TCursorErp q = m_ctx.Erp().Abre(kSqlDiversos, Periodo(m_ctx));
@@ -151,7 +151,7 @@ void TSaidas::GravaREG_C100_DIVERSOS()
 void TSaidas::GravaREG_C100_SAIDAS()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_SAIDAS"));
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     TLeitorErp &erp = m_ctx.Erp();
     const TLeitorErp::Parametros periodo = Periodo(m_ctx);
     TCadastros &cadastros = m_ctx.Cadastros();

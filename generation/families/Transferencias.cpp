@@ -9,7 +9,7 @@
 #include "erp/LeitorErp.h"
 #include "generation/families/LoteC173.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ QString TTransferencias::ComporCst(const QString &codStrib, const QString &orige
 void TTransferencias::GravaREG_C100_TRANSFENTRA()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_TRANSFENTRA"));
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     TLeitorErp &erp = m_ctx.Erp();
     TCadastros &cadastros = m_ctx.Cadastros();
     const TLeitorErp::Parametros periodo{{QStringLiteral(":DTINI"), m_ctx.Inicio()},

@@ -7,7 +7,7 @@
 // and cleanup.
 #include "ErpTeste.h"
 #include "app/Interface.h"
-#include "app/TT_Data.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
 
 #include <QDir>
@@ -116,7 +116,7 @@ protected:
         w->setDataHoje(hoje);
         auto *entra = new QTimer(w.get());
         QObject::connect(entra, &QTimer::timeout, entra, [entra] {
-            auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+            auto *dlg = qobject_cast<TDialogoEmpresa *>(QApplication::activeModalWidget());
             if (dlg && dlg->bAcessoOk) {
                 entra->stop();
                 dlg->findChild<QPushButton *>("btnEntrar")->click();

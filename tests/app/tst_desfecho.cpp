@@ -6,7 +6,7 @@
 #include "app/RetornoJanela.h"
 #include "app/TConfiguracao.h"
 #include "app/TListaValidacao.h"
-#include "app/TT_Configuracao.h"
+#include "app/DialogoConfiguracao.h"
 #include "app/TT_Principal.h"
 
 #include <QDir>
@@ -195,7 +195,7 @@ void TstDesfecho::configuracoesPelaJanela()
     bool ficouAberto = false;
     QTimer acao;
     connect(&acao, &QTimer::timeout, this, [&] {
-        auto *cfg = qobject_cast<TT_Configuracao *>(QApplication::activeModalWidget());
+        auto *cfg = qobject_cast<TDialogoConfiguracao *>(QApplication::activeModalWidget());
         if (!cfg)
             return;
         auto *pasta = Filho<QLineEdit>(cfg, "txtPastaSaida");

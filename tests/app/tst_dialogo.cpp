@@ -2,10 +2,10 @@
 // (embedded Firebird) and a real LUMA.CFG.
 #include "JanelasTeste.h"
 #include "app/TConfiguracao.h"
-#include "app/TT_Configuracao.h"
-#include "app/TT_Data.h"
+#include "app/DialogoConfiguracao.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QFile>
 #include <QLabel>
@@ -45,8 +45,8 @@ private slots:
 void TstDialogo::dialogoListaEmpresas()
 {
     CriaErp();
-    TdtmLUMA dtm;
-    TT_Data dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
+    TCadastroEmpresas dtm;
+    TDialogoEmpresa dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Luma Sped Fiscal"));
     QVERIFY(!(dlg.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(dlg.findChild<QLabel *>("pnlTitulo")->text() == QStringLiteral("SELECIONE A EMPRESA"));
@@ -109,7 +109,7 @@ void TstDialogo::dialogoSemAcesso()
     bool viuDialogo = false;
     auto *acao = new QTimer(w.get());
     connect(acao, &QTimer::timeout, acao, [&, acao] {
-        auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget());
+        auto *dlg = qobject_cast<TDialogoEmpresa *>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         viuDialogo = true;
@@ -164,7 +164,7 @@ void TstDialogo::configuracao()
 {
     TConfiguracao().setPastaBase(QString());
     TConfiguracao().setPastaSaida(QString());
-    TT_Configuracao dlg;
+    TDialogoConfiguracao dlg;
     auto *senha = Filho<QLineEdit>(&dlg, "txtSenha");
     QCOMPARE(senha->echoMode(), QLineEdit::Password);
     // No credential store here: the password must come from ISC_PASSWORD.
@@ -204,11 +204,11 @@ void TstDialogo::configuracaoRecuperaAcesso()
     bool viuConfiguracao = false;
     auto *acao = new QTimer(w.get());
     connect(acao, &QTimer::timeout, acao, [&] {
-        if (auto *cfg = qobject_cast<TT_Configuracao *>(QApplication::activeModalWidget())) {
+        if (auto *cfg = qobject_cast<TDialogoConfiguracao *>(QApplication::activeModalWidget())) {
             viuConfiguracao = true;
             Filho<QLineEdit>(cfg, "txtPastaBase")->setText(m_dir->path());
             Filho<QPushButton>(cfg, "btnGravar")->click();
-        } else if (auto *dlg = qobject_cast<TT_Data *>(QApplication::activeModalWidget()); dlg && dlg->bAcessoOk) {
+        } else if (auto *dlg = qobject_cast<TDialogoEmpresa *>(QApplication::activeModalWidget()); dlg && dlg->bAcessoOk) {
             dlg->findChild<QPushButton *>("btnEntrar")->click();
         }
     });
@@ -237,7 +237,7 @@ void TstDialogo::pastaBaseSemConfiguracao()
     QFETCH(bool, confirma);
     TConfiguracao().setPastaBase(QString());
     m_resposta = confirma ? QMessageBox::Yes : QMessageBox::No;
-    TT_Configuracao dlg;
+    TDialogoConfiguracao dlg;
     dlg.show();
     Filho<QLineEdit>(&dlg, "txtPastaBase")->setText(m_dir->path()); // no LUMA.CFG there
     Filho<QPushButton>(&dlg, "btnGravar")->click();
@@ -253,7 +253,7 @@ void TstDialogo::pastaBaseSemConfiguracao()
     m_caixas.clear();
     TConfiguracao().setPastaBase(QString());
     ErpTeste::CriaConfiguracao(m_dir->path(), {{"LOJA1", "Loja", "x", ""}});
-    TT_Configuracao outro;
+    TDialogoConfiguracao outro;
     Filho<QLineEdit>(&outro, "txtPastaBase")->setText(m_dir->path());
     Filho<QPushButton>(&outro, "btnGravar")->click();
     QVERIFY(m_caixas.isEmpty());

@@ -1,7 +1,7 @@
 #include "ArquivoSped.h"
 #include "JanelasTeste.h"
 #include "app/TListaValidacao.h"
-#include "app/TT_Data.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
 
 #include <QApplication>

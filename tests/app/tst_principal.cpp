@@ -6,7 +6,7 @@
 #include "Arquivos.h"
 #include "app/RetornoJanela.h"
 #include "common/TSistemaArquivos.h"
-#include "app/TT_Data.h"
+#include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "common/ConsisteIE.h"
+#include "common/InscricaoEstadual.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "ErpTeste.h"
 #include "common/ErroSped.h"
 #include "erp/LeitorErp.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,7 +62,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ErpTeste> m_erp;
-    std::unique_ptr<TdtmLUMA> m_luma;
+    std::unique_ptr<TCadastroEmpresas> m_luma;
     std::unique_ptr<TLeitorErp> m_leitor;
 };
 
@@ -71,7 +71,7 @@ void TstColunas::initTestCase()
     m_dir = std::make_unique<QTemporaryDir>();
     m_erp = std::make_unique<ErpTeste>(m_dir->filePath("ERP.FDB"));
     m_erp->ExecutaScriptWin1252(QString::fromUtf8(kDados));
-    m_luma = std::make_unique<TdtmLUMA>();
+    m_luma = std::make_unique<TCadastroEmpresas>();
     m_luma->ConectaEmpresa(m_erp->Parametros());
     m_leitor = std::make_unique<TLeitorErp>(*m_luma);
 }

@@ -2,7 +2,7 @@
 #include "MainTeste.h"
 #include "ServidorTeste.h"
 #include "common/ErroSped.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,7 @@ void TstConexao::separaCaminho()
     QFETCH(QString, caminho);
     QFETCH(QString, servidor);
     QFETCH(QString, banco);
-    const TParametrosConexao p = TdtmLUMA::ParametrosEmpresa({"A", "N", caminho, "3050"}, "SYSDBA", "x");
+    const TParametrosConexao p = TCadastroEmpresas::ParametrosEmpresa({"A", "N", caminho, "3050"}, "SYSDBA", "x");
     QCOMPARE(p.Servidor, servidor);
     QCOMPARE(p.Banco, banco);
     QCOMPARE(p.Porta, QStringLiteral("3050"));
@@ -101,7 +101,7 @@ void TstConexao::configuracaoIlegivel()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(dados);
     }
-    TdtmLUMA luma;
+    TCadastroEmpresas luma;
     try {
         luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
         QFAIL("no exception");
@@ -134,7 +134,7 @@ void TstConexao::listaEmpresasComAcentos()
     const QString nome = QString::fromUtf8("Comércio São João Nº 1ª Ltda");
     ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", nome, "/dados/loja1.fdb", "3050"},
                                             {"LOJA2", "Outra", "srv:/dados/loja2.fdb", ""}});
-    TdtmLUMA luma;
+    TCadastroEmpresas luma;
     const QList<TEmpresa> e = luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
     QCOMPARE(e.size(), 2);
     QCOMPARE(e.at(0).Alias, QStringLiteral("LOJA1"));
@@ -148,10 +148,10 @@ void TstConexao::listaVazia()
 {
     QTemporaryDir dir;
     ErpTeste::CriaConfiguracao(dir.path(), {});
-    TdtmLUMA luma;
+    TCadastroEmpresas luma;
     QVERIFY(luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha()).isEmpty());
     // An empty CAMINHO is a local connection to nothing: it fails.
-    QVERIFY_THROWS_EXCEPTION(ESpedErro, luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({}, "SYSDBA", "masterkey")));
+    QVERIFY_THROWS_EXCEPTION(ESpedErro, luma.ConectaEmpresa(TCadastroEmpresas::ParametrosEmpresa({}, "SYSDBA", "masterkey")));
 }
 
 void TstConexao::conectaEmpresaLocal()
@@ -159,8 +159,8 @@ void TstConexao::conectaEmpresaLocal()
     QTemporaryDir dir;
     ErpTeste erp(dir.filePath("ERP.FDB"));
     erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", QString::fromUtf8("Açougue Ñandú º ª")}});
-    TdtmLUMA luma;
-    luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", erp.Arquivo(), ""}, "SYSDBA", "masterkey"));
+    TCadastroEmpresas luma;
+    luma.ConectaEmpresa(TCadastroEmpresas::ParametrosEmpresa({"A", "N", erp.Arquivo(), ""}, "SYSDBA", "masterkey"));
     QVERIFY(luma.EmpresaConectada());
     QSqlQuery &q = luma.Consulta("SELECT RAZAO_SOCIAL FROM PARAMETR WHERE CODIGO = :C");
     q.bindValue(":C", 1);
@@ -174,9 +174,9 @@ void TstConexao::conectaEmpresaLocal()
 void TstConexao::caminhoInexistente()
 {
     QTemporaryDir dir;
-    TdtmLUMA luma;
+    TCadastroEmpresas luma;
     try {
-        luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa({"A", "N", dir.filePath("NAO.FDB"), ""}, "SYSDBA", "masterkey"));
+        luma.ConectaEmpresa(TCadastroEmpresas::ParametrosEmpresa({"A", "N", dir.filePath("NAO.FDB"), ""}, "SYSDBA", "masterkey"));
         QFAIL("no exception");
     } catch (const ESpedErro &e) {
         QVERIFY(!e.mensagem().isEmpty());
@@ -187,9 +187,9 @@ void TstConexao::caminhoInexistente()
 void TstConexao::repeteConfiguracaoPeloServidor()
 {
     // The program reads the store through the local server's usual port only.
-    if (ServidorTeste::Porta() != TdtmLUMA::kPortaConfiguracao)
+    if (ServidorTeste::Porta() != TCadastroEmpresas::kPortaConfiguracao)
         QSKIP(qPrintable(QStringLiteral("the configuration store is read through port %1; the test server listens on %2")
-                             .arg(TdtmLUMA::kPortaConfiguracao)
+                             .arg(TCadastroEmpresas::kPortaConfiguracao)
                              .arg(ServidorTeste::Porta())));
     QTemporaryDir dir;
     const QString cfg = ErpTeste::CriaConfiguracao(dir.path(), {{"LOJA1", QString::fromUtf8("Loja Três"), "x", ""}});
@@ -212,7 +212,7 @@ void TstConexao::repeteConfiguracaoPeloServidor()
         }
         QSqlDatabase::removeDatabase("direto");
 
-        TdtmLUMA luma;
+        TCadastroEmpresas luma;
         const QList<TEmpresa> e = luma.LeEmpresas(dir.path(), ErpTeste::Usuario(), ErpTeste::Senha());
         QCOMPARE(e.size(), 1);
         QCOMPARE(e.at(0).Nome, QString::fromUtf8("Loja Três"));
@@ -227,8 +227,8 @@ void TstConexao::conectaEmpresaPeloServidor()
     ErpTeste erp(dir.filePath("ERP.FDB"));
     erp.Insere("PARAMETR", QVariantMap{{"CODIGO", 1}, {"RAZAO_SOCIAL", QString::fromUtf8("Padaria Pão")}});
     erp.Desconecta();
-    TdtmLUMA luma;
-    luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "masterkey"));
+    TCadastroEmpresas luma;
+    luma.ConectaEmpresa(TCadastroEmpresas::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "masterkey"));
     QSqlQuery &q = luma.Consulta("SELECT RAZAO_SOCIAL FROM PARAMETR");
     luma.Executa(q);
     const bool n = q.next();
@@ -241,9 +241,9 @@ void TstConexao::senhaErradaPeloServidor()
     QTemporaryDir dir;
     ErpTeste erp(dir.filePath("ERP.FDB"));
     erp.Desconecta();
-    TdtmLUMA luma;
+    TCadastroEmpresas luma;
     try {
-        luma.ConectaEmpresa(TdtmLUMA::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "errada"));
+        luma.ConectaEmpresa(TCadastroEmpresas::ParametrosEmpresa(ServidorTeste::Empresa("A", "N", erp.Arquivo()), "SYSDBA", "errada"));
         QFAIL("no exception");
     } catch (const ESpedErro &e) {
         QCOMPARE(e.mensagem(), QString::fromUtf8("O Firebird recusou o usuário ou a senha configurados."));
@@ -274,7 +274,7 @@ void TstConexao::motivoFalhaConexao()
 {
     QFETCH(QString, motor);
     QFETCH(QString, motivo);
-    QCOMPARE(TdtmLUMA::MotivoFalhaConexao(motor, "10.0.0.5", "/dados/LOJA.FDB", "3051"), motivo);
+    QCOMPARE(TCadastroEmpresas::MotivoFalhaConexao(motor, "10.0.0.5", "/dados/LOJA.FDB", "3051"), motivo);
 }
 
 SPED_TEST_MAIN_APP(TstConexao, QCoreApplication)

@@ -3,7 +3,7 @@
 #include "erp/FluxoErp.h"
 #include "erp/LeitorErp.h"
 #include "MainTeste.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,7 +75,7 @@ void TstFluxoErp::intercala()
     QFETCH(QStringList, tomadas);
     QFETCH(bool, sobra);
 
-    TdtmLUMA luma;
+    TCadastroEmpresas luma;
     luma.ConectaEmpresa(m_erp->Parametros());
     TLeitorErp erp(luma);
     TCursorErp docs = erp.Abre(documentos);

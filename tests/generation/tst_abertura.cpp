@@ -12,9 +12,9 @@
 #include "generation/families/Inventario.h"
 #include "generation/families/Saidas.h"
 #include "generation/families/Transferencias.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 #include "generation/TGeracaoSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -322,7 +322,7 @@ void TstAbertura::indicadores1010()
     TGeracaoSped run(op, retorno);
     QVERIFY(run.Abertura().GravaREG_0000());
     for (const QString &t : tabelas) {
-        QList<TdtmSPED::Campo> campos{{"ID", 1}, {"REG", t.mid(4)}};
+        QList<TBancoTrabalho::Campo> campos{{"ID", 1}, {"REG", t.mid(4)}};
         if (t == u"REG_1600")
             campos.append({"TOT_CREDITO", 10.0});
         else if (t == u"REG_1601")

@@ -1,5 +1,5 @@
 #include "generation/families/AgrupaAnalitico.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ void TstAgrupaAnalitico::agrupaPorCstCfopAliquota()
 {
     QFETCH(QString, registro);
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Conectar();
     TAgrupaAnalitico grupos(registro);
     TAgrupaAnalitico::Valores a;

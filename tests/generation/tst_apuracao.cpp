@@ -5,7 +5,7 @@
 #include "RetornoTeste.h"
 #include "generation/CalculoIcms.h"
 #include "generation/TGeracaoSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,9 +33,9 @@ private slots:
 
 private:
     // One C100 and its C190 rows (CFOP, VL_ICMS).
-    void Documento(TdtmSPED &dtm, const QString &codSit, const QList<QPair<QString, double>> &c190);
+    void Documento(TBancoTrabalho &dtm, const QString &codSit, const QList<QPair<QString, double>> &c190);
     // One printer, one reduction and its C490 rows (VL_ICMS).
-    void Reducao(TdtmSPED &dtm, const QList<double> &c490);
+    void Reducao(TBancoTrabalho &dtm, const QList<double> &c490);
     void Empresa();
     void Nota(int nnf, const QString &modelo, int cstat, int dest, const QList<QVariantMap> &itens);
     TOpcoesGeracao OpcoesExecucao() const;
@@ -55,7 +55,7 @@ void TstApuracao::cleanup()
     m_dir.reset();
 }
 
-void TstApuracao::Documento(TdtmSPED &dtm, const QString &codSit, const QList<QPair<QString, double>> &c190)
+void TstApuracao::Documento(TBancoTrabalho &dtm, const QString &codSit, const QList<QPair<QString, double>> &c190)
 {
     const qint64 id = dtm.ProximoID("REG_C100");
     dtm.Insere("REG_C100", {{"ID", id}, {"REG", "C100"}, {"COD_SIT", codSit}});
@@ -64,7 +64,7 @@ void TstApuracao::Documento(TdtmSPED &dtm, const QString &codSit, const QList<QP
                                 {"CFOP", cfop}, {"VL_ICMS", icms}});
 }
 
-void TstApuracao::Reducao(TdtmSPED &dtm, const QList<double> &c490)
+void TstApuracao::Reducao(TBancoTrabalho &dtm, const QList<double> &c490)
 {
     const qint64 id400 = dtm.ProximoID("REG_C400");
     dtm.Insere("REG_C400", {{"ID", id400}, {"REG", "C400"}});
@@ -126,7 +126,7 @@ void TstApuracao::apuracoes()
     QFETCH(qint64, anterior);
     QFETCH(QList<qint64>, esperado);
 
-    TdtmSPED dtm(m_dir->path());
+    TBancoTrabalho dtm(m_dir->path());
     for (const auto &[codSit, c190] : documentos)
         Documento(dtm, codSit, c190);
     if (!c490.isEmpty())
@@ -163,7 +163,7 @@ void TstApuracao::apuracoes()
 
 void TstApuracao::e116QuandoHaIcmsARecolher()
 {
-    TdtmSPED dtm(m_dir->path());
+    TBancoTrabalho dtm(m_dir->path());
     Documento(dtm, "00", {{"5102", 123.45}});
     TOpcoesGeracao op;
     op.ApurarIcms = true;
@@ -184,7 +184,7 @@ void TstApuracao::e116QuandoHaIcmsARecolher()
 
 void TstApuracao::configuracaoFaltandoAindaGravaE116()
 {
-    TdtmSPED dtm(m_dir->path());
+    TBancoTrabalho dtm(m_dir->path());
     Documento(dtm, "00", {{"5102", 10.0}});
     TOpcoesGeracao op;
     op.ApurarIcms = true;

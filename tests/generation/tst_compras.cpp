@@ -7,7 +7,7 @@
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "common/TStr.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -11,9 +11,9 @@
 #include "generation/families/Inventario.h"
 #include "generation/families/Saidas.h"
 #include "generation/families/Transferencias.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 #include "generation/TGeracaoSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -6,7 +6,7 @@
 #include "RetornoTeste.h"
 #include "generation/TGeracaoSped.h"
 #include "validation/TValidadorSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

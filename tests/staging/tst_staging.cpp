@@ -1,6 +1,6 @@
 #include "common/ErroSped.h"
 #include "LinhasStaging.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ private slots:
 
 namespace {
 
-QStringList Colunas(TdtmSPED &dtm, const QString &tabela)
+QStringList Colunas(TBancoTrabalho &dtm, const QString &tabela)
 {
     QSqlQuery q(dtm.banco());
     q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela));
@@ -46,7 +46,7 @@ QStringList Colunas(TdtmSPED &dtm, const QString &tabela)
 void TstStaging::criaArquivoComCarimbo()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path() + QStringLiteral("/base/nao/existe"));
+    TBancoTrabalho dtm(dir.path() + QStringLiteral("/base/nao/existe"));
     QVERIFY(!dtm.Conectado());
     dtm.Conectar();
     const QFileInfo f(dtm.ArquivoBanco());
@@ -59,7 +59,7 @@ void TstStaging::criaArquivoComCarimbo()
 void TstStaging::schemaCompleto()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Conectar();
     QSqlQuery q(dtm.banco());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), SUM(name LIKE 'REG\\_%' ESCAPE '\\') FROM sqlite_master WHERE type='table'")));
@@ -84,7 +84,7 @@ void TstStaging::schemaCompleto()
 void TstStaging::colunasAlter2020()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Conectar();
     QCOMPARE(Colunas(dtm, QStringLiteral("REG_1010")).last(), QStringLiteral("IND_REST_RESSARC_COMPL_ICMS"));
     QCOMPARE(Colunas(dtm, QStringLiteral("REG_C500")).mid(Colunas(dtm, QStringLiteral("REG_C500")).size() - 6),
@@ -100,7 +100,7 @@ void TstStaging::colunasAlter2020()
 void TstStaging::proximoID()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     QCOMPARE(dtm.ProximoID(QStringLiteral("REG_C100")), 1);
     for (int id : {1, 2, 7})
         dtm.Insere(QStringLiteral("REG_C100"), {{"ID", id}, {"REG", "C100"}});
@@ -112,7 +112,7 @@ void TstStaging::proximoID()
 void TstStaging::abreQry()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Insere(QStringLiteral("REG_C190"), {{"ID", 3}, {"ID_PAI", 1}, {"REG", "C190"}, {"CFOP", "5102"}});
     dtm.Insere(QStringLiteral("REG_C190"), {{"ID", 1}, {"ID_PAI", 2}, {"REG", "C190"}, {"CFOP", "5405"}});
     dtm.Insere(QStringLiteral("REG_C190"), {{"ID", 2}, {"ID_PAI", 1}, {"REG", "C190"}, {"CFOP", "6102"}});
@@ -133,7 +133,7 @@ void TstStaging::abreQry()
 void TstStaging::insereDatasEValores()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Insere(QStringLiteral("REG_C100"), {{"ID", 1},
                                              {"REG", "C100"},
                                              {"DT_DOC", QDate(2024, 2, 29)},
@@ -152,7 +152,7 @@ void TstStaging::insereDatasEValores()
 void TstStaging::mesmaConsultaPreparadaUmaVez()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     QSqlQuery *a = &dtm.Prepara(QStringLiteral("SELECT COUNT(*) FROM REG_0150"));
     QSqlQuery *b = &dtm.Prepara(QStringLiteral("SELECT COUNT(*) FROM REG_0150"));
     QCOMPARE(a, b);
@@ -163,7 +163,7 @@ void TstStaging::doisRunsNoMesmoSegundo()
     QTemporaryDir dir;
     QStringList arquivos;
     for (int i = 0; i < 3; ++i) {
-        TdtmSPED dtm(dir.path());
+        TBancoTrabalho dtm(dir.path());
         dtm.Insere(QStringLiteral("REG_0000"), {{"ID", 1}, {"REG", "0000"}});
         arquivos << dtm.ArquivoBanco();
         dtm.Fechar();
@@ -178,7 +178,7 @@ void TstStaging::linhasFicamAposFecharSemConcluir()
     QTemporaryDir dir;
     QString arquivo;
     {
-        TdtmSPED dtm(dir.path());
+        TBancoTrabalho dtm(dir.path());
         dtm.Insere(QStringLiteral("REG_0150"), {{"ID", 1}, {"REG", "0150"}, {"NOME", "A"}});
         dtm.Insere(QStringLiteral("REG_0150"), {{"ID", 2}, {"REG", "0150"}, {"NOME", "B"}});
         arquivo = dtm.ArquivoBanco();
@@ -194,7 +194,7 @@ void TstStaging::linhasFicamAposFecharSemConcluir()
 void TstStaging::chaveDuplicadaLevantaErro()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path());
+    TBancoTrabalho dtm(dir.path());
     dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 1}, {"REG", "0005"}});
     QVERIFY_THROWS_EXCEPTION(ESpedErro, dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 1}, {"REG", "0005"}}));
     QVERIFY_THROWS_EXCEPTION(ESpedErro, dtm.Insere(QStringLiteral("REG_0005"), {{"ID", 2}, {"NAO_EXISTE", 1}}));
@@ -205,7 +205,7 @@ void TstStaging::chaveDuplicadaLevantaErro()
 void TstStaging::nomeDaEmpresa()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.path(), QStringLiteral(" Loja/1 "));
+    TBancoTrabalho dtm(dir.path(), QStringLiteral(" Loja/1 "));
     dtm.Conectar();
     const QString nome = QFileInfo(dtm.ArquivoBanco()).fileName();
     QVERIFY2(QRegularExpression(QStringLiteral("^Loja_1-\\d{8}-\\d{6}\\.sped$")).match(nome).hasMatch(), qPrintable(nome));
@@ -244,7 +244,7 @@ void TstStaging::removeAntigos()
         QFile f(dir.filePath(nome));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(TdtmSPED::RemoveAntigos(dir.path(), QStringLiteral("LOJA"), guardados), QStringList());
+    QCOMPARE(TBancoTrabalho::RemoveAntigos(dir.path(), QStringLiteral("LOJA"), guardados), QStringList());
     QStringList restam = QDir(dir.path()).entryList(QDir::Files);
     restam.sort();
     ficam.sort();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -12,7 +12,7 @@
 #include "generation/families/Inventario.h"
 #include "generation/families/Saidas.h"
 #include "generation/families/Transferencias.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 #include "generation/TGeracaoSped.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "SistemaComFalha.h"
 #include "writer/TArquivoSped.h"
 #include "writer/TEscritorSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -38,11 +38,11 @@ private slots:
 
 private:
     // Writes the staging of dtm with layout version `versao` into `pasta`.
-    static void Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao,
+    static void Grava(TBancoTrabalho &dtm, const QString &pasta, const QString &versao,
                       TSistemaArquivos *sistema = nullptr);
 };
 
-void TstArquivo::Grava(TdtmSPED &dtm, const QString &pasta, const QString &versao, TSistemaArquivos *sistema)
+void TstArquivo::Grava(TBancoTrabalho &dtm, const QString &pasta, const QString &versao, TSistemaArquivos *sistema)
 {
     Q_UNUSED(versao); // the writer reads it from the staged 0000 row
     TArquivoSped arquivo(pasta, sistema);
@@ -54,7 +54,7 @@ void TstArquivo::Grava(TdtmSPED &dtm, const QString &pasta, const QString &versa
 
 namespace {
 
-void Abertura(TdtmSPED &dtm, const QString &versao)
+void Abertura(TBancoTrabalho &dtm, const QString &versao)
 {
     dtm.Insere(QStringLiteral("REG_0000"), {{"ID", 1}, {"REG", "0000"}, {"COD_VER", versao}, {"COD_FIN", "0"},
                                              {"DT_INI", QDate(2024, 1, 1)}, {"DT_FIN", QDate(2024, 1, 31)},
@@ -67,7 +67,7 @@ void Abertura(TdtmSPED &dtm, const QString &versao)
 void TstArquivo::blocosVaziosEnquadrados()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "018");
     Grava(dtm, dir.path(), "018");
     const QStringList l = LinhasArquivo(dir.filePath("SPED.TXT"));
@@ -92,7 +92,7 @@ void TstArquivo::bloco9ContaCadaLinha()
     // Versions around the thresholds of block B and C180/C185.
     for (const QString versao : {"010", "012", "013", "014", "016"}) {
         QTemporaryDir dir;
-        TdtmSPED dtm(dir.filePath("base"));
+        TBancoTrabalho dtm(dir.filePath("base"));
         Abertura(dtm, versao);
         dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"COD_PART", "C1"}, {"NOME", "CLIENTE"}});
         dtm.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
@@ -112,7 +112,7 @@ void TstArquivo::bloco9ContaCadaLinha()
 void TstArquivo::codificacaoEFimDeLinha()
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"COD_PART", "C1"}, {"NOME", QString::fromUtf8("Açaí º ª € Ω 😀")}});
     dtm.Insere("REG_H010", {{"ID", 1}, {"REG", "H010"}, {"COD_PART", "C1"}}); // block 0 declares what is used
@@ -132,7 +132,7 @@ void TstArquivo::campoComBarraOuQuebra()
     QCOMPARE(TEscritorSped::Campo("NORMAL"), QStringLiteral("NORMAL"));
 
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"COD_PART", "C1"}, {"NOME", "A|B\nC"}, {"COD_PAIS", "01058"}});
     dtm.Insere("REG_H010", {{"ID", 1}, {"REG", "H010"}, {"COD_PART", "C1"}});
@@ -152,7 +152,7 @@ void TstArquivo::anteriorViraSpedUnderscore()
         f.write("muito antigo");
     }
     for (const char *nome : {"PRIMEIRA", "SEGUNDA"}) {
-        TdtmSPED dtm(dir.filePath("base"));
+        TBancoTrabalho dtm(dir.filePath("base"));
         Abertura(dtm, "017");
         dtm.Insere("REG_0005", {{"ID", 2}, {"REG", "0005"}, {"FANTASIA", nome}});
         Grava(dtm, dir.path(), "017");
@@ -170,7 +170,7 @@ void TstArquivo::falhaNaGravacaoPreservaAnteriores()
         f.open(QIODevice::WriteOnly);
         f.write(conteudo);
     }
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     for (int i = 1; i <= 20000; ++i) // enough lines to reach the disk before the failure
         dtm.Insere("REG_C100", {{"ID", i}, {"REG", "C100"}, {"COD_MOD", "55"}, {"COD_SIT", "02"},
@@ -225,7 +225,7 @@ void TstArquivo::falhaEmCadaPassoPreservaAnteriores()
         f.write(previos.at(i).second);
         antes << previos.at(i).first;
     }
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     for (int i = 1; i <= 6000; ++i) // a few buffers' worth of lines
         dtm.Insere("REG_C100", {{"ID", i}, {"REG", "C100"}, {"COD_MOD", "55"}, {"COD_SIT", "02"},
@@ -260,7 +260,7 @@ void TstArquivo::restauracaoQueFalhaNaoSobrescreve()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     SistemaComFalha sistema("Renomeia", "> .*/SPED\\.TXT$", -1, EIO);
     QString mensagem;
@@ -291,7 +291,7 @@ void TstArquivo::sincronizaAntesDeSubstituir()
     QFile f(dir.filePath("SPED.TXT"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     SistemaComFalha sistema;
     Grava(dtm, dir.path(), "017", &sistema);
@@ -348,7 +348,7 @@ void TstArquivo::sincronizacaoRecusadaPeloSistema()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("atual\r\n");
     f.close();
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     Abertura(dtm, "017");
     SistemaComDispositivo dispositivo;
     try {

@@ -3,7 +3,7 @@
 #include "Bloco9.h"
 #include "writer/TArquivoSped.h"
 #include "writer/TEscritorSped.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,7 +39,7 @@ private slots:
     void dataVaziaENumeroComoTexto();
 
 private:
-    using Prepara = std::function<void(TdtmSPED &)>;
+    using Prepara = std::function<void(TBancoTrabalho &)>;
     // Stages 0000/0005 for `versao`, runs `prepara`, writes the file and returns its lines.
     static QStringList Escreve(const QString &versao, const Prepara &prepara, QChar perfil = u'A', bool cb1600 = true);
 };
@@ -47,7 +47,7 @@ private:
 QStringList TstLinhas::Escreve(const QString &versao, const Prepara &prepara, QChar perfil, bool cb1600)
 {
     QTemporaryDir dir;
-    TdtmSPED dtm(dir.filePath("base"));
+    TBancoTrabalho dtm(dir.filePath("base"));
     dtm.Insere("REG_0000", {{"ID", 1}, {"REG", "0000"}, {"COD_VER", versao}, {"COD_FIN", "0"},
                             {"DT_INI", QDate(2024, 1, 1)}, {"DT_FIN", QDate(2024, 1, 31)}, {"NOME", "EMPRESA"},
                             {"CNPJ", "12345678000190"}, {"CPF", ""}, {"UF", "MT"}, {"IE", "131234567"},
@@ -92,7 +92,7 @@ int Campos(const QString &linha)
 
 void TstLinhas::bloco0()
 {
-    const QStringList l = Escreve("017", [](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
         d.Insere("REG_0100", {{"ID", 1}, {"REG", "0100"}, {"NOME", "JOSE"}, {"CPF", "12345678909"}, {"CRC", "MT1"},
                               {"CNPJ", ""}, {"CEP", "78000000"}, {"ENDERECO", "RUA B"}, {"NUM", ""}, {"COMPL", ""},
                               {"BAIRRO", "CENTRO"}, {"FONE", "6533334444"}, {"FAX", ""}, {"EMAIL", "j@c.com"},
@@ -138,7 +138,7 @@ void TstLinhas::registro0015()
 {
     QFETCH(QString, ie);
     QFETCH(bool, escrito);
-    const QStringList l = Escreve("017", [&](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [&](TBancoTrabalho &d) {
         d.Insere("REG_0015", {{"ID", 1}, {"REG", "0015"}, {"UF_ST", "SP"}, {"IE_ST", ie}});
     });
     QCOMPARE(Registros(l, "0015").size(), escrito ? 1 : 0);
@@ -149,7 +149,7 @@ void TstLinhas::registro0015()
 
 void TstLinhas::registro0200PorVersao()
 {
-    const Prepara item = [](TdtmSPED &d) {
+    const Prepara item = [](TBancoTrabalho &d) {
         d.Insere("REG_0200", {{"ID", 1}, {"REG", "0200"}, {"COD_ITEM", "123"}, {"DESCR_ITEM", "ARROZ 5KG"},
                               {"COD_BARRA", "789"}, {"COD_ANT_ITEM", ""}, {"UNID_INV", "1"}, {"TIPO_ITEM", "00"},
                               {"COD_NCM", "10063021"}, {"EX_IPI", ""}, {"COD_GEN", "10"}, {"COD_LST", ""},
@@ -163,7 +163,7 @@ void TstLinhas::registro0200PorVersao()
 
 void TstLinhas::formasDoC100()
 {
-    const QStringList l = Escreve("017", [](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
         auto c100 = [&](int id, const char *sit, const char *mod) {
             d.Insere("REG_C100", {{"ID", id}, {"REG", "C100"}, {"IND_OPER", "1"}, {"IND_EMIT", "0"},
                                   {"COD_PART", "15"}, {"COD_MOD", mod}, {"COD_SIT", sit}, {"SER", "1"},
@@ -216,7 +216,7 @@ void TstLinhas::serieDoC100()
     QFETCH(QString, situacao);
     QFETCH(QString, serie);
     QFETCH(QString, escrita);
-    const QStringList l = Escreve("017", [&](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [&](TBancoTrabalho &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"IND_OPER", "0"}, {"IND_EMIT", "1"}, {"COD_PART", ""},
                               {"COD_MOD", modelo}, {"COD_SIT", situacao}, {"SER", serie}, {"NUM_DOC", "77"}});
     });
@@ -240,7 +240,7 @@ void TstLinhas::filhosDoC100PorVersao()
     QFETCH(QString, versao);
     QFETCH(QStringList, ordem);
     QFETCH(int, camposC170);
-    const QStringList l = Escreve(versao, [](TdtmSPED &d) {
+    const QStringList l = Escreve(versao, [](TBancoTrabalho &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
         // children staged out of writing order: the writer orders them
         d.Insere("REG_C190", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C190"}, {"CST_ICMS", "000"}, {"ALIQ_ICMS", 17.0}});
@@ -290,7 +290,7 @@ void TstLinhas::c170LinhaInteira()
     QFETCH(QString, versao);
     QFETCH(QString, fim);
     // Every field with its own value: a swapped or dropped field shows.
-    const QStringList l = Escreve(versao, [](TdtmSPED &d) {
+    const QStringList l = Escreve(versao, [](TBancoTrabalho &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
         d.Insere("REG_C170", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C170"}, {"NUM_ITEM", "7"}, {"COD_ITEM", "123"},
                               {"DESCR_COMPL", "ARROZ"}, {"QTD", 2.5}, {"UNID", "3"}, {"VL_ITEM", 1.01},
@@ -311,7 +311,7 @@ void TstLinhas::c170LinhaInteira()
 
 void TstLinhas::c190()
 {
-    const QStringList l = Escreve("017", [](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
         // Every amount of a row with its own value: a swapped field shows.
         auto c190 = [&](int id, const char *cst, double aliq, double base) {
@@ -346,7 +346,7 @@ void TstLinhas::ecfPorPerfil()
 {
     QFETCH(QChar, perfil);
     QFETCH(QStringList, registros);
-    const QStringList l = Escreve("017", [](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
         d.Insere("REG_C400", {{"ID", 1}, {"REG", "C400"}, {"COD_MOD", "2D"}, {"ECF_MOD", "MP-4000"},
                               {"ECF_FAB", "BE0123"}, {"ECF_CX", "1"}});
         d.Insere("REG_C405", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C405"}, {"DT_DOC", QDate(2024, 1, 10)}, {"CRO", "1"},
@@ -407,7 +407,7 @@ void TstLinhas::aberturaDoBlocoC()
     QFETCH(int, c400);
     QFETCH(int, c405);
     QFETCH(QString, abertura);
-    const QStringList l = Escreve("017", [&](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [&](TBancoTrabalho &d) {
         for (int i = 1; i <= c100; ++i)
             d.Insere("REG_C100", {{"ID", i}, {"REG", "C100"}, {"COD_SIT", "00"}});
         for (int i = 1; i <= c400; ++i)
@@ -421,7 +421,7 @@ void TstLinhas::aberturaDoBlocoC()
 
 void TstLinhas::blocosEeH()
 {
-    const QStringList l = Escreve("017", [](TdtmSPED &d) {
+    const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
         d.Insere("REG_E100", {{"ID", 1}, {"REG", "E100"}, {"DT_INI", QDate(2024, 1, 1)}, {"DT_FIN", QDate(2024, 1, 31)}});
         d.Insere("REG_E110", {{"ID", 1}, {"REG", "E110"}, {"VL_TOT_DEBITOS", 1.01}, {"VL_AJ_DEBITOS", 1.02},
                               {"VL_TOT_AJ_DEBITOS", 1.03}, {"VL_ESTORNOS_CRED", 1.04}, {"VL_TOT_CREDITOS", 1.05},
@@ -450,7 +450,7 @@ void TstLinhas::blocosEeH()
     QCOMPARE(ConfereBloco9(l), QString());
 
     // Without E100 rows the opener says "no data" but E110 rows are still written.
-    const QStringList semE100 = Escreve("017", [](TdtmSPED &d) { d.Insere("REG_E110", {{"ID", 1}, {"REG", "E110"}}); });
+    const QStringList semE100 = Escreve("017", [](TBancoTrabalho &d) { d.Insere("REG_E110", {{"ID", 1}, {"REG", "E110"}}); });
     QVERIFY(semE100.contains("|E001|1|"));
     QVERIFY(semE100.contains("|E990|3|"));
 }
@@ -477,7 +477,7 @@ void TstLinhas::bloco1PorVersao()
     QFETCH(int, campos1010);
     QFETCH(QStringList, cartoes);
     QFETCH(QString, abertura);
-    const QStringList l = Escreve(versao, [](TdtmSPED &d) {
+    const QStringList l = Escreve(versao, [](TBancoTrabalho &d) {
         d.Insere("REG_1010", {{"ID", 1}, {"REG", "1010"}, {"IND_EXP", "N"}, {"IND_CCRF", "N"}, {"IND_COMB", "N"},
                               {"IND_USINA", "N"}, {"IND_VA", "N"}, {"IND_EE", "N"}, {"IND_CART", "S"},
                               {"IND_FORM", "N"}, {"IND_AER", "N"}, {"IND_GIAF1", "N"}, {"IND_GIAF3", "N"},
@@ -498,7 +498,7 @@ void TstLinhas::bloco1PorVersao()
 
 void TstLinhas::dataVaziaENumeroComoTexto()
 {
-    const QStringList l = Escreve("014", [](TdtmSPED &d) {
+    const QStringList l = Escreve("014", [](TBancoTrabalho &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
         d.Insere("REG_C185", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C185"}, {"NUM_ITEM", 3}, {"COD_ITEM", "9"},
                               {"QUANT_CONV", 12.5}, {"VL_UNIT_CONV", 3.0}, {"VL_UNIT_ICMS_NA_OPERACAO_CONV", 0.123456},

@@ -1,4 +1,4 @@
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include "common/ErroSped.h"
 #include "common/TSistemaArquivos.h"
@@ -96,13 +96,13 @@ QVariant ValorParaBanco(const QVariant &v)
 
 } // namespace
 
-TdtmSPED::TdtmSPED(QString pastaBase, QString alias)
+TBancoTrabalho::TBancoTrabalho(QString pastaBase, QString alias)
     : m_pastaBase(std::move(pastaBase)), m_alias(std::move(alias))
 {
     m_conexao = QStringLiteral("SPED-%1").arg(quintptr(this), 0, 16);
 }
 
-TdtmSPED::~TdtmSPED()
+TBancoTrabalho::~TBancoTrabalho()
 {
     try {
         Fechar();
@@ -110,22 +110,22 @@ TdtmSPED::~TdtmSPED()
     }
 }
 
-QString TdtmSPED::PastaBanco() const
+QString TBancoTrabalho::PastaBanco() const
 {
     return QDir(m_pastaBase).filePath(QStringLiteral("DBSPED"));
 }
 
-bool TdtmSPED::Conectado() const
+bool TBancoTrabalho::Conectado() const
 {
     return m_aberto;
 }
 
-QSqlDatabase TdtmSPED::banco() const
+QSqlDatabase TBancoTrabalho::banco() const
 {
     return QSqlDatabase::database(m_conexao, false);
 }
 
-QString TdtmSPED::NovoNomeArquivo() const
+QString TBancoTrabalho::NovoNomeArquivo() const
 {
     const QDir pasta(PastaBanco());
     QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
@@ -139,7 +139,7 @@ QString TdtmSPED::NovoNomeArquivo() const
     return raiz + QStringLiteral(".sped");
 }
 
-void TdtmSPED::Conectar()
+void TBancoTrabalho::Conectar()
 {
     if (m_aberto)
         return;
@@ -173,7 +173,7 @@ void TdtmSPED::Conectar()
     CriaSchema();
 }
 
-void TdtmSPED::CriaSchema()
+void TBancoTrabalho::CriaSchema()
 {
     // Every script is read and checked before anything runs.
     QHash<QString, QList<Comando>> scripts;
@@ -208,7 +208,7 @@ void TdtmSPED::CriaSchema()
     }
 }
 
-QStringList TdtmSPED::RemoveAntigos(const QString &pasta, const QString &alias, int guardados)
+QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &alias, int guardados)
 {
     QStringList falhas;
     if (alias.trimmed().isEmpty() || guardados < 1)
@@ -244,7 +244,7 @@ QStringList TdtmSPED::RemoveAntigos(const QString &pasta, const QString &alias, 
     return falhas;
 }
 
-QString TdtmSPED::ArquivoLog() const
+QString TBancoTrabalho::ArquivoLog() const
 {
     if (m_arquivo.isEmpty())
         return QString();
@@ -254,7 +254,7 @@ QString TdtmSPED::ArquivoLog() const
     return log + QStringLiteral(".log");
 }
 
-void TdtmSPED::Confirma()
+void TBancoTrabalho::Confirma()
 {
     if (!m_aberto || !m_emTransacao)
         return;
@@ -270,7 +270,7 @@ void TdtmSPED::Confirma()
     }
 }
 
-void TdtmSPED::Fechar()
+void TBancoTrabalho::Fechar()
 {
     if (!m_aberto)
         return;
@@ -295,7 +295,7 @@ void TdtmSPED::Fechar()
                             .arg(QDir::toNativeSeparators(m_arquivo), erro));
 }
 
-QSqlQuery &TdtmSPED::Prepara(const QString &sql)
+QSqlQuery &TBancoTrabalho::Prepara(const QString &sql)
 {
     Conectar();
     auto it = m_preparadas.constFind(sql);
@@ -312,14 +312,14 @@ QSqlQuery &TdtmSPED::Prepara(const QString &sql)
     return *q;
 }
 
-void TdtmSPED::Executa(QSqlQuery &q)
+void TBancoTrabalho::Executa(QSqlQuery &q)
 {
     if (!q.exec())
         throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2\n%3")
                             .arg(QDir::toNativeSeparators(m_arquivo), q.lastError().text(), q.lastQuery()));
 }
 
-QSqlQuery &TdtmSPED::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)
+QSqlQuery &TBancoTrabalho::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)
 {
     QString sql = QStringLiteral("SELECT * FROM ") + aNOMETABELA.toUpper();
     if (aIDPAI > 0)
@@ -332,7 +332,7 @@ QSqlQuery &TdtmSPED::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)
     return q;
 }
 
-bool TdtmSPED::Proximo(QSqlQuery &q)
+bool TBancoTrabalho::Proximo(QSqlQuery &q)
 {
     if (q.next())
         return true;
@@ -341,7 +341,7 @@ bool TdtmSPED::Proximo(QSqlQuery &q)
     return false;
 }
 
-qint64 TdtmSPED::ProximoID(const QString &tabela)
+qint64 TBancoTrabalho::ProximoID(const QString &tabela)
 {
     QSqlQuery &q = Prepara(QStringLiteral("SELECT COALESCE(MAX(ID),0) FROM ") + tabela);
     Executa(q);
@@ -350,7 +350,7 @@ qint64 TdtmSPED::ProximoID(const QString &tabela)
     return r + 1;
 }
 
-qint64 TdtmSPED::ContaLinhas(const QString &sql)
+qint64 TBancoTrabalho::ContaLinhas(const QString &sql)
 {
     QSqlQuery &q = Prepara(sql);
     Executa(q);
@@ -359,12 +359,12 @@ qint64 TdtmSPED::ContaLinhas(const QString &sql)
     return r;
 }
 
-void TdtmSPED::Insere(const QString &tabela, std::initializer_list<Campo> campos)
+void TBancoTrabalho::Insere(const QString &tabela, std::initializer_list<Campo> campos)
 {
     Insere(tabela, QList<Campo>(campos));
 }
 
-void TdtmSPED::Insere(const QString &tabela, const QList<Campo> &campos)
+void TBancoTrabalho::Insere(const QString &tabela, const QList<Campo> &campos)
 {
     // The statement of a table and column list is built and prepared once;
     // later rows only look it up.

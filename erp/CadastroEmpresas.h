@@ -21,10 +21,10 @@ struct TEmpresa
 // The ERP side: the configuration store that lists the companies and the
 // connection to the chosen company's Firebird database. Each thread that reads
 // the ERP has its own instance (its connections are opened and removed there).
-class TdtmLUMA
+class TCadastroEmpresas
 {
 public:
-    TdtmLUMA();
+    TCadastroEmpresas();
 
     // The engine's own words for a failure, or Qt's when it gave none.
     static QString MensagemErro(const QSqlError &e);
@@ -33,10 +33,10 @@ public:
     // engine's own text only for anything else.
     static QString MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
                                       const QString &porta);
-    ~TdtmLUMA();
+    ~TCadastroEmpresas();
 
-    TdtmLUMA(const TdtmLUMA &) = delete;
-    TdtmLUMA &operator=(const TdtmLUMA &) = delete;
+    TCadastroEmpresas(const TCadastroEmpresas &) = delete;
+    TCadastroEmpresas &operator=(const TCadastroEmpresas &) = delete;
 
     // Port of the local Firebird server the store falls back to.
     static constexpr int kPortaConfiguracao = 3099;

@@ -5,7 +5,7 @@
 #include "generation/families/Cadastros.h"
 #include "generation/ContextoRun.h"
 #include "erp/LeitorErp.h"
-#include "staging/TdtmSPED.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -113,7 +113,7 @@ void TBloco1::Grava1601(Total total, const QString &coluna)
     CarregaRecebimentos();
 
     TCadastros &cadastros = m_ctx.Cadastros();
-    TdtmSPED &dtm = m_ctx.Staging();
+    TBancoTrabalho &dtm = m_ctx.Staging();
     QHash<QString, double> somas;
     QStringList ordem; // participants in order of first use
     for (const Recebimento &r : std::as_const(m_recebimentos)) {
@@ -138,7 +138,7 @@ void TBloco1::Grava1601(Total total, const QString &coluna)
                                                            "WHERE COD_PART_IP=:COD_PART_IP"));
             existe.bindValue(QStringLiteral(":COD_PART_IP"), codPart);
             dtm.Executa(existe);
-            const bool temLinha = TdtmSPED::Proximo(existe);
+            const bool temLinha = TBancoTrabalho::Proximo(existe);
             existe.finish();
             if (!temLinha)
                 dtm.Insere(QStringLiteral("REG_1601"), {{QStringLiteral("ID"), dtm.ProximoID(QStringLiteral("REG_1601"))},

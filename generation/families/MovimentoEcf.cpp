@@ -1,6 +1,6 @@
 // The fiscal-printer movement of a period, read set-based and held per
 // printer and day.
-#include "generation/families/EcfLeitura.h"
+#include "generation/families/MovimentoEcf.h"
 
 #include "generation/families/Cadastros.h"
 #include "generation/ContextoRun.h"

@@ -1,4 +1,4 @@
-#include "app/TT_Configuracao.h"
+#include "app/DialogoConfiguracao.h"
 
 #include "app/Interface.h"
 #include "app/TConfiguracao.h"
@@ -34,7 +34,7 @@ QWidget *ComBotaoPasta(QLineEdit *campo, QWidget *pai, const std::function<void(
 
 } // namespace
 
-TT_Configuracao::TT_Configuracao(QWidget *parent)
+TDialogoConfiguracao::TDialogoConfiguracao(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TT_Configuracao"));
@@ -108,21 +108,21 @@ TT_Configuracao::TT_Configuracao(QWidget *parent)
     l->addLayout(botoes);
     l->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnGravar, &QPushButton::clicked, this, &TT_Configuracao::accept);
-    connect(btnCancelar, &QPushButton::clicked, this, &TT_Configuracao::reject);
+    connect(btnGravar, &QPushButton::clicked, this, &TDialogoConfiguracao::accept);
+    connect(btnCancelar, &QPushButton::clicked, this, &TDialogoConfiguracao::reject);
 }
 
-TT_Configuracao::~TT_Configuracao()
+TDialogoConfiguracao::~TDialogoConfiguracao()
 {
     txtSenha->clear();
 }
 
-QString TT_Configuracao::SenhaDigitada() const
+QString TDialogoConfiguracao::SenhaDigitada() const
 {
     return txtSenha->isEnabled() ? txtSenha->text() : QString();
 }
 
-void TT_Configuracao::EscolhePasta(QLineEdit *campo)
+void TDialogoConfiguracao::EscolhePasta(QLineEdit *campo)
 {
     const QString pasta = QFileDialog::getExistingDirectory(this, QStringLiteral("Escolher a pasta"),
                                                             QDir::fromNativeSeparators(campo->text()));
@@ -130,7 +130,7 @@ void TT_Configuracao::EscolhePasta(QLineEdit *campo)
         campo->setText(QDir::toNativeSeparators(pasta));
 }
 
-void TT_Configuracao::accept()
+void TDialogoConfiguracao::accept()
 {
     // A folder changed here must take the run's files: it is created now, and
     // one that cannot be created or written is refused with the reason.

@@ -1,9 +1,9 @@
-#include "app/TT_Data.h"
+#include "app/DialogoEmpresa.h"
 
 #include "common/ErroSped.h"
 #include "app/Interface.h"
 #include "app/TConfiguracao.h"
-#include "app/TT_Configuracao.h"
+#include "app/DialogoConfiguracao.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TT_Data::TT_Data(TdtmLUMA &dtmLUMA, const QString &pastaBase, const QString &usuario, const QString &senha,
+TDialogoEmpresa::TDialogoEmpresa(TCadastroEmpresas &dtmLUMA, const QString &pastaBase, const QString &usuario, const QString &senha,
                  QWidget *parent)
     : QDialog(parent), m_dtmLUMA(dtmLUMA), m_pastaBase(pastaBase), m_usuario(usuario), m_senha(senha)
 {
@@ -85,14 +85,14 @@ TT_Data::TT_Data(TdtmLUMA &dtmLUMA, const QString &pastaBase, const QString &usu
     l->addLayout(botoes);
     l->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnSair, &QPushButton::clicked, this, &TT_Data::Sair);
-    connect(btnEntrar, &QPushButton::clicked, this, &TT_Data::EntrarNoSistema);
-    connect(btnConfiguracao, &QPushButton::clicked, this, &TT_Data::AbreConfiguracao);
+    connect(btnSair, &QPushButton::clicked, this, &TDialogoEmpresa::Sair);
+    connect(btnEntrar, &QPushButton::clicked, this, &TDialogoEmpresa::EntrarNoSistema);
+    connect(btnConfiguracao, &QPushButton::clicked, this, &TDialogoEmpresa::AbreConfiguracao);
 }
 
-TT_Data::~TT_Data() = default;
+TDialogoEmpresa::~TDialogoEmpresa() = default;
 
-void TT_Data::showEvent(QShowEvent *event)
+void TDialogoEmpresa::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (QScreen *tela = screen()) {
@@ -108,7 +108,7 @@ void TT_Data::showEvent(QShowEvent *event)
     }
 }
 
-bool TT_Data::Carrega()
+bool TDialogoEmpresa::Carrega()
 {
     m_carregou = true;
     for (;;) {
@@ -147,12 +147,12 @@ bool TT_Data::Carrega()
     return true;
 }
 
-void TT_Data::EntrarNoSistema()
+void TDialogoEmpresa::EntrarNoSistema()
 {
     const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
     // An empty list gives an empty location: the connection fails below.
     const TEmpresa empresa = linha >= 0 && linha < m_empresas.size() ? m_empresas.at(linha) : TEmpresa();
-    m_parametros = TdtmLUMA::ParametrosEmpresa(empresa, m_usuario, m_senha);
+    m_parametros = TCadastroEmpresas::ParametrosEmpresa(empresa, m_usuario, m_senha);
     try {
         m_dtmLUMA.ConectaEmpresa(m_parametros);
     } catch (const ESpedErro &e) {
@@ -167,26 +167,26 @@ void TT_Data::EntrarNoSistema()
     QDialog::done(QDialog::Accepted);
 }
 
-void TT_Data::Sair()
+void TDialogoEmpresa::Sair()
 {
     bAcessoOk = false;
     Termina();
 }
 
-void TT_Data::reject()
+void TDialogoEmpresa::reject()
 {
     Sair();
 }
 
-void TT_Data::Termina()
+void TDialogoEmpresa::Termina()
 {
     bAcessoOk = false;
     QDialog::done(QDialog::Rejected);
 }
 
-bool TT_Data::EditaConfiguracao()
+bool TDialogoEmpresa::EditaConfiguracao()
 {
-    TT_Configuracao dlg(this);
+    TDialogoConfiguracao dlg(this);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     const TConfiguracao cfg;
@@ -197,7 +197,7 @@ bool TT_Data::EditaConfiguracao()
     return true;
 }
 
-void TT_Data::AbreConfiguracao()
+void TDialogoEmpresa::AbreConfiguracao()
 {
     if (EditaConfiguracao())
         Carrega();

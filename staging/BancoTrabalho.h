@@ -17,14 +17,14 @@
 // transaction. Confirma commits it once the extraction is over and raises when
 // the commit fails; Fechar commits what is still open (also after a failed run,
 // so the rows already staged stay in the file).
-class TdtmSPED
+class TBancoTrabalho
 {
 public:
-    explicit TdtmSPED(QString pastaBase, QString alias = QString());
-    ~TdtmSPED();
+    explicit TBancoTrabalho(QString pastaBase, QString alias = QString());
+    ~TBancoTrabalho();
 
-    TdtmSPED(const TdtmSPED &) = delete;
-    TdtmSPED &operator=(const TdtmSPED &) = delete;
+    TBancoTrabalho(const TBancoTrabalho &) = delete;
+    TBancoTrabalho &operator=(const TBancoTrabalho &) = delete;
 
     // Opens the connection and creates the file if the run has none yet.
     void Conectar();

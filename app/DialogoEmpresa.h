@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generation/TOpcoesGeracao.h"
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include <QDialog>
 #include <QList>
@@ -12,15 +12,15 @@ class QStandardItemModel;
 class QTableView;
 
 // The company dialog: lists the companies of LUMA.CFG and, on
-// "Entrar no Sistema", connects the given TdtmLUMA to the chosen company.
-class TT_Data : public QDialog
+// "Entrar no Sistema", connects the given TCadastroEmpresas to the chosen company.
+class TDialogoEmpresa : public QDialog
 {
     Q_OBJECT
 
 public:
-    TT_Data(TdtmLUMA &dtmLUMA, const QString &pastaBase, const QString &usuario, const QString &senha,
+    TDialogoEmpresa(TCadastroEmpresas &dtmLUMA, const QString &pastaBase, const QString &usuario, const QString &senha,
             QWidget *parent = nullptr);
-    ~TT_Data() override;
+    ~TDialogoEmpresa() override;
 
     // True once the configuration store was read; false again after "Sair"
     // or a failed connection.
@@ -56,7 +56,7 @@ private:
     // password of the list are taken from it).
     bool EditaConfiguracao();
 
-    TdtmLUMA &m_dtmLUMA;
+    TCadastroEmpresas &m_dtmLUMA;
     QString m_pastaBase;
     QString m_usuario;
     QString m_senha;

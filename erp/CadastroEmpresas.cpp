@@ -1,4 +1,4 @@
-#include "erp/TdtmLUMA.h"
+#include "erp/CadastroEmpresas.h"
 
 #include "common/ErroSped.h"
 
@@ -24,7 +24,7 @@ void RemoveConexao(const QString &nome)
 
 } // namespace
 
-QString TdtmLUMA::MensagemErro(const QSqlError &e)
+QString TCadastroEmpresas::MensagemErro(const QSqlError &e)
 {
     QString r = e.databaseText().trimmed();
     if (r.isEmpty())
@@ -32,7 +32,7 @@ QString TdtmLUMA::MensagemErro(const QSqlError &e)
     return r;
 }
 
-QString TdtmLUMA::MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
+QString TCadastroEmpresas::MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
                                      const QString &porta)
 {
     const auto tem = [&textoMotor](const char *trecho) {
@@ -54,25 +54,25 @@ QString TdtmLUMA::MotivoFalhaConexao(const QString &textoMotor, const QString &s
     return QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(QDir::toNativeSeparators(banco), textoMotor);
 }
 
-TdtmLUMA::TdtmLUMA()
+TCadastroEmpresas::TCadastroEmpresas()
 {
     const QString id = QString::number(quintptr(this), 16);
     m_conexaoLuma = QStringLiteral("LUMA-") + id;
     m_conexaoCfg = QStringLiteral("LUMACFG-") + id;
 }
 
-TdtmLUMA::~TdtmLUMA()
+TCadastroEmpresas::~TCadastroEmpresas()
 {
     FechaEmpresa();
     RemoveConexao(m_conexaoCfg);
 }
 
-QString TdtmLUMA::ArquivoConfiguracao(const QString &pastaBase)
+QString TCadastroEmpresas::ArquivoConfiguracao(const QString &pastaBase)
 {
     return QDir(pastaBase).absoluteFilePath(QStringLiteral("LUMA.CFG"));
 }
 
-void TdtmLUMA::AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
+void TCadastroEmpresas::AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
                          const QString &porta, const QString &usuario, const QString &senha)
 {
     RemoveConexao(conexao);
@@ -95,7 +95,7 @@ void TdtmLUMA::AbreBanco(const QString &conexao, const QString &servidor, const 
     }
 }
 
-QList<TEmpresa> TdtmLUMA::LeEmpresas(const QString &pastaBase, const QString &usuario, const QString &senha)
+QList<TEmpresa> TCadastroEmpresas::LeEmpresas(const QString &pastaBase, const QString &usuario, const QString &senha)
 {
     const QString arquivo = ArquivoConfiguracao(pastaBase);
     const QFileInfo info(arquivo);
@@ -149,7 +149,7 @@ QList<TEmpresa> TdtmLUMA::LeEmpresas(const QString &pastaBase, const QString &us
     return empresas;
 }
 
-TParametrosConexao TdtmLUMA::ParametrosEmpresa(const TEmpresa &empresa, const QString &usuario,
+TParametrosConexao TCadastroEmpresas::ParametrosEmpresa(const TEmpresa &empresa, const QString &usuario,
                                                const QString &senha)
 {
     TParametrosConexao p;
@@ -169,37 +169,37 @@ TParametrosConexao TdtmLUMA::ParametrosEmpresa(const TEmpresa &empresa, const QS
     return p;
 }
 
-void TdtmLUMA::ConectaEmpresa(const TParametrosConexao &parametros)
+void TCadastroEmpresas::ConectaEmpresa(const TParametrosConexao &parametros)
 {
     FechaEmpresa();
     AbreBanco(m_conexaoLuma, parametros.Servidor, parametros.Banco, parametros.Porta, parametros.Usuario,
               parametros.Senha);
 }
 
-bool TdtmLUMA::EmpresaConectada() const
+bool TCadastroEmpresas::EmpresaConectada() const
 {
     return QSqlDatabase::contains(m_conexaoLuma) && QSqlDatabase::database(m_conexaoLuma, false).isOpen();
 }
 
-QSqlDatabase TdtmLUMA::ConnLUMA() const
+QSqlDatabase TCadastroEmpresas::ConnLUMA() const
 {
     return QSqlDatabase::database(m_conexaoLuma, false);
 }
 
-void TdtmLUMA::LiberaConsultas()
+void TCadastroEmpresas::LiberaConsultas()
 {
     for (QSqlQuery *q : std::as_const(m_consultas))
         delete q;
     m_consultas.clear();
 }
 
-void TdtmLUMA::FechaEmpresa()
+void TCadastroEmpresas::FechaEmpresa()
 {
     LiberaConsultas();
     RemoveConexao(m_conexaoLuma);
 }
 
-QSqlQuery &TdtmLUMA::Consulta(const QString &sql)
+QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
 {
     auto it = m_consultas.constFind(sql);
     if (it != m_consultas.constEnd())
@@ -217,7 +217,7 @@ QSqlQuery &TdtmLUMA::Consulta(const QString &sql)
     return *q;
 }
 
-void TdtmLUMA::Executa(QSqlQuery &q)
+void TCadastroEmpresas::Executa(QSqlQuery &q)
 {
     if (!q.exec())
         throw ESpedErro(QStringLiteral("%1\n%2").arg(MensagemErro(q.lastError()), q.lastQuery()));

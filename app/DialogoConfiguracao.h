@@ -9,13 +9,13 @@ class QPushButton;
 // The program's settings: Firebird user and password, output folder, base
 // folder (LUMA.CFG and DBSPED) and the support telephone. The password goes
 // only to the operating system's credential store.
-class TT_Configuracao : public QDialog
+class TDialogoConfiguracao : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TT_Configuracao(QWidget *parent = nullptr);
-    ~TT_Configuracao() override;
+    explicit TDialogoConfiguracao(QWidget *parent = nullptr);
+    ~TDialogoConfiguracao() override;
 
     // The password typed in this dialog (empty when left alone); kept in memory
     // for the connections of this session only.
