@@ -5,7 +5,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -16,6 +21,16 @@ int main(int argc, char **argv)
         // The books are painted into PDFs: fonts need a QGuiApplication, and
         // the "offscreen" platform needs no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Without a session (a terminal, a scheduled job) there is no runtime
+        // folder; a private one under /tmp keeps Qt from warning about it.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QByteArray pasta = QDir::temp().filePath(QStringLiteral("runtime-%1").arg(getuid())).toLocal8Bit();
+            if (mkdir(pasta.constData(), 0700) == 0 || errno == EEXIST) {
+                struct stat st;
+                if (stat(pasta.constData(), &st) == 0 && st.st_uid == getuid() && (st.st_mode & 0777) == 0700)
+                    qputenv("XDG_RUNTIME_DIR", pasta);
+            }
+        }
         QGuiApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("gerador-sped"));
         Cli::InstalaTraducoes();
