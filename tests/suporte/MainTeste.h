@@ -12,7 +12,7 @@
 // Test functions whose name ends with "PeloServidor" need the private Firebird
 // server that scripts/test starts (SPED_TESTE_SERVIDOR=127.0.0.1:port, read
 // through ServidorTeste). The program runs either the other functions
-// (SPED_TESTE_PARTE unset or "local") or only those (SPED_TESTE_PARTE=servidor).
+// (SPED_TESTE_GRUPO unset or "local") or only those (SPED_TESTE_GRUPO=servidor).
 // Without a server the second form exits with kSemServidor, which ctest
 // reports as skipped, never as passed.
 namespace MainTeste {
@@ -44,7 +44,7 @@ inline int Executa(QObject &teste, int argc, char **argv)
 {
     if (!LocaleAtivo())
         return 1;
-    const bool servidor = qEnvironmentVariable("SPED_TESTE_PARTE") == QLatin1String("servidor");
+    const bool servidor = qEnvironmentVariable("SPED_TESTE_GRUPO") == QLatin1String("servidor");
     // Explicit function names on the command line are run as given.
     static const QList<QByteArray> comValor{"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
                                             "-platform", "-seed"};
