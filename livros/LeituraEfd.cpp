@@ -2,10 +2,9 @@
 
 #include "layout/AberturaEfd.h"
 #include "layout/Leiaute.h"
-#include "common/TSistemaArquivos.h"
+#include "common/LinhasArquivo.h"
 #include "common/Windows1252.h"
 
-#include <QFile>
 
 QByteArrayView LinhaEfd::Campo(QByteArrayView nome) const
 {
@@ -123,40 +122,13 @@ private:
 
 QString LeituraEfd::Percorre(const QString &caminho, const std::function<void(const LinhaEfd &)> &linha)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, TSistemaArquivos::Motivo(f));
     Leitor leitor(linha);
-    QByteArray resto;
-    constexpr qint64 kBloco = 1 << 20;
-    const auto parou = [&] { return !leitor.recusa.isEmpty() || leitor.fim; };
-    while (!parou()) {
-        QByteArray dados = f.read(kBloco);
-        if (dados.isEmpty()) {
-            if (f.error() != QFileDevice::NoError)
-                return QStringLiteral("Erro ao ler o arquivo %1: %2").arg(caminho, TSistemaArquivos::Motivo(f));
-            break;
-        }
-        if (!resto.isEmpty())
-            dados.prepend(resto);
-        qsizetype inicio = 0;
-        for (;;) {
-            const qsizetype fim = dados.indexOf('\n', inicio);
-            if (fim < 0 || parou())
-                break;
-            leitor.Linha(QByteArrayView(dados).sliced(inicio, fim - inicio));
-            inicio = fim + 1;
-        }
-        resto = dados.mid(inicio);
-        // A line as long as a whole block is not a line of this layout.
-        if (resto.size() > kBloco && leitor.num == 0) {
-            leitor.Linha(QByteArrayView(resto).first(kBloco));
-            resto.clear();
-            break;
-        }
-    }
-    if (!resto.isEmpty() && !parou())
-        leitor.Linha(QByteArrayView(resto).first(qMin<qsizetype>(resto.size(), kBloco)));
+    const QString falha = LinhasArquivo::Percorre(caminho, [&leitor](QByteArrayView l, bool) {
+        leitor.Linha(l);
+        return leitor.recusa.isEmpty() && !leitor.fim;
+    });
+    if (!falha.isEmpty())
+        return falha;
     if (!leitor.recusa.isEmpty())
         return AberturaEfd::Mensagem(leitor.recusa);
     if (leitor.num == 0)

@@ -2,7 +2,7 @@
 // entry points of the pre-validation.
 #include "validation/TValidadorSped.h"
 
-#include "common/TSistemaArquivos.h"
+#include "common/LinhasArquivo.h"
 
 #include "layout/AberturaEfd.h"
 
@@ -441,43 +441,16 @@ TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo)
 
 TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
 {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
+    Leitor leitor;
+    const QString falha = LinhasArquivo::Percorre(caminho, [&leitor](QByteArrayView linha, bool comQuebra) {
+        leitor.Linha(linha, comQuebra);
+        return !leitor.Parar();
+    });
+    if (!falha.isEmpty()) {
         TResultadoValidacao r;
-        r.falha = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, TSistemaArquivos::Motivo(f));
+        r.falha = falha;
         return r;
     }
-    Leitor leitor;
-    QByteArray resto;
-    constexpr qint64 kBloco = 1 << 20;
-    while (!leitor.Parar()) {
-        QByteArray dados = f.read(kBloco);
-        if (dados.isEmpty()) {
-            if (f.error() != QFileDevice::NoError) {
-                TResultadoValidacao r;
-                r.falha = QStringLiteral("Erro ao ler o arquivo %1: %2").arg(caminho, TSistemaArquivos::Motivo(f));
-                return r;
-            }
-            break;
-        }
-        if (!resto.isEmpty())
-            dados.prepend(resto);
-        qsizetype inicio = 0;
-        for (;;) {
-            const qsizetype fim = dados.indexOf('\n', inicio);
-            if (fim < 0 || leitor.Parar())
-                break;
-            leitor.Linha(Bytes(dados).sliced(inicio, fim - inicio), true);
-            inicio = fim + 1;
-        }
-        resto = dados.mid(inicio);
-        // A line as long as a whole block is not a line of this layout: the
-        // rest of a binary file is not kept in memory.
-        if (resto.size() > kBloco && leitor.num == 0)
-            break;
-    }
-    if (!resto.isEmpty() && !leitor.Parar())
-        leitor.Linha(Bytes(resto.left(kBloco)), false);
     return leitor.Termina();
 }
 
