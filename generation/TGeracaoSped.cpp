@@ -195,7 +195,8 @@ void TGeracaoSped::RemoveStagingsAntigos(const TResultadoGeracao &r)
     if (r.bancoTrabalho.isEmpty())
         return;
     const QStringList falhas = TBancoTrabalho::RemoveAntigos(QFileInfo(r.bancoTrabalho).absolutePath(),
-                                                       m_opcoes.Erp.Alias, m_opcoes.StagingsGuardados);
+                                                             m_opcoes.Erp.Alias, m_opcoes.StagingsGuardados,
+                                                             r.bancoTrabalho);
     for (const QString &f : falhas)
         m_ctx.AdicionarLinhaLog(QStringLiteral("- arquivo de trabalho antigo não removido: ")
                                 + QDir::toNativeSeparators(f));

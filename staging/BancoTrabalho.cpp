@@ -12,9 +12,15 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <QMutex>
+
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +100,97 @@ QVariant ValorParaBanco(const QVariant &v)
     }
 }
 
+// <prefix><yyyyMMdd-hhmmss>[-<n>]: the second a run began and its number
+// among the runs of that second (1 without the suffix).
+struct NomeTrabalho
+{
+    QString carimbo;
+    int numero = 1;
+};
+
+QString PrefixoNome(const QString &alias)
+{
+    return alias.trimmed().isEmpty() ? QString() : TSistemaArquivos::NomeSeguro(alias) + u'-';
+}
+
+QRegularExpression PadraoNome(const QString &prefixo)
+{
+    return QRegularExpression(QStringLiteral("^%1(\\d{8}-\\d{6})(?:-(\\d+))?\\.(?:sped|log)$")
+                                  .arg(QRegularExpression::escape(prefixo)));
+}
+
+// The stamp and number of a staging or log file name; an empty stamp when the
+// name is not one of the prefix's.
+NomeTrabalho LeNome(const QRegularExpression &padrao, const QString &nome)
+{
+    const QRegularExpressionMatch m = padrao.match(nome);
+    if (!m.hasMatch())
+        return {};
+    bool ok = true;
+    const int numero = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(&ok);
+    return ok ? NomeTrabalho{m.captured(1), numero} : NomeTrabalho{};
+}
+
+bool Anterior(const NomeTrabalho &a, const NomeTrabalho &b)
+{
+    return a.carimbo != b.carimbo ? a.carimbo < b.carimbo : a.numero < b.numero;
+}
+
+// The staging files this process has open. Their locks are never probed
+// from here: opening and closing another descriptor of a file SQLite holds
+// would release SQLite's own locks on it.
+class EmUsoNoProcesso
+{
+public:
+    void Inclui(const QString &f)
+    {
+        QMutexLocker trava(&m_mutex);
+        m_arquivos.insert(QFileInfo(f).absoluteFilePath());
+    }
+    void Exclui(const QString &f)
+    {
+        QMutexLocker trava(&m_mutex);
+        m_arquivos.remove(QFileInfo(f).absoluteFilePath());
+    }
+    bool Contem(const QString &f) const
+    {
+        QMutexLocker trava(&m_mutex);
+        return m_arquivos.contains(QFileInfo(f).absoluteFilePath());
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_arquivos;
+};
+
+EmUsoNoProcesso &ArquivosEmUso()
+{
+    static EmUsoNoProcesso arquivos;
+    return arquivos;
+}
+
+// Whether a run holds the file: this process's own, or another process's
+// (its lock taken when the file was created).
+bool EmUso(const QString &arquivo)
+{
+    if (ArquivosEmUso().Contem(arquivo))
+        return true;
+    const QByteArray nome = QFile::encodeName(arquivo);
+    int descritor = -1;
+    do {
+        descritor = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    } while (descritor < 0 && errno == EINTR);
+    if (descritor < 0)
+        return false;
+    int r = 0;
+    do {
+        r = ::flock(descritor, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    const bool ocupado = r != 0 && errno == EWOULDBLOCK;
+    ::close(descritor);
+    return ocupado;
+}
+
 } // namespace
 
 TBancoTrabalho::TBancoTrabalho(QString pastaBase, QString alias)
@@ -125,18 +222,58 @@ QSqlDatabase TBancoTrabalho::banco() const
     return QSqlDatabase::database(m_conexao, false);
 }
 
-QString TBancoTrabalho::NovoNomeArquivo() const
+void TBancoTrabalho::CriaArquivo()
 {
+    // A name later than every one of the company's in the folder: the files
+    // sort in the order their runs began, and a name that retention freed is
+    // never taken again (the newest file is always kept).
     const QDir pasta(PastaBanco());
-    QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    if (!m_alias.trimmed().isEmpty())
-        carimbo.prepend(TSistemaArquivos::NomeSeguro(m_alias) + u'-');
-    // Two runs within the same second must not share a file (nor its log).
-    QString raiz = pasta.filePath(carimbo);
-    for (int n = 2; QFileInfo::exists(raiz + QStringLiteral(".sped")) || QFileInfo::exists(raiz + QStringLiteral(".log"));
-         ++n)
-        raiz = pasta.filePath(QStringLiteral("%1-%2").arg(carimbo).arg(n));
-    return raiz + QStringLiteral(".sped");
+    const QString prefixo = PrefixoNome(m_alias);
+    const QRegularExpression padrao = PadraoNome(prefixo);
+    NomeTrabalho novo{QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")), 1};
+    for (const QString &f : pasta.entryList({QStringLiteral("*.sped"), QStringLiteral("*.log")}, QDir::Files)) {
+        const NomeTrabalho existente = LeNome(padrao, f);
+        if (!existente.carimbo.isEmpty() && !Anterior(existente, novo))
+            novo = {existente.carimbo, existente.numero + 1};
+    }
+    // The file is created here, exclusively: another run that picked the same
+    // name at the same moment takes the next number.
+    for (;; ++novo.numero) {
+        const QString raiz = pasta.filePath(prefixo + novo.carimbo
+                                            + (novo.numero > 1 ? QStringLiteral("-%1").arg(novo.numero) : QString()));
+        if (QFileInfo::exists(raiz + QStringLiteral(".log")))
+            continue;
+        const QString arquivo = raiz + QStringLiteral(".sped");
+        const QByteArray nome = QFile::encodeName(arquivo);
+        int descritor = -1;
+        do {
+            descritor = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        } while (descritor < 0 && errno == EINTR);
+        if (descritor < 0) {
+            const int erro = errno;
+            if (erro == EEXIST)
+                continue;
+            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2")
+                                .arg(QDir::toNativeSeparators(arquivo), TSistemaArquivos::Motivo(erro)));
+        }
+        // Held until the file is released, so that retention of another run
+        // leaves it alone.
+        while (::flock(descritor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        m_trava = descritor;
+        m_arquivo = arquivo;
+        ArquivosEmUso().Inclui(arquivo);
+        return;
+    }
+}
+
+void TBancoTrabalho::LiberaArquivo()
+{
+    if (m_trava < 0)
+        return;
+    ArquivosEmUso().Exclui(m_arquivo);
+    ::close(m_trava);
+    m_trava = -1;
 }
 
 void TBancoTrabalho::Conectar()
@@ -148,7 +285,7 @@ void TBancoTrabalho::Conectar()
         throw ESpedErro(QStringLiteral("Não foi possível criar a pasta %1: %2")
                             .arg(QDir::toNativeSeparators(PastaBanco()), TSistemaArquivos::Motivo(erro)));
     }
-    m_arquivo = NovoNomeArquivo();
+    CriaArquivo();
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
@@ -157,6 +294,7 @@ void TBancoTrabalho::Conectar()
             const QString erro = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_conexao);
+            LiberaArquivo();
             throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(QDir::toNativeSeparators(m_arquivo), erro));
         }
     }
@@ -208,36 +346,37 @@ void TBancoTrabalho::CriaSchema()
     }
 }
 
-QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &alias, int guardados)
+QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &alias, int guardados,
+                                          const QString &emUso)
 {
     QStringList falhas;
     if (alias.trimmed().isEmpty() || guardados < 1)
         return falhas;
-    // <alias>-<yyyyMMdd>-<hhmmss>[-<n>].sped: the stamp and the number of a
-    // second's later runs give the order.
-    const QRegularExpression nome(QStringLiteral("^%1-(\\d{8}-\\d{6})(?:-(\\d+))?\\.sped$")
-                                      .arg(QRegularExpression::escape(TSistemaArquivos::NomeSeguro(alias))));
+    const QRegularExpression padrao = PadraoNome(PrefixoNome(alias));
     struct Arquivo
     {
-        QString carimbo;
-        int numero;
+        NomeTrabalho nome;
         QString caminho;
     };
     QList<Arquivo> arquivos;
     const QDir dir(pasta);
     for (const QString &f : dir.entryList({QStringLiteral("*.sped")}, QDir::Files)) {
-        const QRegularExpressionMatch m = nome.match(f);
-        if (m.hasMatch())
-            arquivos.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), dir.filePath(f)});
+        const NomeTrabalho n = LeNome(padrao, f);
+        if (!n.carimbo.isEmpty())
+            arquivos.append({n, dir.filePath(f)});
     }
-    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo &a, const Arquivo &b) {
-        return a.carimbo != b.carimbo ? a.carimbo > b.carimbo : a.numero > b.numero;
-    });
+    std::sort(arquivos.begin(), arquivos.end(),
+              [](const Arquivo &a, const Arquivo &b) { return Anterior(b.nome, a.nome); });
+    const QString proprio = emUso.isEmpty() ? QString() : QFileInfo(emUso).absoluteFilePath();
     for (qsizetype i = guardados; i < arquivos.size(); ++i) {
-        QString log = arquivos.at(i).caminho;
+        const QString &sped = arquivos.at(i).caminho;
+        // A run under way, here or in another process, keeps its files.
+        if (QFileInfo(sped).absoluteFilePath() == proprio || EmUso(sped))
+            continue;
+        QString log = sped;
         log.chop(5);
         log += QStringLiteral(".log");
-        for (const QString &c : {arquivos.at(i).caminho, log})
+        for (const QString &c : {sped, log})
             if (QFileInfo::exists(c) && !QFile::remove(c))
                 falhas.append(c);
     }
@@ -290,6 +429,9 @@ void TBancoTrabalho::Fechar()
     }
     QSqlDatabase::removeDatabase(m_conexao);
     m_aberto = false;
+    // Only once SQLite has let go of the file: closing another descriptor
+    // of a file SQLite holds would drop its locks.
+    LiberaArquivo();
     if (!erro.isEmpty())
         throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
                             .arg(QDir::toNativeSeparators(m_arquivo), erro));

@@ -11,8 +11,10 @@
 #include <utility>
 
 // The per-run SQLite staging database. The file is created at the first
-// statement of a run in <base>/DBSPED/<alias>-<yyyyMMdd-hhmmss>.sped (the
-// company's alias made safe for a file name; only the stamp without one), its schema comes
+// statement of a run in <base>/DBSPED/<alias>-<yyyyMMdd-hhmmss>[-<n>].sped (the
+// company's alias made safe for a file name; only the stamp without one; a
+// number when the folder already has a name of that second or later, so that
+// names sort in the order the runs began and are never reused), its schema comes
 // from the five bundled scripts, and every write of the run goes into one
 // transaction. Confirma commits it once the extraction is over and raises when
 // the commit fails; Fechar commits what is still open (also after a failed run,
@@ -41,9 +43,11 @@ public:
     QString PastaBanco() const;
 
     // Removes the company's staging files (each with its log) in `pasta`
-    // beyond the newest `guardados`; other companies' files and any other
-    // file stay. Returns the paths that could not be removed.
-    static QStringList RemoveAntigos(const QString &pasta, const QString &alias, int guardados);
+    // beyond the newest `guardados`; other companies' files, any other file,
+    // `emUso` and the files of runs still under way (in any process) stay.
+    // Returns the paths that could not be removed.
+    static QStringList RemoveAntigos(const QString &pasta, const QString &alias, int guardados,
+                                     const QString &emUso = QString());
 
     // A prepared statement for this text, prepared once per run and reused.
     QSqlQuery &Prepara(const QString &sql);
@@ -76,12 +80,15 @@ public:
 
 private:
     void CriaSchema();
-    QString NovoNomeArquivo() const;
+    // Creates the run's file under a new name and holds it until LiberaArquivo.
+    void CriaArquivo();
+    void LiberaArquivo();
 
     QString m_pastaBase;
     QString m_alias;
     QString m_conexao;
     QString m_arquivo;
+    int m_trava = -1; // descriptor of the run's file, locked while the run has it
     bool m_aberto = false;
     bool m_emTransacao = false;
     QHash<QString, QSqlQuery *> m_preparadas;

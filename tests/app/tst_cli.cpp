@@ -5,6 +5,7 @@
 #include "MainTeste.h"
 #include "ProgramaReal.h"
 #include "ServidorTeste.h"
+#include "SistemaComFalha.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,6 +70,9 @@ private slots:
     void apuracaoLembraSaldoDoMesAnterior();
     void saldoQueNaoPodeSerGuardado();
     void stagingsDaEmpresa();
+    void periodoDeUmDia_data();
+    void periodoDeUmDia();
+    void retencaoSoDepoisDoArquivo();
 
 private:
     struct Saida
@@ -758,6 +762,72 @@ void TstCli::stagingsDaEmpresa()
         QVERIFY2(!dbsped.exists(n), qPrintable(n));
     for (const QString &nome : alheios)
         QVERIFY2(dbsped.exists(nome), qPrintable(nome));
+}
+
+void TstCli::periodoDeUmDia_data()
+{
+    QTest::addColumn<QString>("dia");
+    QTest::newRow("first day of the month") << "01/01/2024";
+    QTest::newRow("a day in the middle") << "15/01/2024";
+    QTest::newRow("last day of the month") << "31/01/2024";
+}
+
+// A period of one day is a part of a month like any other.
+void TstCli::periodoDeUmDia()
+{
+    QFETCH(QString, dia);
+    Empresa(true);
+    const Saida s = Roda({"--empresa", "LOJA", "--inicio", dia, "--fim", dia, "--base", m_dir->path(), "--saida",
+                          m_dir->filePath("saida")});
+    QVERIFY2(s.codigo == 0, qPrintable(s.err));
+    const QString data = QString(dia).remove(u'/');
+    const QStringList l = LinhasArquivo(m_dir->filePath("saida/SPED.TXT"));
+    QVERIFY2(l.value(0).startsWith(QStringLiteral("|0000|018|0|%1|%1|").arg(data)), qPrintable(l.value(0)));
+    QVERIFY(l.contains(QStringLiteral("|E100|%1|%1|").arg(data)));
+}
+
+// Only a run that wrote the file removes older staging files, as many as the
+// setting dbsped/guardados keeps; a failed run leaves them all, its own too.
+void TstCli::retencaoSoDepoisDoArquivo()
+{
+    Empresa(true);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .setValue("dbsped/guardados", 2);
+    const QDir dbsped(m_dir->filePath("DBSPED"));
+    QVERIFY(dbsped.mkpath("."));
+    const QStringList antigos{"LOJA-20200101-000000.sped", "LOJA-20200101-000000.log", "LOJA-20200102-000000.sped",
+                              "LOJA-20200102-000000.log", "LOJA-20200103-000000.sped"};
+    for (const QString &nome : antigos) {
+        QFile f(dbsped.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                           m_dir->filePath("saida")};
+    Saida s;
+    {
+        // The disk fills up while SPED.TXT is written.
+        SistemaComFalha disco("Grava", "/saida/", 1, ENOSPC);
+        s = Roda(args);
+        QVERIFY(disco.falhou);
+    }
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .remove("dbsped");
+    QCOMPARE(s.codigo, 2);
+    QStringList depoisDaFalha = dbsped.entryList({"LOJA-*"}, QDir::Files, QDir::Name);
+    for (const QString &nome : antigos)
+        QVERIFY2(depoisDaFalha.removeAll(nome) == 1, qPrintable(nome));
+    QCOMPARE(depoisDaFalha.size(), 2); // the failed run's .sped and .log
+
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .setValue("dbsped/guardados", 2);
+    s = Roda(args);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .remove("dbsped");
+    QCOMPARE(s.codigo, 0);
+    const QStringList ficam = dbsped.entryList({"LOJA-*.sped"}, QDir::Files, QDir::Name);
+    QCOMPARE(ficam.size(), 2);
+    QVERIFY2(!ficam.contains(antigos.at(4)), qPrintable(ficam.join(u' ')));
+    QCOMPARE(dbsped.entryList({"LOJA-*.log"}, QDir::Files).size(), 2);
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)

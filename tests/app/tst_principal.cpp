@@ -81,6 +81,7 @@ private slots:
     void fechar_data();
     void fechar();
     void execucaoPeloBotao();
+    void retencaoDaJanela();
     void periodoRecusado_data();
     void periodoRecusado();
     void fecharDuranteExecucao_data();
@@ -542,6 +543,8 @@ void TstPrincipal::execucaoPeloBotao()
     QVERIFY(w->EmExecucao());
     QVERIFY(!Filho<QGroupBox>(w.get(), "grpContador")->isEnabled());
     QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    // Keys pressed during the run go to the error list.
+    QVERIFY(arvore->hasFocus());
     QVERIFY(!log->toPlainText().contains("linha velha"));
     QVERIFY(fim.wait(120000));
 
@@ -624,6 +627,36 @@ void TstPrincipal::execucaoPeloBotao()
                                                        "Permitido a partir de 01/06/2013"));
     QCOMPARE(arvore->topLevelItemCount(), entradasAntes);
     QCOMPARE(log->toPlainText(), logAntes);
+}
+
+// A window run keeps as many of the company's staging files as the setting
+// dbsped/guardados says, as the command line does.
+void TstPrincipal::retencaoDaJanela()
+{
+    CriaErp();
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .setValue("dbsped/guardados", 2);
+    const QDir dbsped(m_dir->filePath("DBSPED"));
+    QVERIFY(dbsped.mkpath("."));
+    for (const char *nome : {"LOJA1-20200101-000000.sped", "LOJA1-20200102-000000.sped", "LOJA2-20200101-000000.sped"}) {
+        QFile f(dbsped.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto w = AbreJanela();
+    QVERIFY(w);
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
+    const bool terminou = fim.wait(120000);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
+        .remove("dbsped");
+    QVERIFY(terminou);
+    QVERIFY2(w->UltimoResultado().gerado(), qPrintable(w->UltimoResultado().mensagem));
+    const QStringList ficam = dbsped.entryList({"*.sped"}, QDir::Files, QDir::Name);
+    QCOMPARE(ficam.size(), 3);
+    QVERIFY2(ficam.contains("LOJA1-20200102-000000.sped") && ficam.contains("LOJA2-20200101-000000.sped"),
+             qPrintable(ficam.join(u' ')));
 }
 
 void TstPrincipal::periodoRecusado_data()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ private slots:
     void nomeDaEmpresa();
     void removeAntigos_data();
     void removeAntigos();
+    void nomeDepoisDosExistentes_data();
+    void nomeDepoisDosExistentes();
+    void retencaoPoupaArquivosEmUso();
 };
 
 namespace {
@@ -214,6 +218,7 @@ void TstStaging::nomeDaEmpresa()
 
 void TstStaging::removeAntigos_data()
 {
+    QTest::addColumn<QString>("alias");
     QTest::addColumn<QStringList>("arquivos");
     QTest::addColumn<int>("guardados");
     QTest::addColumn<QStringList>("ficam");
@@ -223,19 +228,25 @@ void TstStaging::removeAntigos_data()
     const QStringList outros{"LOJA2-20200101-000000.sped", "OUTRA-20200101-000000.sped", "OUTRA-20200101-000000.log",
                              "20200101-000000.sped", "LOJA-20200101-000000.txt", "LOJA-antigo.sped"};
     // Within one second the numbered files are the later ones: -10 after -2.
-    QTest::newRow("newest two") << loja + outros << 2
+    QTest::newRow("newest two") << "LOJA" << loja + outros << 2
                                 << QStringList{"LOJA-20240101-100000-10.sped", "LOJA-20240102-090000.sped",
                                                "LOJA-20240102-090000.log"} + outros;
-    QTest::newRow("newest three") << loja + outros << 3
+    QTest::newRow("newest three") << "LOJA" << loja + outros << 3
                                   << QStringList{"LOJA-20240101-100000-2.sped", "LOJA-20240101-100000-2.log",
                                                  "LOJA-20240101-100000-10.sped", "LOJA-20240102-090000.sped",
                                                  "LOJA-20240102-090000.log"} + outros;
-    QTest::newRow("fewer than kept") << loja + outros << 10 << loja + outros;
-    QTest::newRow("no company's files") << outros << 1 << outros;
+    QTest::newRow("fewer than kept") << "LOJA" << loja + outros << 10 << loja + outros;
+    QTest::newRow("no company's files") << "LOJA" << outros << 1 << outros;
+    // The files of an alias made safe for a file name are found under that name.
+    QTest::newRow("alias made safe") << " Loja/1 "
+                                     << QStringList{"Loja_1-20240101-100000.sped", "Loja_1-20240101-100000.log",
+                                                    "Loja_1-20240102-090000.sped"} + outros
+                                     << 1 << QStringList{"Loja_1-20240102-090000.sped"} + outros;
 }
 
 void TstStaging::removeAntigos()
 {
+    QFETCH(QString, alias);
     QFETCH(QStringList, arquivos);
     QFETCH(int, guardados);
     QFETCH(QStringList, ficam);
@@ -244,11 +255,88 @@ void TstStaging::removeAntigos()
         QFile f(dir.filePath(nome));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(TBancoTrabalho::RemoveAntigos(dir.path(), QStringLiteral("LOJA"), guardados), QStringList());
+    QCOMPARE(TBancoTrabalho::RemoveAntigos(dir.path(), alias, guardados), QStringList());
     QStringList restam = QDir(dir.path()).entryList(QDir::Files);
     restam.sort();
     ficam.sort();
     QCOMPARE(restam, ficam);
+}
+
+void TstStaging::nomeDepoisDosExistentes_data()
+{
+    // Files already in DBSPED, and the name the next run takes. The stamps
+    // are in the future, so the clock never passes them during the test.
+    QTest::addColumn<QStringList>("existentes");
+    QTest::addColumn<QString>("novo");
+    // Retention removed -2 but kept the newest, -3: -2 is never taken again.
+    QTest::newRow("name freed by retention") << QStringList{"LOJA-20991231-235959-3.sped", "LOJA-20991231-235959-3.log"}
+                                             << "LOJA-20991231-235959-4.sped";
+    QTest::newRow("a later second") << QStringList{"LOJA-20991231-235958.sped", "LOJA-20991231-235959.sped"}
+                                    << "LOJA-20991231-235959-2.sped";
+    // A log left without its staging file still holds its name.
+    QTest::newRow("log alone") << QStringList{"LOJA-20991231-235959-9.log"} << "LOJA-20991231-235959-10.sped";
+    QTest::newRow("another company's later file") << QStringList{"OUTRA-20991231-235959.sped"} << "";
+}
+
+void TstStaging::nomeDepoisDosExistentes()
+{
+    QFETCH(QStringList, existentes);
+    QFETCH(QString, novo);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("DBSPED")));
+    for (const QString &nome : existentes) {
+        QFile f(dir.filePath(QStringLiteral("DBSPED/") + nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    TBancoTrabalho dtm(dir.path(), QStringLiteral("LOJA"));
+    dtm.Conectar();
+    const QString nome = QFileInfo(dtm.ArquivoBanco()).fileName();
+    if (novo.isEmpty())
+        QVERIFY2(!nome.startsWith(QStringLiteral("LOJA-2099")), qPrintable(nome));
+    else
+        QCOMPARE(nome, novo);
+    QCOMPARE(QFileInfo(dtm.ArquivoLog()).fileName(), nome.chopped(5) + QStringLiteral(".log"));
+}
+
+void TstStaging::retencaoPoupaArquivosEmUso()
+{
+    // Three older files: one open by a run of this process, one held by
+    // another process's run, one left by a finished run.
+    QTemporaryDir dir;
+    const QDir dbsped(dir.filePath(QStringLiteral("DBSPED")));
+    QVERIFY(dbsped.mkpath(QStringLiteral(".")));
+    QFile velho(dbsped.filePath(QStringLiteral("LOJA-20200101-000000.sped")));
+    QVERIFY(velho.open(QIODevice::WriteOnly));
+    velho.close();
+    QFile deOutro(dbsped.filePath(QStringLiteral("LOJA-20200101-000001.sped")));
+    QVERIFY(deOutro.open(QIODevice::WriteOnly));
+    deOutro.close();
+    QProcess outro;
+    // --no-fork: the lock goes with the one process killed below.
+    outro.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), deOutro.fileName(), QStringLiteral("sh"),
+                                          QStringLiteral("-c"), QStringLiteral("echo ok; exec sleep 60")});
+    QVERIFY2(outro.waitForReadyRead(10000), "flock (util-linux) did not start");
+
+    TBancoTrabalho emCurso(dir.path(), QStringLiteral("LOJA"));
+    emCurso.Insere(QStringLiteral("REG_0000"), {{"ID", 1}, {"REG", "0000"}});
+    TBancoTrabalho ultimo(dir.path(), QStringLiteral("LOJA"));
+    ultimo.Conectar();
+    ultimo.Fechar();
+
+    const QStringList falhas = TBancoTrabalho::RemoveAntigos(dbsped.path(), QStringLiteral("LOJA"), 1);
+    outro.kill();
+    outro.waitForFinished();
+    QCOMPARE(falhas, QStringList());
+    QVERIFY(!velho.exists());
+    QVERIFY(deOutro.exists());
+    QVERIFY(QFileInfo::exists(emCurso.ArquivoBanco()));
+    QVERIFY(QFileInfo::exists(ultimo.ArquivoBanco()));
+    // Its rows are intact, and once released it is an old file like any other.
+    emCurso.Fechar();
+    QCOMPARE(ContaLinhasArquivo(emCurso.ArquivoBanco(), "REG_0000"), 1);
+    QCOMPARE(TBancoTrabalho::RemoveAntigos(dbsped.path(), QStringLiteral("LOJA"), 1), QStringList());
+    QVERIFY(!QFileInfo::exists(emCurso.ArquivoBanco()));
+    QVERIFY(!deOutro.exists());
 }
 
 QTEST_GUILESS_MAIN(TstStaging)
