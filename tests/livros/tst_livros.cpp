@@ -101,7 +101,8 @@ void TstLivros::livros_data()
 {
     QTest::addColumn<QStringList>("corpo");
     QTest::addColumn<QStringList>("livros");   // the books written, by short name
-    QTest::addColumn<QStringList>("esperado"); // "Livro|tokens of one line"
+    // "Livro|tokens of one line"; "Livro|!tokens": no line of the book begins with them
+    QTest::addColumn<QStringList>("esperado");
 
     const QString nomeLongo = QStringLiteral("COMERCIO DE ALIMENTOS SÃO JOÃO DA BOA VISTA E ADJACÊNCIAS AÇÚCAR E CAFÉ "
                                              "DISTRIBUIDORA LTDA EPP");
@@ -129,6 +130,9 @@ void TstLivros::livros_data()
                "Saidas|12,00 2.000,00 2.000,00 240,00 0,00 0,00",
                "Saidas|18,00 2.000,00 1.600,00 288,00 0,00 400,00",
                "Saidas|Total do período 4.800,00 3.600,00 528,00 300,00 900,00",
+               // the cancelled document adds no row of its own to the totals
+               "Saidas|!0,00 0,00 0,00 0,00 0,00",
+               "Apuracao|!0,00 0,00 0,00 0,00 0,00",
                // the assessment: debits by CFOP, E110, E111, E116
                "Apuracao|6102 2.300,00 2.000,00 240,00 300,00 0,00",
                "Apuracao|Total 4.800,00 3.600,00 528,00 300,00 900,00",
@@ -163,6 +167,46 @@ void TstLivros::livros_data()
                        "Saidas|20/01/2024 2D 7 10 SP 150,00 5405 0,00 0,00 0,00 0,00 150,00",
                        "Saidas|Total do período 650,00 500,00 90,00 0,00 150,00"};
 
+    // Items with children of their own (C173, C180) come between the document
+    // and its C190: the book line still carries the C190's CFOP and amounts.
+    QTest::newRow("entrada com itens e seus filhos antes do C190")
+        << Corpo({"|C100|0|1|F1|55|00|001|12||10012024|12012024|120,00|0|0,00|0,00|100,00|0|0,00|0,00|0,00|100,00|"
+                  "18,00|100,00|20,00|0,00|0,00|0,00|0,00|0,00|",
+                  "|C170|1|1||1,00000|UN|100,00|0,00|0|010|1403||100,00|18,00|18,00|100,00|18,00|20,00|0|||0,00|0,00|"
+                  "0,00||0,00|0,00|0,000|0,0000|0,00||0,00|0,00|0,000|0,0000|0,00||0,00|",
+                  "|C173|L1|1,000|02012023|02012025|0|0|9,90|",
+                  "|C180|1|1,000000|UN|100,000000|18,000000|100,000000|20,000000|0|||",
+                  "|C190|010|1403|18,00|120,00|100,00|18,00|100,00|20,00|0,00|0,00||"})
+        << quatro
+        << QStringList{"Entradas|12/01/2024 55 001 12 11.444.777/0001-61 SP 120,00 1403 100,00 18,00 18,00 0,00 20,00",
+                       "Entradas|1403 120,00 100,00 18,00 0,00 20,00",
+                       "Entradas|!120,00 100,00 18,00 0,00 20,00"};
+
+    // Profile A: the coupons (C460, C470 and its C480) come before the day's C490.
+    QTest::newRow("dia de ECF com cupons antes do C490")
+        << Corpo({"|C400|2D|MODELO X|FAB123|7|", "|C405|20012024|1|11|620|10000,00|150,00|",
+                  "|C420|F1|150,00|||", "|C460|2D|00|619|20012024|150,00|0,00|0,00|||",
+                  "|C470|1|1,000|0,000|UN|150,00|060|5405|0,00|0,00|0,00|",
+                  "|C480|SP000|1,000000|UN|150,000000|0|0|0|27,000000|0|0|0|0|0|060|5405|",
+                  "|C490|060|5405|0,00|150,00|0,00|0,00||"})
+        << quatro
+        << QStringList{"Saidas|20/01/2024 2D 7 11 SP 150,00 5405 0,00 0,00 0,00 0,00 150,00 Redução Z, COO final 620",
+                       "Saidas|5405 150,00 0,00 0,00 0,00 150,00"};
+
+    // Cancelled (02, 03), denied (04) and voided (05) numbers: listed, with no amounts in any total.
+    QTest::newRow("documentos sem valores não entram nos totais")
+        << Corpo(Saida(20, "C1", {"000|5102|18,00|100,00|100,00|18,00"})
+                 + QStringList{"|C100|1|0||55|03|001|21|||||||||||||||||||||",
+                               "|C100|1|0||55|04|001|22|||||||||||||||||||||",
+                               "|C100|1|0||55|05|001|23|||||||||||||||||||||",
+                               "|C100|0|0||55|02|001|24|||||||||||||||||||||"})
+        << quatro
+        << QStringList{"Saidas|55 001 21 SP Cancelado", "Saidas|55 001 22 SP Denegado",
+                       "Saidas|55 001 23 SP Numeração inutilizada", "Entradas|55 001 24 SP Cancelado",
+                       "Saidas|5102 100,00 100,00 18,00 0,00 0,00", "Saidas|Total do período 100,00 100,00 18,00 0,00 0,00",
+                       "Saidas|!0,00 0,00 0,00 0,00 0,00", "Entradas|!0,00 0,00 0,00 0,00 0,00",
+                       "Entradas|Sem movimento", "Apuracao|!0,00 0,00 0,00 0,00 0,00"};
+
     QTest::newRow("inventário com acentos")
         << Corpo({"|H005|31122023|1234,50|01|", "|H010|1|UN|10,000|100,00|1000,00|0||||1000,00|",
                   "|H010|2|KG|1500,500|0,156|234,50|2|F1|||234,50|"})
@@ -171,7 +215,15 @@ void TstLivros::livros_data()
                        "Inventario|1 PRODUTO 12345678 UN 10,000 100,00 1.000,00 Do informante, em seu poder",
                        "Inventario|2 AÇÚCAR CRISTAL ESPECIAL 17019900 KG 1.500,500 0,156 234,50 De terceiros, com o informante",
                        "Inventario|Total do inventário 2 itens 1.234,50",
+                       "Inventario|!Valor do inventário informado no arquivo",
                        "Inventario|Termo de encerramento: este livro, Registro de Inventário,"};
+
+    QTest::newRow("inventário cujos itens não somam o H005")
+        << Corpo({"|H005|31122023|1500,00|01|", "|H010|1|UN|10,000|100,00|1000,00|0||||1000,00|",
+                  "|H010|2|KG|1500,500|0,156|234,50|2|F1|||234,50|"})
+        << (quatro + QStringList{"Inventario"})
+        << QStringList{"Inventario|Total do inventário 2 itens 1.234,50",
+                       "Inventario|Valor do inventário informado no arquivo (H005): 1.500,00"};
 
     QTest::newRow("mês sem movimento") << Corpo({}, QStringLiteral("EMPRESA TESTE LTDA"), false) << quatro
                                        << QStringList{"Saidas|Sem movimento no período.",
@@ -213,14 +265,24 @@ void TstLivros::livros()
     QVERIFY(l.r.arquivos.first().endsWith(QStringLiteral("Registro de Saidas - 012024.pdf")));
     for (const QString &e : esperado) {
         const QString livro = e.section(u'|', 0, 0);
-        QVERIFY2(TemLinha(l.texto.value(livro), e.section(u'|', 1)),
-                 qPrintable(QStringLiteral("%1: sem a linha \"%2\" em:\n%3").arg(livro, e.section(u'|', 1), l.texto.value(livro))));
+        const QString linha = e.section(u'|', 1);
+        if (linha.startsWith(u'!'))
+            QVERIFY2(!ComecaLinha(l.texto.value(livro), linha.mid(1)),
+                     qPrintable(QStringLiteral("%1: linha \"%2\" a mais em:\n%3").arg(livro, linha.mid(1), l.texto.value(livro))));
+        else
+            QVERIFY2(TemLinha(l.texto.value(livro), linha),
+                     qPrintable(QStringLiteral("%1: sem a linha \"%2\" em:\n%3").arg(livro, linha, l.texto.value(livro))));
     }
     // Every book opens and closes with its terms, and has the company on every page.
     for (auto it = l.texto.cbegin(); it != l.texto.cend(); ++it) {
         QVERIFY2(it.value().contains(QStringLiteral("Termo de abertura: este livro, Registro de ")), qPrintable(it.key()));
         QVERIFY2(it.value().contains(QStringLiteral("Termo de encerramento: este livro, Registro de ")), qPrintable(it.key()));
         QCOMPARE(int(it.value().count(QStringLiteral("Período: 01/01/2024 a 31/01/2024"))), Paginas(it.value()));
+        // Both terms give the book's pages: "1 folha, numerada 1" for a single one.
+        const int folhas = Paginas(it.value());
+        const QString contem = folhas == 1 ? QStringLiteral("contém 1 folha, numerada 1.")
+                                           : QStringLiteral("contém %1 folhas numeradas de 1 a %1.").arg(folhas);
+        QVERIFY2(it.value().simplified().count(contem) == 2, qPrintable(it.key() + u'\n' + it.value()));
     }
 }
 

@@ -31,3 +31,15 @@ inline bool TemLinha(const QString &texto, const QString &tokens)
                                 QRegularExpression::MultilineOption);
     return re.match(texto).hasMatch();
 }
+
+// Whether some line of `texto` begins with `tokens` (after any blanks), with
+// any run of blanks between them.
+inline bool ComecaLinha(const QString &texto, const QString &tokens)
+{
+    QStringList partes;
+    for (const QString &t : tokens.split(u' ', Qt::SkipEmptyParts))
+        partes << QRegularExpression::escape(t);
+    const QRegularExpression re(QStringLiteral("^[ \\t]*") + partes.join(QStringLiteral("[ \\t]+")) + QStringLiteral("($|[ \\t])"),
+                                QRegularExpression::MultilineOption);
+    return re.match(texto).hasMatch();
+}

@@ -24,6 +24,7 @@ class TstArquivo : public QObject
 private slots:
     void blocosVaziosEnquadrados();
     void bloco9ContaCadaLinha();
+    void registros9900PorCodigo();
     void codificacaoEFimDeLinha();
     void campoComBarraOuQuebra();
     void anteriorViraSpedUnderscore();
@@ -107,6 +108,34 @@ void TstArquivo::bloco9ContaCadaLinha()
         QVERIFY2(ConfereBloco9(l).isEmpty(), qPrintable(versao + ": " + ConfereBloco9(l)));
         QCOMPARE(l.contains("|B001|1|"), versao.toInt() > 12);
     }
+}
+
+// The 9900 lines go by register code, digits before letters (blocks 1 and 9
+// before B, the layout's order put them last), and 9900 itself closes the list.
+void TstArquivo::registros9900PorCodigo()
+{
+    QTemporaryDir dir;
+    TBancoTrabalho dtm(dir.filePath("base"));
+    Abertura(dtm, "017");
+    dtm.Insere("REG_0150", {{"ID", 1}, {"REG", "0150"}, {"COD_PART", "C1"}, {"NOME", "CLIENTE"}});
+    dtm.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}, {"COD_PART", "C1"}});
+    dtm.Insere("REG_C170", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C170"}});
+    dtm.Insere("REG_C190", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C190"}, {"CST_ICMS", "0"}});
+    dtm.Insere("REG_E100", {{"ID", 1}, {"REG", "E100"}});
+    dtm.Insere("REG_E110", {{"ID", 1}, {"REG", "E110"}});
+    dtm.Insere("REG_H005", {{"ID", 1}, {"REG", "H005"}});
+    dtm.Insere("REG_1010", {{"ID", 1}, {"REG", "1010"}});
+    Grava(dtm, dir.path(), "017");
+    const QStringList l = LinhasArquivo(dir.filePath("SPED.TXT"));
+    QStringList registros;
+    for (const QString &linha : l)
+        if (linha.startsWith("|9900|"))
+            registros << linha.section(u'|', 2, 2);
+    QCOMPARE(registros, (QStringList{"0000", "0001", "0005", "0150", "0990", "1001", "1010", "1990", "9001", "9990",
+                                     "9999", "B001", "B990", "C001", "C100", "C170", "C190", "C990", "D001", "D990",
+                                     "E001", "E100", "E110", "E990", "G001", "G990", "H001", "H005", "H990", "K001",
+                                     "K990", "9900"}));
+    QCOMPARE(ConfereBloco9(l), QString());
 }
 
 void TstArquivo::codificacaoEFimDeLinha()

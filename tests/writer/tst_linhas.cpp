@@ -164,9 +164,10 @@ void TstLinhas::registro0200PorVersao()
 void TstLinhas::formasDoC100()
 {
     const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
-        auto c100 = [&](int id, const char *sit, const char *mod) {
+        auto c100 = [&](int id, const char *sit, const char *mod, const char *part = "15") {
+            d.Insere("REG_0150", {{"ID", id}, {"REG", "0150"}, {"COD_PART", part}, {"NOME", part}});
             d.Insere("REG_C100", {{"ID", id}, {"REG", "C100"}, {"IND_OPER", "1"}, {"IND_EMIT", "0"},
-                                  {"COD_PART", "15"}, {"COD_MOD", mod}, {"COD_SIT", sit}, {"SER", "1"},
+                                  {"COD_PART", part}, {"COD_MOD", mod}, {"COD_SIT", sit}, {"SER", "1"},
                                   {"NUM_DOC", "123"}, {"CHV_NFE", "CHAVE"}, {"DT_DOC", QDate(2024, 1, 5)},
                                   {"DT_E_S", QDate(2024, 1, 6)}, {"VL_DOC", 100.0}, {"IND_PGTO", "0"},
                                   {"VL_DESC", 1.0}, {"VL_ABAT_NT", 9.0}, {"VL_MERC", 101.0}, {"IND_FRT", "9"},
@@ -174,10 +175,10 @@ void TstLinhas::formasDoC100()
                                   {"VL_ICMS", 17.0}, {"VL_BC_ICMS_ST", 2.0}, {"VL_ICMS_ST", 3.0}, {"VL_IPI", 4.0},
                                   {"VL_PIS", 5.0}, {"VL_COFINS", 6.0}, {"VL_PIS_ST", 7.0}, {"VL_COFINS_ST", 8.0}});
         };
-        c100(1, "02", "55");
-        c100(2, "04", "55");
-        c100(3, "05", "55");
-        c100(4, "00", "65");
+        c100(1, "02", "55", "P02");
+        c100(2, "04", "55", "P04");
+        c100(3, "05", "55", "P05");
+        c100(4, "00", "65", "P65");
         c100(5, "00", "55");
     });
     const QStringList c = Registros(l, "C100");
@@ -191,6 +192,8 @@ void TstLinhas::formasDoC100()
                                         "10,00|11,00|12,00|99,50|17,00|2,00|3,00|4,00|5,00|6,00|7,00|8,00|"));
     for (const QString &linha : c)
         QCOMPARE(Campos(linha), 29);
+    // The participant of a document written without one is not declared.
+    QCOMPARE(Registros(l, "0150"), QStringList{"|0150|15|15|||||||||||"});
 }
 
 void TstLinhas::serieDoC100_data()
@@ -228,11 +231,14 @@ void TstLinhas::filhosDoC100PorVersao_data()
     QTest::addColumn<QString>("versao");
     QTest::addColumn<QStringList>("ordem");
     QTest::addColumn<int>("camposC170");
-    QTest::newRow("12") << "012" << QStringList{"C100", "C101", "C140", "C141", "C141", "C170", "C173", "C190"} << 37;
-    QTest::newRow("13") << "013" << QStringList{"C100", "C101", "C140", "C141", "C141", "C170", "C173", "C190"} << 38;
+    QTest::addColumn<QStringList>("declarados"); // the 0190 and 0200 lines: "0190 UNID", "0200 COD_ITEM"
+    QTest::newRow("12") << "012" << QStringList{"C100", "C101", "C140", "C141", "C141", "C170", "C173", "C190"} << 37
+                        << QStringList{};
+    QTest::newRow("13") << "013" << QStringList{"C100", "C101", "C140", "C141", "C141", "C170", "C173", "C190"} << 38
+                        << QStringList{};
     QTest::newRow("14") << "014"
                         << QStringList{"C100", "C101", "C140", "C141", "C141", "C170", "C173", "C180", "C185", "C190"}
-                        << 38;
+                        << 38 << QStringList{"0190 KG", "0190 CX", "0190 PC", "0200 77"};
 }
 
 void TstLinhas::filhosDoC100PorVersao()
@@ -240,15 +246,24 @@ void TstLinhas::filhosDoC100PorVersao()
     QFETCH(QString, versao);
     QFETCH(QStringList, ordem);
     QFETCH(int, camposC170);
+    QFETCH(QStringList, declarados);
     const QStringList l = Escreve(versao, [](TBancoTrabalho &d) {
         d.Insere("REG_C100", {{"ID", 1}, {"REG", "C100"}, {"COD_SIT", "00"}, {"COD_MOD", "55"}});
-        // children staged out of writing order: the writer orders them
+        // children staged out of writing order: the writer orders them; C173
+        // and C180 belong to the item (ID 5), C185 to the document
         d.Insere("REG_C190", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C190"}, {"CST_ICMS", "000"}, {"ALIQ_ICMS", 17.0}});
-        d.Insere("REG_C185", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C185"}, {"NUM_ITEM", 1}, {"QUANT_CONV", 2.5}});
-        d.Insere("REG_C170", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C170"}, {"NUM_ITEM", "1"}, {"QTD", 2.0},
+        d.Insere("REG_C185", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C185"}, {"NUM_ITEM", 1}, {"COD_ITEM", "77"},
+                              {"UNID", "CX"}, {"QUANT_CONV", 2.5}});
+        d.Insere("REG_C170", {{"ID", 5}, {"ID_PAI", 1}, {"REG", "C170"}, {"NUM_ITEM", "1"}, {"QTD", 2.0},
                               {"VL_ABAT_NT", 9.0}});
-        d.Insere("REG_C180", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C180"}, {"QUANT_CONV", 1.0}});
-        d.Insere("REG_C173", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C173"}, {"LOTE_MED", "L1"}, {"QTD_ITEM", 1.0},
+        d.Insere("REG_C180", {{"ID", 1}, {"ID_PAI", 5}, {"REG", "C180"}, {"UNID", "KG"}, {"QUANT_CONV", 1.0}});
+        // units and items named only by C180 and C185, and one named by nothing
+        d.Insere("REG_0190", {{"ID", 1}, {"REG", "0190"}, {"UNID", "KG"}, {"DESCR", "QUILO"}});
+        d.Insere("REG_0190", {{"ID", 2}, {"REG", "0190"}, {"UNID", "CX"}, {"DESCR", "CAIXA"}});
+        d.Insere("REG_0190", {{"ID", 3}, {"REG", "0190"}, {"UNID", "PC"}, {"DESCR", "PECA"}});
+        d.Insere("REG_0190", {{"ID", 4}, {"REG", "0190"}, {"UNID", "DZ"}, {"DESCR", "DUZIA"}});
+        d.Insere("REG_0200", {{"ID", 1}, {"REG", "0200"}, {"COD_ITEM", "77"}, {"UNID_INV", "PC"}});
+        d.Insere("REG_C173", {{"ID", 1}, {"ID_PAI", 5}, {"REG", "C173"}, {"LOTE_MED", "L1"}, {"QTD_ITEM", 1.0},
                               {"DT_FAB", QDate(2023, 1, 2)}, {"DT_VAL", QDate(2025, 1, 2)}, {"IND_MED", "0"},
                               {"TP_PROD", "0"}, {"VL_TAB_MAX", 9.9}});
         d.Insere("REG_C140", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C140"}, {"IND_EMIT", "1"}, {"IND_TIT", "00"},
@@ -274,6 +289,10 @@ void TstLinhas::filhosDoC100PorVersao()
     QCOMPARE(Registros(l, "C140").value(0), QStringLiteral("|C140|1|00||99|2|100,00|"));
     QCOMPARE(Registros(l, "C141"), (QStringList{"|C141|1|05022024|50,00|", "|C141|2|05032024|50,00|"}));
     QCOMPARE(Registros(l, "C173").value(0), QStringLiteral("|C173|L1|1,000|02012023|02012025|0|0|9,90|"));
+    QStringList referencias;
+    for (const QString &linha : Registros(l, "0190") + Registros(l, "0200"))
+        referencias << linha.section(u'|', 1, 1) + u' ' + linha.section(u'|', 2, 2);
+    QCOMPARE(referencias, declarados);
     QCOMPARE(ConfereBloco9(l), QString());
 }
 
@@ -337,16 +356,24 @@ void TstLinhas::ecfPorPerfil_data()
 {
     QTest::addColumn<QChar>("perfil");
     QTest::addColumn<QStringList>("registros");
-    QTest::newRow("A") << QChar(u'A') << QStringList{"C400", "C405", "C420", "C460", "C470", "C460", "C490"};
-    QTest::newRow("B") << QChar(u'B') << QStringList{"C400", "C405", "C420", "C425", "C490"};
-    QTest::newRow("C") << QChar(u'C') << QStringList{"C400", "C405", "C420", "C490"};
+    QTest::addColumn<QStringList>("declarados"); // the 0190 and 0200 lines: "0190 UNID", "0200 COD_ITEM"
+    QTest::newRow("A") << QChar(u'A') << QStringList{"C400", "C405", "C420", "C460", "C470", "C460", "C490"}
+                       << QStringList{"0190 1", "0200 123"};
+    QTest::newRow("B") << QChar(u'B') << QStringList{"C400", "C405", "C420", "C425", "C490"}
+                       << QStringList{"0190 1", "0200 123"};
+    QTest::newRow("C") << QChar(u'C') << QStringList{"C400", "C405", "C420", "C490"} << QStringList{};
 }
 
 void TstLinhas::ecfPorPerfil()
 {
     QFETCH(QChar, perfil);
     QFETCH(QStringList, registros);
+    QFETCH(QStringList, declarados);
     const QStringList l = Escreve("017", [](TBancoTrabalho &d) {
+        d.Insere("REG_0190", {{"ID", 1}, {"REG", "0190"}, {"UNID", "1"}, {"DESCR", "UN"}});
+        d.Insere("REG_0190", {{"ID", 2}, {"REG", "0190"}, {"UNID", "7"}, {"DESCR", "CX"}});
+        d.Insere("REG_0200", {{"ID", 1}, {"REG", "0200"}, {"COD_ITEM", "123"}, {"UNID_INV", "1"}});
+        d.Insere("REG_0200", {{"ID", 2}, {"REG", "0200"}, {"COD_ITEM", "9"}, {"UNID_INV", "7"}});
         d.Insere("REG_C400", {{"ID", 1}, {"REG", "C400"}, {"COD_MOD", "2D"}, {"ECF_MOD", "MP-4000"},
                               {"ECF_FAB", "BE0123"}, {"ECF_CX", "1"}});
         d.Insere("REG_C405", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C405"}, {"DT_DOC", QDate(2024, 1, 10)}, {"CRO", "1"},
@@ -363,7 +390,8 @@ void TstLinhas::ecfPorPerfil()
                               {"CFOP", "5405"}, {"ALIQ_ICMS", 0.0}, {"VL_PIS", 0.41}, {"VL_COFINS", 0.42}});
         d.Insere("REG_C460", {{"ID", 2}, {"ID_PAI", 1}, {"REG", "C460"}, {"COD_MOD", "2D"}, {"COD_SIT", "02"},
                               {"NUM_DOC", "4991"}, {"VL_DOC", 5.0}});
-        d.Insere("REG_C470", {{"ID", 2}, {"ID_PAI", 2}, {"REG", "C470"}, {"COD_ITEM", "9"}});
+        // the item of a cancelled coupon: neither its line nor its item and unit in block 0
+        d.Insere("REG_C470", {{"ID", 2}, {"ID_PAI", 2}, {"REG", "C470"}, {"COD_ITEM", "9"}, {"UNID", "7"}});
         d.Insere("REG_C490", {{"ID", 1}, {"ID_PAI", 1}, {"REG", "C490"}, {"CST_ICMS", "20"}, {"CFOP", "5102"},
                               {"ALIQ_ICMS", 18.0}, {"VL_OPR", 300.0}, {"VL_BC_ICMS", 250.0}, {"VL_ICMS", 45.0},
                               {"COD_OBS", "OB1"}});
@@ -386,6 +414,10 @@ void TstLinhas::ecfPorPerfil()
     }
     if (perfil == u'B')
         QCOMPARE(Registros(l, "C425").value(0), QStringLiteral("|C425|123|2,000|1|20,00|0,31|0,32|"));
+    QStringList referencias;
+    for (const QString &linha : Registros(l, "0190") + Registros(l, "0200"))
+        referencias << linha.section(u'|', 1, 1) + u' ' + linha.section(u'|', 2, 2);
+    QCOMPARE(referencias, declarados);
     QCOMPARE(ConfereBloco9(l), QString());
 }
 
@@ -459,7 +491,7 @@ void TstLinhas::bloco1PorVersao_data()
 {
     QTest::addColumn<QString>("versao");
     QTest::addColumn<bool>("cb1600");
-    QTest::addColumn<int>("campos1010");
+    QTest::addColumn<int>("campos1010"); // 0: no 1010 row staged
     QTest::addColumn<QStringList>("cartoes");
     QTest::addColumn<QString>("abertura");
     QTest::newRow("12") << "012" << true << 10 << QStringList{"|1600|F1|10,00|2,00|"} << "|1001|0|";
@@ -468,6 +500,10 @@ void TstLinhas::bloco1PorVersao_data()
     QTest::newRow("15 without 1600") << "015" << false << 14 << QStringList{} << "|1001|0|";
     QTest::newRow("16") << "016" << true << 14 << QStringList{"|1601|F2|F4|3,00|5,00|7,00|"} << "|1001|0|";
     QTest::newRow("16 without 1600") << "016" << false << 14 << QStringList{"|1601|F2|F4|3,00|5,00|7,00|"} << "|1001|0|";
+    // Without a 1010 row the block has data only when a 1600 or 1601 line is written.
+    QTest::newRow("12 without 1010") << "012" << true << 0 << QStringList{"|1600|F1|10,00|2,00|"} << "|1001|0|";
+    QTest::newRow("16 without 1010") << "016" << true << 0 << QStringList{"|1601|F2|F4|3,00|5,00|7,00|"} << "|1001|0|";
+    QTest::newRow("15 without 1010 nor 1600") << "015" << false << 0 << QStringList{} << "|1001|1|";
 }
 
 void TstLinhas::bloco1PorVersao()
@@ -477,11 +513,13 @@ void TstLinhas::bloco1PorVersao()
     QFETCH(int, campos1010);
     QFETCH(QStringList, cartoes);
     QFETCH(QString, abertura);
-    const QStringList l = Escreve(versao, [](TBancoTrabalho &d) {
-        d.Insere("REG_1010", {{"ID", 1}, {"REG", "1010"}, {"IND_EXP", "N"}, {"IND_CCRF", "N"}, {"IND_COMB", "N"},
-                              {"IND_USINA", "N"}, {"IND_VA", "N"}, {"IND_EE", "N"}, {"IND_CART", "S"},
-                              {"IND_FORM", "N"}, {"IND_AER", "N"}, {"IND_GIAF1", "N"}, {"IND_GIAF3", "N"},
-                              {"IND_GIAF4", "N"}, {"IND_REST_RESSARC_COMPL_ICMS", "N"}});
+    const QStringList l = Escreve(versao, [&](TBancoTrabalho &d) {
+        if (campos1010 > 0) {
+            d.Insere("REG_1010", {{"ID", 1}, {"REG", "1010"}, {"IND_EXP", "N"}, {"IND_CCRF", "N"}, {"IND_COMB", "N"},
+                                  {"IND_USINA", "N"}, {"IND_VA", "N"}, {"IND_EE", "N"}, {"IND_CART", "S"},
+                                  {"IND_FORM", "N"}, {"IND_AER", "N"}, {"IND_GIAF1", "N"}, {"IND_GIAF3", "N"},
+                                  {"IND_GIAF4", "N"}, {"IND_REST_RESSARC_COMPL_ICMS", "N"}});
+        }
         d.Insere("REG_1600", {{"ID", 1}, {"REG", "1600"}, {"COD_PART", "F1"}, {"TOT_CREDITO", 10.0}, {"TOT_DEBITO", 2.0}});
         d.Insere("REG_1600", {{"ID", 2}, {"REG", "1600"}, {"COD_PART", "F9"}, {"TOT_CREDITO", 0.0}, {"TOT_DEBITO", 0.0}});
         d.Insere("REG_1601", {{"ID", 1}, {"REG", "1601"}, {"COD_PART_IP", "F2"}, {"COD_PART_IT", "F4"},
@@ -489,10 +527,12 @@ void TstLinhas::bloco1PorVersao()
         d.Insere("REG_1601", {{"ID", 2}, {"REG", "1601"}, {"COD_PART_IP", "F8"}, {"TOT_VS", 0.0}});
     }, u'A', cb1600);
     QVERIFY(l.contains(abertura));
-    QCOMPARE(Campos(Registros(l, "1010").value(0)), campos1010);
+    QCOMPARE(Registros(l, "1010").size(), campos1010 > 0 ? 1 : 0);
+    if (campos1010 > 0)
+        QCOMPARE(Campos(Registros(l, "1010").value(0)), campos1010);
     QStringList obtidos = Registros(l, "1600") + Registros(l, "1601");
     QCOMPARE(obtidos, cartoes);
-    QVERIFY(l.contains(QStringLiteral("|1990|%1|").arg(3 + cartoes.size())));
+    QVERIFY(l.contains(QStringLiteral("|1990|%1|").arg(2 + (campos1010 > 0 ? 1 : 0) + cartoes.size())));
     QCOMPARE(ConfereBloco9(l), QString());
 }
 
