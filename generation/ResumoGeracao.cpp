@@ -124,6 +124,8 @@ QStringList TResumoGeracao::Texto() const
     QStringList l;
     l << QStringLiteral("Resumo da geração");
     l << QStringLiteral("    Tempo da geração: ") + Tempo(duracaoMs);
+    if (!leiaute.isEmpty())
+        l << QStringLiteral("    Leiaute do arquivo: ") + leiaute;
     l << QStringLiteral("    Linhas do arquivo: ") + Inteiro(linhas);
     l << QStringLiteral("    Registros:");
     for (const Registro &r : registros)

@@ -44,6 +44,7 @@ struct TResumoGeracao
     Operacao entradas;             // C100 with IND_OPER 0
     qint64 inventario = 0;         // VL_INV of H005
     qint64 linhas = 0;             // lines of the file (9999)
+    QString leiaute;               // COD_VER of the file written ("021")
     qint64 duracaoMs = 0;          // the whole run
 
     // Every document of the file (C100 and C460 rows).

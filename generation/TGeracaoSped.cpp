@@ -182,6 +182,7 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
         for (const auto &[reg, quantidade] : escritor.Registros9900())
             resumo.registros.append({reg, quantidade});
         resumo.linhas = arquivo.QtdLinhas();
+        resumo.leiaute = m_ctx.CodigoVersao();
         r.resumo = std::move(resumo);
     } catch (const ESpedErro &e) {
         m_ctx.AdicionarLinhaLog(QStringLiteral("- resumo da geração não lido: ") + e.mensagem());

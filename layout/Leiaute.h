@@ -12,7 +12,7 @@
 namespace Leiaute {
 
 constexpr int kPrimeiraVersao = 2;
-constexpr int kUltimaVersao = 20;
+constexpr int kUltimaVersao = 21;
 
 // How a value is checked, derived from the guide's type, size and decimals.
 enum class Tipo : char {

@@ -2,6 +2,7 @@
 // references to them from the other blocks.
 #include "validation/Validador_p.h"
 
+#include "common/CnpjCpf.h"
 #include "common/InscricaoEstadual.h"
 
 namespace Validacao {
@@ -11,12 +12,6 @@ namespace Validacao {
 namespace {
 
 int Dig(Bytes v, qsizetype i) { return v[i] - '0'; }
-
-int Mod11(int soma)
-{
-    const int r = soma % 11;
-    return r < 2 ? 0 : 11 - r;
-}
 
 struct Estado
 {
@@ -52,48 +47,11 @@ bool FoneValido(Bytes v) { return SoDigitos(v) && v.size() >= 10 && v.size() <= 
 
 } // namespace
 
-bool CnpjValido(Bytes v)
-{
-    if (v.size() != 14 || !SoDigitos(v))
-        return false;
-    static const int p1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    static const int p2[13] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    int s = 0;
-    for (int i = 0; i < 12; ++i)
-        s += Dig(v, i) * p1[i];
-    if (Mod11(s) != Dig(v, 12))
-        return false;
-    s = 0;
-    for (int i = 0; i < 13; ++i)
-        s += Dig(v, i) * p2[i];
-    return Mod11(s) == Dig(v, 13);
-}
+bool CnpjValido(Bytes v) { return CnpjCpf::CnpjValido(v); }
 
-bool CpfValido(Bytes v)
-{
-    if (v.size() != 11 || !SoDigitos(v))
-        return false;
-    int s = 0;
-    for (int i = 0; i < 9; ++i)
-        s += Dig(v, i) * (10 - i);
-    if (Mod11(s) != Dig(v, 9))
-        return false;
-    s = 0;
-    for (int i = 0; i < 10; ++i)
-        s += Dig(v, i) * (11 - i);
-    return Mod11(s) == Dig(v, 10);
-}
+bool CpfValido(Bytes v) { return CnpjCpf::CpfValido(v); }
 
-int DigitoChave(Bytes chave43)
-{
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
-        soma += Dig(chave43, i) * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    return Mod11(soma);
-}
+int DigitoChave(Bytes chave43) { return CnpjCpf::DigitoChave(chave43); }
 
 int CodigoUf(Bytes uf)
 {

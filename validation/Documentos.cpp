@@ -2,6 +2,8 @@
 // C100, C190 and C170.
 #include "validation/Validador_p.h"
 
+#include "common/CnpjCpf.h"
+
 namespace Validacao {
 
 namespace {
@@ -84,7 +86,7 @@ void Validador::Documentos(const Linha &l)
         const Bytes chave = l.f(9);
         if (eletronico && sit != "05" && chave.isEmpty())
             Erro("DOC-07", l, 9, QStringLiteral("Chave de acesso obrigatória para os modelos 55 e 65"));
-        if (chave.size() == 44 && SoDigitos(chave)) {
+        if (chave.size() == 44 && (SoDigitos(chave) || (versao >= 20 && CnpjCpf::FormaChave(chave)))) {
             const int dv = DigitoChave(chave.first(43));
             if (dv != chave[43] - '0')
                 Erro("DOC-08", l, 9, QStringLiteral("Dígito verificador da chave de acesso inválido"),

@@ -2,7 +2,10 @@
 // registers and block 9.
 #include "validation/Validador_p.h"
 
+#include "common/CnpjCpf.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace Validacao {
 
@@ -24,6 +27,36 @@ bool ObrigatorioNaSituacao(const QByteArray &campo, Bytes sit)
     return !cancelado && (campo == "COD_PART" || campo == "DT_DOC");
 }
 
+// Fields that carry a CNPJ (alone or as CNPJ or CPF) and the access keys of
+// electronic documents, whose issuer's CNPJ is in positions 7-20.
+bool CampoCnpj(const QByteArray &nome) { return nome.contains("CNPJ"); }
+bool CampoChave(const Leiaute::Campo &c)
+{
+    return c.tamanho == 44 && (c.nome.startsWith("CHV_") || c.nome.startsWith("CHAVE_"));
+}
+
+// From layout 020 a CNPJ may be alphanumeric (issued since July 2026): 12
+// letters A-Z or digits and 2 check digits, in CNPJ fields and in the CNPJ
+// part of access keys. Whether the value has that form; nullopt for a value
+// or a field this does not apply to.
+std::optional<bool> FormaAlfanumerica(const Leiaute::Campo &c, Bytes v, int versao)
+{
+    if (versao < 20)
+        return std::nullopt;
+    if (CampoCnpj(c.nome) && v.size() == 14) {
+        for (qsizetype i = 0; i < 14; ++i) {
+            const char x = v[i];
+            const bool digito = x >= '0' && x <= '9';
+            if (!(digito || (i < 12 && x >= 'A' && x <= 'Z')))
+                return false;
+        }
+        return true;
+    }
+    if (CampoChave(c) && v.size() == 44)
+        return CnpjCpf::FormaChave(v);
+    return std::nullopt;
+}
+
 } // namespace
 
 void Validador::Formatos(const Linha &l, const InfoRegistro &info)
@@ -43,6 +76,14 @@ void Validador::Formatos(const Linha &l, const InfoRegistro &info)
         }
         if (c.presenca == Presenca::Vazio) {
             Erro("FS-10", l, i, QStringLiteral("O campo deve ficar vazio"), QString());
+            continue;
+        }
+        if (const std::optional<bool> forma = FormaAlfanumerica(c, v, versao)) {
+            if (!*forma)
+                Erro("AMT-06", l, i,
+                     CampoCnpj(c.nome) ? QStringLiteral("CNPJ inválido: 12 letras (A-Z) ou dígitos e 2 dígitos verificadores")
+                                       : QStringLiteral("Chave de acesso inválida: 44 dígitos, com letras (A-Z) só "
+                                                        "no CNPJ do emitente (posições 7 a 18)"));
             continue;
         }
         switch (c.tipo) {

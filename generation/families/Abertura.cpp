@@ -5,6 +5,7 @@
 #include "layout/Leiaute.h"
 #include "erp/LeitorErp.h"
 #include "erp/ParametrosErp.h"
+#include "common/CnpjCpf.h"
 #include "common/TStr.h"
 #include "staging/BancoTrabalho.h"
 
@@ -23,8 +24,18 @@ QString TAbertura::MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim)
     if (fim.isValid() && fim < inicio)
         return QStringLiteral("Período inválido: a data final (%1) é anterior à data inicial (%2)")
             .arg(data(fim), data(inicio));
-    if (CodigoVersao(inicio, fim).isEmpty())
+    if (CodigoVersao(inicio, fim).isEmpty()) {
+        // A year after the last layout this program knows: the program is
+        // older than the period, not the period wrong.
+        const QDate fimConhecido = Leiaute::FimVersao(Leiaute::kUltimaVersao);
+        const QDate ultimo = fim.isValid() ? fim : inicio;
+        if (inicio > fimConhecido && ultimo.year() == inicio.year())
+            return QStringLiteral("O leiaute de %1 ainda não é conhecido por esta versão do programa; a última é a %2, de %3")
+                .arg(inicio.year())
+                .arg(Leiaute::kUltimaVersao, 3, 10, QChar(u'0'))
+                .arg(fimConhecido.year());
         return QStringLiteral("Periodo inválido para emissão do SPED FISCAL");
+    }
     // The file covers one month or part of one.
     if (fim.month() != inicio.month())
         return QStringLiteral("Período inválido: a data inicial (%1) e a final (%2) estão em meses diferentes; "
@@ -72,7 +83,7 @@ bool TAbertura::GravaREG_0000()
                       {QStringLiteral("DT_INI"), inicio},
                       {QStringLiteral("DT_FIN"), fim},
                       {QStringLiteral("NOME"), TStr::LimpaTexto(p1.value(QStringLiteral("RAZAO_SOCIAL")), 100)},
-                      {QStringLiteral("CNPJ"), TStr::SoNumero(p1.value(QStringLiteral("CGC")), 1000)},
+                      {QStringLiteral("CNPJ"), CnpjCpf::LimpaCnpj(p1.value(QStringLiteral("CGC")), 1000)},
                       {QStringLiteral("CPF"), QString()},
                       {QStringLiteral("UF"), p1.value(QStringLiteral("UF")).trimmed()},
                       {QStringLiteral("IE"), TStr::SoNumero(p1.value(QStringLiteral("INSCRICAO")), 1000)},
@@ -162,7 +173,7 @@ void TAbertura::GravaREG_0100()
                       {QStringLiteral("NOME"), TStr::LimpaTexto(p2.value(QStringLiteral("NOME_CONTADOR")), 60)},
                       {QStringLiteral("CPF"), TStr::SoNumero(p2.value(QStringLiteral("CPF_CONTADOR")), 11)},
                       {QStringLiteral("CRC"), TStr::LimpaTexto(p2.value(QStringLiteral("CRC_CONTADOR")), 15)},
-                      {QStringLiteral("CNPJ"), TStr::SoNumero(p2.value(QStringLiteral("CNPJ_CONTADOR")), 14)},
+                      {QStringLiteral("CNPJ"), CnpjCpf::LimpaCnpj(p2.value(QStringLiteral("CNPJ_CONTADOR")), 14)},
                       {QStringLiteral("CEP"), TStr::SoNumero(p2.value(QStringLiteral("CEP_CONTADOR")), 8)},
                       {QStringLiteral("ENDERECO"), TStr::LimpaTexto(p2.value(QStringLiteral("END_CONTADOR")), 60)},
                       {QStringLiteral("NUM"), QString()},

@@ -6,6 +6,7 @@
 #include "generation/ContextoRun.h"
 #include "common/ErroSped.h"
 #include "erp/LeitorErp.h"
+#include "common/CnpjCpf.h"
 #include "common/TStr.h"
 #include "staging/BancoTrabalho.h"
 
@@ -240,7 +241,7 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
         return;
     }
     const QString nome = TStr::LimpaTexto(q.nome, 100);
-    const QString cnpj = TStr::SoNumero(q.cgc, 14);
+    const QString cnpj = CnpjCpf::LimpaCnpj(q.cgc, 14);
     const QString cpf = TStr::SoNumero(q.cpf, 11);
     const QString inscricao = q.inscricao;
     const QString ie = TStr::SoNumero(inscricao, 14);

@@ -4,6 +4,7 @@
 #include "generation/families/Cadastros.h"
 #include "generation/families/Cartoes.h"
 #include "generation/ContextoRun.h"
+#include "common/CnpjCpf.h"
 #include "common/TStr.h"
 #include "staging/BancoTrabalho.h"
 
@@ -17,12 +18,12 @@ namespace {
 // times (a placeholder); the CNPJ when the CPF is shorter than eleven digits.
 QString CpfCnpj(const TMovimentoEcf::Cupom &k)
 {
-    QString r = TStr::SoNumero(k.cpf.trimmed(), 1000);
-    if (r.size() == 11 && r.count(r.at(0)) == 11)
-        r.clear();
-    else if (r.size() < 11)
-        r = k.cgc.trimmed();
-    return TStr::SoNumero(r, 1000);
+    const QString cpf = TStr::SoNumero(k.cpf.trimmed(), 1000);
+    if (cpf.size() == 11 && cpf.count(cpf.at(0)) == 11)
+        return QString();
+    if (cpf.size() < 11)
+        return CnpjCpf::LimpaCnpj(k.cgc, 1000);
+    return cpf;
 }
 
 } // namespace

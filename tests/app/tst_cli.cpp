@@ -344,8 +344,11 @@ void TstCli::periodoRecusado_data()
     QTest::addColumn<QString>("inicio");
     QTest::addColumn<QString>("fim");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("no layout for the year") << "01/01/2027" << "31/01/2027"
-                                            << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
+    QTest::newRow("no layout for the year") << "01/01/2028" << "31/01/2028"
+                                            << QString::fromUtf8("O leiaute de 2028 ainda não é conhecido por esta versão "
+                                                                 "do programa; a última é a 021, de 2027");
+    QTest::newRow("crossing into the unknown year") << "01/12/2027" << "31/01/2028"
+                                                    << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
     QTest::newRow("crossing years") << "01/12/2025" << "31/01/2026"
                                     << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
     QTest::newRow("end before start") << "15/01/2026" << "14/01/2026"

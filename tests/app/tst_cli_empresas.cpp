@@ -233,7 +233,7 @@ void TstCliEmpresas::variasEmpresas_data()
         << QStringList{"--empresa", "NENHUMA", "--empresa", "BOA"} << 2
         << QStringList{"NENHUMA|Empresa não encontrada|-|-|-", "BOA|Arquivo gerado com SUCESSO|0|1|BOA/SPED.TXT"};
     QTest::newRow("refused period, each company tried")
-        << QStringList{"--empresa", "BOA,Com Erro", "--inicio", "01/01/2027"} << 2
+        << QStringList{"--empresa", "BOA,Com Erro", "--inicio", "01/01/2028"} << 2
         << QStringList{"BOA|Período recusado|0|-|-", "Com Erro|Período recusado|0|-|-"};
 }
 

@@ -667,6 +667,9 @@ void TstPrincipal::periodoRecusado_data()
     QTest::newRow("start before June 2013") << "01/05/2013" << "31/05/2013"
                                             << QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\n"
                                                                  "Permitido a partir de 01/06/2013");
+    QTest::newRow("a year after the last layout") << "01/01/2028" << "31/01/2028"
+                                                  << QString::fromUtf8("O leiaute de 2028 ainda não é conhecido por esta "
+                                                                       "versão do programa; a última é a 021, de 2027");
     QTest::newRow("crossing years") << "01/12/2024" << "31/01/2025"
                                     << QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
     QTest::newRow("end before start") << "01/02/2024" << "31/01/2024"

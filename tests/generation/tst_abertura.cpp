@@ -124,7 +124,10 @@ void TstAbertura::codigoVersao_data()
     QTest::newRow("01/01/2026") << QDate(2026, 1, 1) << QDate(2026, 1, 31) << "020";
     QTest::newRow("31/12/2026") << QDate(2026, 12, 1) << QDate(2026, 12, 31) << "020";
     QTest::newRow("across 2025 and 2026") << QDate(2025, 12, 1) << QDate(2026, 1, 31) << "";
-    QTest::newRow("01/01/2027") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "";
+    QTest::newRow("01/01/2027") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "021";
+    QTest::newRow("31/12/2027") << QDate(2027, 12, 1) << QDate(2027, 12, 31) << "021";
+    QTest::newRow("one day") << QDate(2027, 1, 15) << QDate(2027, 1, 15) << "021";
+    QTest::newRow("01/01/2028") << QDate(2028, 1, 1) << QDate(2028, 1, 31) << "";
 }
 
 void TstAbertura::codigoVersao()

@@ -1,3 +1,4 @@
+#include "layout/Leiaute.h"
 #include "Arquivos.h"
 #include "RunFamilia.h"
 #include "Bloco9.h"
@@ -51,6 +52,7 @@ private slots:
     void leiturasConstantes();
     void arquivoPorLeiaute_data();
     void arquivoPorLeiaute();
+    void fornecedorCnpjAlfanumerico();
 
 private:
     // An invoice of supplier 45, issued and delivered on 10/01/2021, total 100.
@@ -714,6 +716,8 @@ void TstCompras::arquivoPorLeiaute_data()
     QTest::newRow("012 (2018)") << 2018 << 37 << 13;
     QTest::newRow("013 (2019)") << 2019 << 38 << 13;
     QTest::newRow("018 (2024)") << 2024 << 38 << 13;
+    QTest::newRow("020 (2026)") << 2026 << 38 << 13;
+    QTest::newRow("021 (2027)") << 2027 << 38 << 13;
 }
 
 // A whole month with one purchase: its lines as the file gets them, per
@@ -765,6 +769,40 @@ void TstCompras::arquivoPorLeiaute()
             QCOMPARE(x.count(u'|') - 1, campos0200);
     QVERIFY(l.contains("|0190|1|CX|"));
     QVERIFY(l.contains(QStringLiteral("|9900|C170|1|")));
+    const QString versao = Leiaute::CodigoVersao(dia, dia);
+    QVERIFY2(l.value(0).startsWith("|0000|" + versao + "|0|"), qPrintable(l.value(0)));
+}
+
+// A supplier with an alphanumeric CNPJ (issued since July 2026): its letters
+// reach the 0150 line in upper case, without punctuation, and its NF-e key as
+// it is; nothing is reported.
+void TstCompras::fornecedorCnpjAlfanumerico()
+{
+    m_erp->Executa("UPDATE ACADFORN SET CGC = '12.abc.345/01DE-35' WHERE CODIGO = 45");
+    const QString chave = QStringLiteral("51260112ABC34501DE35550010000000011000000012");
+    const QDate dia(2026, 8, 10);
+    Nota(1, {{"DT_EMISSAO", dia}, {"DT_ENTREGA", dia}, {"CHAVE_NFE", chave}});
+    Item(1, 1);
+    Parcelas(1, {dia.addDays(30)});
+    TOpcoesGeracao op;
+    op.DataInicial = QStringLiteral("01/08/2026");
+    op.DataFinal = QStringLiteral("31/08/2026");
+    op.PastaSaida = m_dir->filePath("saida");
+    op.PastaBase = m_dir->filePath("base");
+    op.Erp = m_erp->Parametros();
+    TGeracaoSped run(op, m_retorno);
+    const TResultadoGeracao r = run.Executa();
+    QVERIFY2(r.gerado(), qPrintable(r.mensagem));
+    for (const auto &e : m_retorno.erros)
+        QVERIFY2(!e.first.contains("CNPJ"), qPrintable(e.first));
+    const QStringList l = LinhasArquivo(r.arquivo);
+    bool participante = false;
+    bool documento = false;
+    for (const QString &x : l) {
+        participante = participante || x.startsWith("|0150|F45|FORNECEDOR|01058|12ABC34501DE35||");
+        documento = documento || (x.startsWith("|C100|0|1|F45|55|00|") && x.contains("|" + chave + "|"));
+    }
+    QVERIFY2(participante && documento, qPrintable(l.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TstCompras)

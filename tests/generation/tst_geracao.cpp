@@ -219,7 +219,9 @@ void TstGeracao::periodoRecusadoNaoGeraNada_data()
     const QString periodo = QString::fromUtf8("Periodo inválido para emissão do SPED FISCAL");
     QTest::newRow("before June 2013") << "01/05/2013" << "31/05/2013" << antes;
     QTest::newRow("crossing a year") << "01/12/2023" << "31/01/2024" << periodo;
-    QTest::newRow("after the last version") << "01/01/2027" << "31/01/2027" << periodo;
+    QTest::newRow("after the last version")
+        << "01/01/2028" << "31/01/2028"
+        << QString::fromUtf8("O leiaute de 2028 ainda não é conhecido por esta versão do programa; a última é a 021, de 2027");
     QTest::newRow("unreadable") << "__/__/____" << "31/01/2024" << antes;
 }
 

@@ -17,6 +17,8 @@ private slots:
     void camposEmOrdem();
     void versoesDosPeriodos_data();
     void versoesDosPeriodos();
+    void campoPorVersao_data();
+    void campoPorVersao();
     void textoMalFormado_data();
     void textoMalFormado();
 };
@@ -39,6 +41,7 @@ void TstLeiaute::quantidadeDeCampos_data()
         {"E110", 2, 15},  {"E111", 18, 4},  {"E116", 3, 9},   {"E116", 4, 10},  {"H005", 5, 3},   {"H005", 6, 4},
         {"H010", 8, 10},  {"H010", 9, 11},  {"1010", 6, 10},  {"1010", 12, 10}, {"1010", 13, 13}, {"1010", 14, 14},
         {"1600", 15, 4},  {"1601", 16, 6},  {"9900", 18, 3},  {"9999", 18, 2},  {"D100", 11, 23}, {"D100", 12, 25},
+        {"1310", 19, 10}, {"1310", 20, 11}, {"1310", 21, 11}, {"0000", 21, 15}, {"C170", 21, 38}, {"C190", 21, 12},
     };
     for (const auto &c : casos)
         QTest::addRow("%s %03d", c.reg, c.versao) << QByteArray(c.reg) << c.versao << c.campos;
@@ -152,7 +155,8 @@ void TstLeiaute::versoesDosPeriodos_data()
     QTest::newRow("second half of 2012") << QDate(2012, 7, 1) << QDate(2012, 7, 31) << "006";
     QTest::newRow("2024") << QDate(2024, 1, 1) << QDate(2024, 1, 31) << "018";
     QTest::newRow("2026") << QDate(2026, 12, 1) << QDate(2026, 12, 31) << "020";
-    QTest::newRow("2027") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "";
+    QTest::newRow("2027") << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "021";
+    QTest::newRow("2028") << QDate(2028, 1, 1) << QDate(2028, 1, 31) << "";
     QTest::newRow("across two versions") << QDate(2012, 6, 15) << QDate(2012, 7, 15) << "";
 }
 
@@ -162,6 +166,79 @@ void TstLeiaute::versoesDosPeriodos()
     QFETCH(QDate, fim);
     QFETCH(QString, codigo);
     QCOMPARE(Leiaute::CodigoVersao(inicio, fim), codigo);
+}
+
+void TstLeiaute::campoPorVersao_data()
+{
+    // A field as the guide of each version defines it, on both sides of the
+    // version it changed in: type (C/N), size (negative: exact), required.
+    // A register absent from a version: type '-'.
+    QTest::addColumn<QByteArray>("reg");
+    QTest::addColumn<QByteArray>("campo");
+    QTest::addColumn<int>("versao");
+    QTest::addColumn<char>("tipo");
+    QTest::addColumn<int>("tamanho");
+    QTest::addColumn<bool>("obrigatorio");
+    const struct
+    {
+        const char *reg, *campo;
+        int versao;
+        char tipo;
+        int tamanho;
+        bool obrigatorio;
+    } casos[] = {
+        // 1310 CAP_TANQUE from 2026 (guide 3.1.9).
+        {"1310", "CAP_TANQUE", 19, '-', 0, false},
+        {"1310", "CAP_TANQUE", 20, 'N', 6, true},
+        // D700 SER: optional in 017, required from 018, text from 020 (guide 3.2.1).
+        {"D700", "SER", 17, 'N', 3, false},
+        {"D700", "SER", 18, 'N', 3, true},
+        {"D700", "SER", 19, 'N', 3, true},
+        {"D700", "SER", 20, 'C', 3, true},
+        {"D700", "CHV_DOCe", 17, 'N', -44, false},
+        {"D700", "CHV_DOCe", 18, 'N', -44, true},
+        {"D700", "FIN_DOCe", 18, 'N', -1, false},
+        {"D700", "FIN_DOCe", 19, 'N', -1, true},
+        {"D700", "TIP_FAT", 18, 'N', -1, false},
+        {"D700", "TIP_FAT", 19, 'N', -1, true},
+        // D750 PIS and COFINS required up to 018.
+        {"D750", "VL_PIS", 18, 'N', 0, true},
+        {"D750", "VL_PIS", 19, 'N', 0, false},
+        {"D750", "VL_COFINS", 18, 'N', 0, true},
+        {"D750", "VL_COFINS", 19, 'N', 0, false},
+        // C176 fields 12 to 15 required from 016 (guide 3.0.7).
+        {"C176", "ALIQ_ICMS_ULT_E", 15, 'N', 0, false},
+        {"C176", "ALIQ_ICMS_ULT_E", 16, 'N', 0, true},
+        // C495 ends with 2013.
+        {"C495", "ALIQ_ICMS", 7, 'N', 0, false},
+        {"C495", "ALIQ_ICMS", 8, '-', 0, false},
+    };
+    for (const auto &c : casos)
+        QTest::addRow("%s %s %03d", c.reg, c.campo, c.versao)
+            << QByteArray(c.reg) << QByteArray(c.campo) << c.versao << c.tipo << c.tamanho << c.obrigatorio;
+}
+
+void TstLeiaute::campoPorVersao()
+{
+    QFETCH(QByteArray, reg);
+    QFETCH(QByteArray, campo);
+    QFETCH(int, versao);
+    QFETCH(char, tipo);
+    QFETCH(int, tamanho);
+    QFETCH(bool, obrigatorio);
+    const int pos = Leiaute::Posicao(reg, campo, versao);
+    if (tipo == '-') {
+        QCOMPARE(pos, 0);
+        return;
+    }
+    QVERIFY(pos > 1);
+    const Leiaute::Campo &c = Leiaute::Campos(reg, versao)->at(pos - 1);
+    QCOMPARE(c.tipoGuia, tipo);
+    if (tamanho != 0) {
+        QCOMPARE(c.tamanho, qAbs(tamanho));
+        QCOMPARE(c.exato, tamanho < 0);
+    }
+    QCOMPARE(c.presenca == Leiaute::Presenca::Obrigatorio, obrigatorio);
 }
 
 void TstLeiaute::textoMalFormado_data()
