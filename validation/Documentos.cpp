@@ -149,12 +149,11 @@ void Validador::Documentos(const Linha &l)
                 Erro("DOC-02", l, 4, QStringLiteral("Documento cancelado, denegado ou inutilizado não informa participante"));
             if (sit == "05" && !chave.isEmpty())
                 Erro("DOC-02", l, 9, QStringLiteral("Numeração inutilizada não informa chave de acesso"));
+            // Each field filled is pointed out, so that one pass shows all there is to empty.
             for (int i = 10; i <= 29; ++i)
-                if (!l.f(i).isEmpty()) {
+                if (!l.f(i).isEmpty())
                     Erro("DOC-02", l, i, QStringLiteral("Documento cancelado, denegado ou inutilizado: os campos a partir "
                                                         "de DT_DOC ficam vazios"));
-                    break;
-                }
             return;
         }
         if (l.f(3) == "1" && l.f(2) != "0")

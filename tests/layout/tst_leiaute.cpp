@@ -13,6 +13,8 @@ private slots:
     void quantidadeDeCampos();
     void registrosPorVersao_data();
     void registrosPorVersao();
+    void obrigatoriosPorVersao_data();
+    void obrigatoriosPorVersao();
     void catalogoCoerente();
     void camposEmOrdem();
     void versoesDosPeriodos_data();
@@ -73,6 +75,7 @@ void TstLeiaute::registrosPorVersao_data()
         {"G001", 4, true},   {"1010", 5, false},  {"1010", 6, true},   {"1600", 15, true},  {"1600", 16, false},
         {"1601", 15, false}, {"1601", 16, true},  {"C180", 13, false}, {"C180", 14, true},  {"C101", 9, false},
         {"C101", 10, true},  {"0221", 16, false}, {"0221", 17, true},  {"0151", 18, false}, {"D100", 2, true},
+        {"0210", 8, false},  {"0210", 9, true},   {"0210", 15, true},  {"0210", 16, false},
     };
     for (const auto &c : casos)
         QTest::addRow("%s %03d", c.reg, c.versao) << QByteArray(c.reg) << c.versao << c.existe;
@@ -85,6 +88,42 @@ void TstLeiaute::registrosPorVersao()
     QFETCH(bool, existe);
     QCOMPARE(Leiaute::Existe(reg, versao), existe);
     QCOMPARE(Leiaute::Campos(reg, versao) != nullptr, existe);
+}
+
+void TstLeiaute::obrigatoriosPorVersao_data()
+{
+    // Fields whose required mark changed from one version to the next.
+    QTest::addColumn<QByteArray>("reg");
+    QTest::addColumn<QByteArray>("campo");
+    QTest::addColumn<int>("versao");
+    QTest::addColumn<bool>("obrigatorio");
+    const struct
+    {
+        const char *reg, *campo;
+        int versao;
+        bool obrigatorio;
+    } casos[] = {
+        // The accountant's e-mail, required from 2013 (007) on.
+        {"0100", "EMAIL", 6, false},
+        {"0100", "EMAIL", 7, true},
+        {"0100", "EMAIL", 9, true},
+        {"0100", "EMAIL", 10, true},
+    };
+    for (const auto &c : casos)
+        QTest::addRow("%s %s %03d", c.reg, c.campo, c.versao)
+            << QByteArray(c.reg) << QByteArray(c.campo) << c.versao << c.obrigatorio;
+}
+
+void TstLeiaute::obrigatoriosPorVersao()
+{
+    QFETCH(QByteArray, reg);
+    QFETCH(QByteArray, campo);
+    QFETCH(int, versao);
+    QFETCH(bool, obrigatorio);
+    const int pos = Leiaute::Posicao(reg, campo, versao);
+    QVERIFY(pos > 0);
+    const Leiaute::Campo &c = Leiaute::Campos(reg, versao)->at(pos - 1);
+    QCOMPARE(c.presenca == Leiaute::Presenca::Obrigatorio, obrigatorio);
 }
 
 void TstLeiaute::catalogoCoerente()

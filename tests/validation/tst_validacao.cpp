@@ -17,6 +17,8 @@ private slots:
     void faltas();
     void variacoesAceitas_data();
     void variacoesAceitas();
+    void apuracaoEmDoisPeriodos_data();
+    void apuracaoEmDoisPeriodos();
     void estrutura_data();
     void estrutura();
     void somaDocumentoPorVersao_data();
@@ -54,6 +56,31 @@ const TOcorrencia *Acha(const TResultadoValidacao &r, const QString &regra, cons
         if (o.regra == regra && (campo.isEmpty() || o.campo == campo))
             return &o;
     return nullptr;
+}
+
+// Each text of `trocas` at an even position becomes the next one, at its
+// first occurrence; returns the first text not found (empty when all were).
+QString Troca(QString &texto, const QStringList &trocas)
+{
+    for (qsizetype i = 0; i + 1 < trocas.size(); i += 2) {
+        const qsizetype onde = texto.indexOf(trocas.at(i));
+        if (onde < 0)
+            return trocas.at(i);
+        texto.replace(onde, trocas.at(i).size(), trocas.at(i + 1));
+    }
+    return {};
+}
+
+// The check digit of an access key.
+QString ComDigito(const QString &chave43)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
+        soma += (chave43.at(i).unicode() - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return chave43 + QString::number(r < 2 ? 0 : 11 - r);
 }
 
 } // namespace
@@ -289,6 +316,43 @@ void TstValidacao::faltas_data()
         << "E-04" << "VL_TOT_CREDITOS" << true << "24,00";
     QTest::newRow("GIAF outside PE") << "|N|N|N|N|N|N|N|N|N|N|N|N|N|" << "|N|N|N|N|N|N|N|N|N|S|N|N|N|" << "B1-02"
                                      << "IND_GIAF1" << true << "N";
+
+    // The period of 0000: one date that does not exist is pointed out at its field.
+    QTest::newRow("period start that does not exist") << "|01012024|31012024|EMPRESA" << "|32012024|31012024|EMPRESA"
+                                                      << "AMT-06" << "DT_INI" << true << "";
+    QTest::newRow("period end that does not exist") << "|01012024|31012024|EMPRESA" << "|01012024|31132024|EMPRESA"
+                                                    << "AMT-06" << "DT_FIN" << true << "";
+
+    // Documents, more.
+    // Each field a cancelled document fills is pointed out, not the first only.
+    QTest::newRow("cancelled document with values: the amounts too")
+        << "|C100|1|0|C1|55|00|001|456|" << "|C100|1|0||55|02|001|456|" << "DOC-02" << "VL_DOC" << true << "";
+    // An extemporaneous document (01) has the fields of a regular one.
+    QTest::newRow("extemporaneous document without its amount")
+        << "|55|00|001|123|" + chave + "|10012024|11012024|100,00|"
+        << "|55|01|001|123|" + ComDigito("3523121144477700016155001000000123112345678") + "|10122023|11122023||"
+        << "FS-10" << "VL_DOC" << true << "";
+    const QString c170 = Corpo().filter(QRegularExpression("^\\|C170\\|")).value(0);
+    QTest::newRow("supplier's NF-e without items") << c170 << "" << "DOC-01" << "" << true << "";
+    QTest::newRow("C101 twice in one C100")
+        << "|C190|000|5102|" << "|C101|0,00|0,00|0,00|\n|C101|0,00|0,00|0,00|\n|C190|000|5102|" << "FS-04" << "" << true
+        << "";
+    // The printer that closes block C also needs its C405.
+    QTest::newRow("last printer without C405")
+        << "|C490|000|5102|18,00|100,00|100,00|18,00||"
+        << "|C490|000|5102|18,00|100,00|100,00|18,00||\n|C400|2D|MODELO Y|FAB456|2|" << "FS-04" << "" << true << "";
+
+    // Block E, more.
+    // The sale of the day before the period is out of its debits.
+    QTest::newRow("sale on the day before the period") << "|15012024|15012024|200,00|" << "|31122023|31122023|200,00|"
+                                                       << "E-03" << "VL_TOT_DEBITOS" << true << "18,00";
+    const QString e110 = "|E110|54,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|";
+    QTest::newRow("E110 twice in one E100") << e110 << e110 + "\n" + e110 << "FS-04" << "" << true << "";
+    // E116 pays the ICMS to pay and the special debits.
+    QTest::newRow("special debit missing from E116")
+        << "|36,00|0,00|36,00|0,00|0,00|\n|E116|000|36,00|"
+        << "|36,00|0,00|36,00|0,00|10,00|\n|E111|SP050099|DEBITO ESPECIAL|10,00|\n|E116|000|36,00|" << "E-08"
+        << "VL_ICMS_RECOLHER" << true << "46,00";
 }
 
 void TstValidacao::faltas()
@@ -310,9 +374,9 @@ void TstValidacao::faltas()
     const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(corpo));
     const TOcorrencia *o = Acha(r, regra, campo);
     QVERIFY2(o, qPrintable(Lista(r)));
-    QCOMPARE(o->Erro(), erro);
+    QVERIFY2(o->Erro() == erro, qPrintable(Lista(r)));
     if (!esperado.isEmpty())
-        QCOMPARE(o->esperado, esperado);
+        QVERIFY2(o->esperado == esperado, qPrintable(Lista(r)));
     QVERIFY(o->linha > 0);
     QVERIFY(!o->mensagem.isEmpty());
     if (erro)
@@ -373,17 +437,39 @@ void TstValidacao::variacoesAceitas_data()
     QTest::newRow("credit balance carried on")
         << QStringList{"|0,00|36,00|0,00|36,00|0,00|0,00|", "|100,00|0,00|0,00|0,00|64,00|0,00|",
                        "|E116|000|36,00|09022024|046-2|||||012024|", ""};
+    // The E100 period includes its first day.
+    QTest::newRow("sale and purchase on the first day")
+        << QStringList{"|15012024|15012024|200,00|", "|01012024|01012024|200,00|", "|10012024|11012024|100,00|",
+                       "|01012024|01012024|100,00|"};
+    // A cancelled document gives its identification and its key only.
+    QTest::newRow("cancelled document with its identification only")
+        << QStringList{"|C190|000|5102|18,00|200,00|200,00|36,00|0,00|0,00|0,00|0,00||",
+                       "|C190|000|5102|18,00|200,00|200,00|36,00|0,00|0,00|0,00|0,00||\n|C100|1|0||55|02|001|457|"
+                           + ComDigito("3524011122233300018155001000000457187654321") + QString(21, u'|')};
+    // A purchase of December entered late (01): its credit is this month's.
+    QTest::newRow("extemporaneous purchase")
+        << QStringList{"|55|00|001|123|35240111444777000161550010000001231123456780|10012024|11012024|",
+                       "|55|01|001|123|" + ComDigito("3523121144477700016155001000000123112345678")
+                           + "|10122023|11122023|"};
+    QTest::newRow("special debit in E116")
+        << QStringList{"|36,00|0,00|36,00|0,00|0,00|\n|E116|000|36,00|",
+                       "|36,00|0,00|36,00|0,00|10,00|\n|E111|SP050099|DEBITO ESPECIAL|10,00|\n|E116|000|46,00|"};
+    // E116 may repeat under its E110 (E110 may not under its E100).
+    QTest::newRow("ICMS paid in two E116")
+        << QStringList{"|E116|000|36,00|09022024|046-2|||||012024|",
+                       "|E116|000|18,00|09022024|046-2|||||012024|\n|E116|000|18,00|09022024|046-2|||||012024|"};
+    QTest::newRow("second printer with its C405")
+        << QStringList{"|C490|000|5102|18,00|100,00|100,00|18,00||",
+                       "|C490|000|5102|18,00|100,00|100,00|18,00||\n|C400|2D|MODELO Y|FAB456|2|\n"
+                       "|C405|20012024|1|5|200|5000,00|0,00|"};
 }
 
 void TstValidacao::variacoesAceitas()
 {
     QFETCH(QStringList, trocas);
     QString texto = Corpo().join(u'\n');
-    for (qsizetype i = 0; i + 1 < trocas.size(); i += 2) {
-        const qsizetype onde = texto.indexOf(trocas.at(i));
-        QVERIFY2(onde >= 0, qPrintable(trocas.at(i)));
-        texto.replace(onde, trocas.at(i).size(), trocas.at(i + 1));
-    }
+    const QString falta = Troca(texto, trocas);
+    QVERIFY2(falta.isEmpty(), qPrintable(falta));
     QStringList corpo = texto.split(u'\n');
     corpo.removeAll(QString());
     const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(corpo));
@@ -391,35 +477,107 @@ void TstValidacao::variacoesAceitas()
     QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
 }
 
+void TstValidacao::apuracaoEmDoisPeriodos_data()
+{
+    // The valid month assessed in two E100 periods, 1 to 15 and 16 to 31: the
+    // purchase (credit 18,00) and the sale (debit 36,00) in the first, the
+    // printer day (debit 18,00) in the second; then `trocas`, as in
+    // variacoesAceitas. With `regra`, a finding of it at `campo` with
+    // `esperado`; without, no finding at all.
+    QTest::addColumn<QStringList>("trocas");
+    QTest::addColumn<QString>("regra");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("esperado");
+
+    const QString compra = "|55|00|001|123|35240111444777000161550010000001231123456780|10012024|11012024|";
+    // The purchase of December entered late: extemporaneous (01) or its
+    // extemporaneous complement (07). Its credit is the first period's.
+    const auto atrasada = [](const QString &sit) {
+        return "|55|" + sit + "|001|123|" + ComDigito("3523121144477700016155001000000123112345678")
+               + "|10122023|11122023|";
+    };
+    QTest::newRow("regular documents") << QStringList{} << "" << "" << "";
+    QTest::newRow("extemporaneous purchase (01)") << QStringList{compra, atrasada("01")} << "" << "" << "";
+    QTest::newRow("extemporaneous complement (07)") << QStringList{compra, atrasada("07")} << "" << "" << "";
+    QTest::newRow("extemporaneous credit taken in the second period")
+        << QStringList{compra, atrasada("01"),
+                       "|E110|36,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|18,00|0,00|18,00|0,00|0,00|",
+                       "|E110|36,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|",
+                       "|E116|000|18,00|", "|E116|000|36,00|",
+                       "|E110|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|18,00|0,00|18,00|0,00|0,00|",
+                       "|E110|18,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+                       "|E116|000|18,00|09022024|046-2|||||012024|", ""}
+        << "E-04" << "VL_TOT_CREDITOS" << "18,00";
+}
+
+void TstValidacao::apuracaoEmDoisPeriodos()
+{
+    QFETCH(QStringList, trocas);
+    QFETCH(QString, regra);
+    QFETCH(QString, campo);
+    QFETCH(QString, esperado);
+    QString texto = Corpo().join(u'\n');
+    const QString falta = Troca(
+        texto, {"|E100|01012024|31012024|\n"
+                "|E110|54,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|\n"
+                "|E116|000|36,00|09022024|046-2|||||012024|",
+                "|E100|01012024|15012024|\n"
+                "|E110|36,00|0,00|0,00|0,00|18,00|0,00|0,00|0,00|0,00|18,00|0,00|18,00|0,00|0,00|\n"
+                "|E116|000|18,00|09022024|046-2|||||012024|\n"
+                "|E100|16012024|31012024|\n"
+                "|E110|18,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|18,00|0,00|18,00|0,00|0,00|\n"
+                "|E116|000|18,00|09022024|046-2|||||012024|"});
+    QVERIFY2(falta.isEmpty(), qPrintable(falta));
+    const QString faltaNaLinha = Troca(texto, trocas);
+    QVERIFY2(faltaNaLinha.isEmpty(), qPrintable(faltaNaLinha));
+    QStringList corpo = texto.split(u'\n');
+    corpo.removeAll(QString());
+    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(corpo));
+    QVERIFY(r.lido);
+    if (regra.isEmpty()) {
+        QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
+    } else {
+        const TOcorrencia *o = Acha(r, regra, campo);
+        QVERIFY2(o && o->esperado == esperado, qPrintable(Lista(r)));
+    }
+}
+
 void TstValidacao::estrutura_data()
 {
-    // Faults of the framed file itself: text replaced in the finished file.
+    // Faults of the framed file itself: text replaced in the finished file,
+    // read as contents and from a file. With `texto`, the file's only
+    // finding, whose message says it.
     QTest::addColumn<QByteArray>("de");
     QTest::addColumn<QByteArray>("para");
     QTest::addColumn<QString>("regra");
     QTest::addColumn<QString>("esperado");
+    QTest::addColumn<QString>("texto");
 
     const QByteArray arquivo = Monta(Corpo());
     const int linhas = int(arquivo.count('\n'));
     const QByteArray total = "|9999|" + QByteArray::number(linhas) + "|";
     QTest::newRow("9999 one short") << total << "|9999|" + QByteArray::number(linhas - 1) + "|" << "FS-09"
-                                    << QString::number(linhas);
-    QTest::newRow("C990 one short") << QByteArray("|C990|13|") << QByteArray("|C990|12|") << "FS-07" << "13";
-    QTest::newRow("9900 count wrong") << QByteArray("|9900|C100|2|") << QByteArray("|9900|C100|3|") << "FS-08" << "2";
-    QTest::newRow("9900 missing") << QByteArray("|9900|C100|2|\r\n") << QByteArray() << "FS-08" << "C100";
+                                    << QString::number(linhas) << "";
+    QTest::newRow("C990 one short") << QByteArray("|C990|13|") << QByteArray("|C990|12|") << "FS-07" << "13" << "";
+    QTest::newRow("9900 count wrong") << QByteArray("|9900|C100|2|") << QByteArray("|9900|C100|3|") << "FS-08" << "2"
+                                      << "";
+    QTest::newRow("9900 missing") << QByteArray("|9900|C100|2|\r\n") << QByteArray() << "FS-08" << "C100" << "";
     QTest::newRow("9900 twice") << QByteArray("|9900|C100|2|\r\n") << QByteArray("|9900|C100|2|\r\n|9900|C100|2|\r\n")
-                                << "FS-08" << "";
-    QTest::newRow("9990 wrong") << QByteArray("\r\n|9990|") << QByteArray("\r\n|9990|1") << "FS-09" << "";
-    QTest::newRow("indicator 1 with data") << QByteArray("|C001|0|") << QByteArray("|C001|1|") << "FS-05" << "0";
-    QTest::newRow("block B with data outside DF") << QByteArray("|B001|1|") << QByteArray("|B001|0|") << "FS-06" << "1";
-    QTest::newRow("block D missing") << QByteArray("|D001|1|\r\n|D990|2|\r\n") << QByteArray() << "FS-04" << "";
+                                << "FS-08" << "" << "";
+    QTest::newRow("9990 wrong") << QByteArray("\r\n|9990|") << QByteArray("\r\n|9990|1") << "FS-09" << "" << "";
+    QTest::newRow("indicator 1 with data") << QByteArray("|C001|0|") << QByteArray("|C001|1|") << "FS-05" << "0" << "";
+    QTest::newRow("indicator 0 without data") << QByteArray("|D001|1|") << QByteArray("|D001|0|") << "FS-05" << "1"
+                                              << "D não tem registros";
+    QTest::newRow("block B with data outside DF") << QByteArray("|B001|1|") << QByteArray("|B001|0|") << "FS-06" << "1"
+                                                  << "";
+    QTest::newRow("block D missing") << QByteArray("|D001|1|\r\n|D990|2|\r\n") << QByteArray() << "FS-04" << "" << "";
     QTest::newRow("C190 before C170") << QByteArray("|C170|1|1||") << QByteArray("|C190|000|1102|18,00|100,00|100,00|18,00|0,00|0,00|0,00|0,00||\r\n|C170|1|1||")
-                                      << "FS-04" << "";
+                                      << "FS-04" << "" << "";
     QTest::newRow("line ending LF") << QByteArray("|0190|UN|UNIDADE|\r\n") << QByteArray("|0190|UN|UNIDADE|\n")
-                                    << "FS-01" << "";
-    QTest::newRow("no last line break") << total + "\r\n" << total << "FS-01" << "";
+                                    << "FS-01" << "" << "só com LF";
+    QTest::newRow("no last line break") << total + "\r\n" << total << "FS-01" << "" << "última linha";
     QTest::newRow("text line") << QByteArray("|0190|UN|UNIDADE|\r\n") << QByteArray("|0190|UN|UNIDADE|\r\nlixo\r\n")
-                               << "FS-01" << "";
+                               << "FS-01" << "" << "";
 }
 
 void TstValidacao::estrutura()
@@ -428,19 +586,29 @@ void TstValidacao::estrutura()
     QFETCH(QByteArray, para);
     QFETCH(QString, regra);
     QFETCH(QString, esperado);
+    QFETCH(QString, texto);
     QByteArray arquivo = Monta(Corpo());
     const qsizetype i = arquivo.indexOf(de);
     QVERIFY2(i >= 0, de.constData());
     arquivo.replace(i, de.size(), para);
-    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(arquivo);
-    const TOcorrencia *o = Acha(r, regra, QString());
-    QVERIFY2(o, qPrintable(Lista(r)));
-    QVERIFY(o->Erro());
-    if (!esperado.isEmpty()) {
-        bool achou = false;
-        for (const TOcorrencia &x : r.ocorrencias)
-            achou = achou || (x.regra == regra && x.esperado == esperado);
-        QVERIFY2(achou, qPrintable(Lista(r)));
+    QTemporaryDir dir;
+    QFile f(dir.filePath("SPED.TXT"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(arquivo);
+    f.close();
+    for (const TResultadoValidacao &r :
+         {TValidadorSped::ValidaConteudo(arquivo), TValidadorSped::ValidaArquivo(f.fileName())}) {
+        const TOcorrencia *o = Acha(r, regra, QString());
+        QVERIFY2(o, qPrintable(Lista(r)));
+        QVERIFY(o->Erro());
+        if (!esperado.isEmpty()) {
+            bool achou = false;
+            for (const TOcorrencia &x : r.ocorrencias)
+                achou = achou || (x.regra == regra && x.esperado == esperado);
+            QVERIFY2(achou, qPrintable(Lista(r)));
+        }
+        if (!texto.isEmpty())
+            QVERIFY2(r.ocorrencias.size() == 1 && o->mensagem.contains(texto), qPrintable(Lista(r)));
     }
 }
 
@@ -474,11 +642,10 @@ void TstValidacao::somaDocumentoPorVersao()
                   : ano == "2026" ? "35260111222333000181550010000004561876543215"
                                   : "35240111222333000181550010000004561876543211");
     const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(texto.split(u'\n')));
-    QCOMPARE(r.versao, versao);
-    QCOMPARE(r.qtdErros, 0);
     QVERIFY2(r.qtdErros == 0, qPrintable(Lista(r)));
-    QCOMPARE(Acha(r, "SUM-02", "VL_DOC") != nullptr, advertencia);
-    QCOMPARE(r.qtdAdvertencias, advertencia ? 1 : 0);
+    QVERIFY2((Acha(r, "SUM-02", "VL_DOC") != nullptr) == advertencia, qPrintable(Lista(r)));
+    QVERIFY2(r.qtdAdvertencias == (advertencia ? 1 : 0), qPrintable(Lista(r)));
+    QCOMPARE(r.versao, versao);
 }
 
 void TstValidacao::ordemEResumo()
@@ -505,79 +672,131 @@ void TstValidacao::ordemEResumo()
 
 namespace {
 
-// The check digit of an access key.
-QString ComDigito(const QString &chave43)
+// The valid month moved to the month `mes` (mmaaaa, a month of 31 days) in
+// the layout `versao`, without what that layout did not have yet: 0200
+// without CEST before 011, C170 without VL_ABAT_NT before 013, 1010 with
+// nine indicators before 013 and twelve in 013. The access keys carry the
+// month.
+QString CorpoEm(const QString &mes, int versao)
 {
-    int soma = 0, peso = 2;
-    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
-        soma += (chave43.at(i).unicode() - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int r = soma % 11;
-    return chave43 + QString::number(r < 2 ? 0 : 11 - r);
-}
-
-// The valid month moved to July 2012 (layout 006): no block B or K, 0200
-// without CEST, C170 without VL_ABAT_NT, 1010 with nine indicators.
-QString Corpo2012()
-{
+    const QDate inicio = QDate::fromString("01" + mes, "ddMMyyyy");
     QStringList corpo = CorpoSpedValido();
     for (QString &l : corpo) {
-        l.replace(QRegularExpression("(\\d\\d)012024"), "\\1072012");
-        l.replace("|09022024|", "|09082012|");
-        l.replace("|012024|", "|072012|");
-        l.replace("|0000|018|", "|0000|006|");
-        if (l.startsWith("|0200|"))
+        l.replace(QRegularExpression("(\\d\\d)012024"), "\\1" + mes);
+        l.replace("|09022024|", inicio.addMonths(1).addDays(8).toString("|ddMMyyyy|"));
+        l.replace("|012024|", "|" + mes + "|");
+        l.replace("|0000|018|", QStringLiteral("|0000|%1|").arg(versao, 3, 10, QLatin1Char('0')));
+        if (versao < 11 && l.startsWith("|0200|"))
             l.chop(1); // CEST
-        if (l.startsWith("|C170|"))
+        if (versao < 13 && l.startsWith("|C170|"))
             l.chop(5); // VL_ABAT_NT
-        if (l.startsWith("|1010|"))
-            l = "|1010|N|N|N|N|N|N|N|N|N|";
+        if (versao < 14 && l.startsWith("|1010|"))
+            l = versao < 13 ? "|1010|N|N|N|N|N|N|N|N|N|" : "|1010|N|N|N|N|N|N|N|N|N|N|N|N|";
         if (l.startsWith("|C100|")) {
             const QRegularExpressionMatch m = QRegularExpression("\\|(\\d{44})\\|").match(l);
             const QString chave = m.captured(1);
-            l.replace(chave, ComDigito(chave.left(2) + "1207" + chave.mid(6, 37)));
+            l.replace(chave, ComDigito(chave.left(2) + inicio.toString("yyMM") + chave.mid(6, 37)));
         }
     }
     return corpo.join(u'\n');
+}
+
+// The blocks of a layout version (block 9 apart): K from 010, B from 013.
+QString BlocosDaVersao(int versao)
+{
+    return versao >= 13 ? "0BCDEGHK1" : versao >= 10 ? "0CDEGHK1" : "0CDEGH1";
 }
 
 } // namespace
 
 void TstValidacao::arquivoDeOutroPeriodo_data()
 {
-    // A file is judged by the layout and rules of its own period.
+    // A file is judged by the layout and rules of its own period: the valid
+    // month moved to `mes` in the layout `versao`, then `trocas` (pairs of
+    // texts, each `de` becoming the `para` after it). With `regra`, the
+    // file's only error is that rule's, at `campo` when given.
+    QTest::addColumn<QString>("mes");
+    QTest::addColumn<int>("versao");
     QTest::addColumn<QStringList>("trocas");
-    QTest::addColumn<QString>("blocos");
+    QTest::addColumn<QString>("blocos"); // empty: those of the version
     QTest::addColumn<QString>("regra");
-    QTest::newRow("2012 as it was") << QStringList{} << "0CDEGH1" << "";
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("2012 as it was") << "072012" << 6 << QStringList{} << "0CDEGH1" << "" << "";
     // The service code had four digits before 2015.
-    QTest::newRow("2012 service code of four digits") << QStringList{"|12345678||||18,00|", "|12345678|||1401|18,00|"}
-                                                      << "0CDEGH1" << "";
-    QTest::newRow("2012 with block B") << QStringList{} << "0BCDEGH1" << "FS-04";
-    QTest::newRow("2012 with the 0200 of 2017") << QStringList{"|12345678||||18,00|", "|12345678||||18,00||"}
-                                                << "0CDEGH1" << "FS-01";
+    QTest::newRow("2012 service code of four digits") << "072012" << 6
+                                                      << QStringList{"|12345678||||18,00|", "|12345678|||1401|18,00|"}
+                                                      << "0CDEGH1" << "" << "";
+    QTest::newRow("2012 with block B") << "072012" << 6 << QStringList{} << "0BCDEGH1" << "FS-04" << "";
+    QTest::newRow("2012 with the 0200 of 2017") << "072012" << 6
+                                                << QStringList{"|12345678||||18,00|", "|12345678||||18,00||"}
+                                                << "0CDEGH1" << "FS-01" << "";
+
+    // The accountant's e-mail is required from 2013 on.
+    const QStringList semEmail{"|contador@escritorio.com.br|", "||"};
+    QTest::newRow("2012 accountant without e-mail") << "072012" << 6 << semEmail << "" << "" << "";
+    QTest::newRow("2013 accountant without e-mail") << "012013" << 7 << semEmail << "" << "FS-10" << "EMAIL";
+
+    // The series of an NF-e has three positions from 2015 on.
+    const QStringList serieCurta{"|C100|1|0|C1|55|00|001|456|", "|C100|1|0|C1|55|00|1|456|"};
+    QTest::newRow("2014 NF-e series of one position") << "012014" << 8 << serieCurta << "" << "" << "";
+    QTest::newRow("2015 NF-e series of one position") << "012015" << 9 << serieCurta << "" << "DOC-06" << "SER";
+
+    // C170 has VL_ABAT_NT from 2019 on: before, the abatement of C100 has
+    // nothing to add up to.
+    const QStringList abatimento{"|100,00|0|0,00|0,00|100,00|9|", "|100,00|0|0,00|10,00|100,00|9|"};
+    QTest::newRow("2018 as it was") << "012018" << 12 << QStringList{} << "" << "" << "";
+    QTest::newRow("2018 abatement without the items' field") << "012018" << 12 << abatimento << "" << "" << "";
+    QTest::newRow("2019 abatement against the items") << "012019" << 13 << abatimento << "" << "SUM-07"
+                                                      << "VL_ABAT_NT";
+
+    // Card sales are in 1600 up to 2021 (1601 from 2022).
+    const QString bloco1 = "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|";
+    QTest::newRow("2021 card sales in 1600")
+        << "012021" << 15 << QStringList{bloco1, "|1010|N|N|N|N|N|N|S|N|N|N|N|N|N|\n|1600|F1|10,00|0,00|"} << ""
+        << "" << "";
+    QTest::newRow("2021 1600 with IND_CART N") << "012021" << 15
+                                               << QStringList{bloco1, bloco1 + "\n|1600|F1|10,00|0,00|"} << ""
+                                               << "B1-03" << "IND_CART";
+
+    // Denied (04) and unused (05) numbers are in C100 up to 2022 only.
+    const QString vendaC190 = "|C190|000|5102|18,00|200,00|200,00|36,00|0,00|0,00|0,00|0,00||";
+    const auto denegada = [](const QString &aamm) {
+        return "|C100|1|0||55|04|001|457|" + ComDigito("35" + aamm + "1122233300018155001000000457187654321")
+               + QString(21, u'|');
+    };
+    const QString inutilizada = "|C100|1|0||55|05|001|458|" + QString(21, u'|');
+    QTest::newRow("2022 denied and unused numbers")
+        << "012022" << 16 << QStringList{vendaC190, vendaC190 + "\n" + denegada("2201") + "\n" + inutilizada} << ""
+        << "" << "";
+    QTest::newRow("2023 denied number") << "012023" << 17 << QStringList{vendaC190, vendaC190 + "\n" + denegada("2301")}
+                                        << "" << "DOC-02" << "COD_SIT";
+    QTest::newRow("2023 unused number") << "012023" << 17 << QStringList{vendaC190, vendaC190 + "\n" + inutilizada}
+                                        << "" << "DOC-02" << "COD_SIT";
 }
 
 void TstValidacao::arquivoDeOutroPeriodo()
 {
+    QFETCH(QString, mes);
+    QFETCH(int, versao);
     QFETCH(QStringList, trocas);
     QFETCH(QString, blocos);
     QFETCH(QString, regra);
-    QString texto = Corpo2012();
+    QFETCH(QString, campo);
+    QString texto = CorpoEm(mes, versao);
     for (qsizetype i = 0; i + 1 < trocas.size(); i += 2) {
         QVERIFY2(texto.contains(trocas.at(i)), qPrintable(trocas.at(i)));
         texto.replace(trocas.at(i), trocas.at(i + 1));
     }
-    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(Monta(texto.split(u'\n'), blocos));
-    QVERIFY(r.lido);
-    QCOMPARE(r.versao, QStringLiteral("006"));
+    const TResultadoValidacao r =
+        TValidadorSped::ValidaConteudo(Monta(texto.split(u'\n'), blocos.isEmpty() ? BlocosDaVersao(versao) : blocos));
+    QVERIFY2(r.lido, qPrintable(r.falha));
     if (regra.isEmpty()) {
         QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
     } else {
-        QVERIFY2(Acha(r, regra, QString()), qPrintable(Lista(r)));
+        QVERIFY2(Acha(r, regra, campo), qPrintable(Lista(r)));
         QVERIFY2(r.qtdErros == 1, qPrintable(Lista(r)));
     }
+    QCOMPARE(r.versao, QStringLiteral("%1").arg(versao, 3, 10, QLatin1Char('0')));
 }
 
 void TstValidacao::entradaDoArquivo_data()
@@ -684,9 +903,8 @@ void TstValidacao::arquivoGrandeEmBlocos()
     f.close();
     const TResultadoValidacao r = TValidadorSped::ValidaArquivo(f.fileName());
     QVERIFY(r.lido);
-    QCOMPARE(r.qtdLinhas, qint64(arquivo.count('\n')));
-    QCOMPARE(r.ocorrencias.size(), 0);
     QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
+    QCOMPARE(r.qtdLinhas, qint64(arquivo.count('\n')));
 }
 
 QTEST_GUILESS_MAIN(TstValidacao)
