@@ -35,9 +35,7 @@ QString LimpaCnpj(const QString &texto, int tamanho)
         return r;
     for (const QChar c : texto) {
         const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            r.append(c);
-        else if (u >= u'A' && u <= u'Z')
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z'))
             r.append(c);
         else if (u >= u'a' && u <= u'z')
             r.append(QChar(char16_t(u - u'a' + u'A')));
@@ -49,16 +47,19 @@ QString LimpaCnpj(const QString &texto, int tamanho)
     return r;
 }
 
-bool CnpjValido(QByteArrayView v)
+bool FormaCnpj(QByteArrayView v)
 {
     if (v.size() != 14)
         return false;
     for (qsizetype i = 0; i < 12; ++i)
         if (!Alfanumerico(v[i]))
             return false;
-    if (!Digito(v[12]) || !Digito(v[13]))
-        return false;
-    return DigitoModulo11(v, 12) == Valor(v[12]) && DigitoModulo11(v, 13) == Valor(v[13]);
+    return Digito(v[12]) && Digito(v[13]);
+}
+
+bool CnpjValido(QByteArrayView v)
+{
+    return FormaCnpj(v) && DigitoModulo11(v, 12) == Valor(v[12]) && DigitoModulo11(v, 13) == Valor(v[13]);
 }
 
 bool CnpjValido(const QString &cnpj)
@@ -87,16 +88,6 @@ bool CpfValido(QByteArrayView v)
 bool CpfValido(const QString &cpf)
 {
     return CpfValido(QByteArrayView(cpf.toLatin1()));
-}
-
-bool RaizCnpjValida(QByteArrayView raiz)
-{
-    if (raiz.size() != 8)
-        return false;
-    for (const char c : raiz)
-        if (!Alfanumerico(c))
-            return false;
-    return true;
 }
 
 int DigitoChave(QByteArrayView chave43)

@@ -16,15 +16,14 @@ namespace CnpjCpf {
 // letters in upper case and digits, in order, at most `tamanho`.
 QString LimpaCnpj(const QString &texto, int tamanho = 14);
 
-// 12 characters [A-Z0-9] and 2 check digits that agree with them.
+// 12 characters [A-Z0-9] and 2 digits, whatever the digits say.
+bool FormaCnpj(QByteArrayView cnpj);
+// That form, and check digits that agree with the 12 characters.
 bool CnpjValido(QByteArrayView cnpj);
 bool CnpjValido(const QString &cnpj);
 // 11 digits whose check digits agree with the first 9.
 bool CpfValido(QByteArrayView cpf);
 bool CpfValido(const QString &cpf);
-
-// A CNPJ root (its first 8 characters): letters A-Z or digits.
-bool RaizCnpjValida(QByteArrayView raiz);
 
 // The check digit of the first 43 characters of an NF-e, NFC-e or CT-e key:
 // module 11 with weights 2 to 9, each character worth its ASCII code minus 48

@@ -43,15 +43,8 @@ std::optional<bool> FormaAlfanumerica(const Leiaute::Campo &c, Bytes v, int vers
 {
     if (versao < 20)
         return std::nullopt;
-    if (CampoCnpj(c.nome) && v.size() == 14) {
-        for (qsizetype i = 0; i < 14; ++i) {
-            const char x = v[i];
-            const bool digito = x >= '0' && x <= '9';
-            if (!(digito || (i < 12 && x >= 'A' && x <= 'Z')))
-                return false;
-        }
-        return true;
-    }
+    if (CampoCnpj(c.nome) && v.size() == 14)
+        return CnpjCpf::FormaCnpj(v);
     if (CampoChave(c) && v.size() == 44)
         return CnpjCpf::FormaChave(v);
     return std::nullopt;

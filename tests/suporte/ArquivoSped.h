@@ -41,6 +41,20 @@ inline QStringList CorpoSpedValido()
     };
 }
 
+// An access key of 43 characters with its check digit, worked out here on its
+// own (module 11, weights 2 to 9 from the right, each character worth its
+// code minus 48, so letters of an alphanumeric CNPJ count too).
+inline QString ComDigito(const QString &chave43)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
+        soma += (chave43.at(i).unicode() - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return chave43 + QString::number(r < 2 ? 0 : 11 - r);
+}
+
 // The whole file: each block framed with its opener and closer, then block 9.
 // `blocos` are the blocks of the layout version (B from 2019, K from 2016).
 inline QByteArray MontaArquivoSped(const QStringList &corpo, const QString &blocos = QStringLiteral("0BCDEGHK1"))

@@ -71,18 +71,6 @@ QString Troca(QString &texto, const QStringList &trocas)
     return {};
 }
 
-// The check digit of an access key.
-QString ComDigito(const QString &chave43)
-{
-    int soma = 0, peso = 2;
-    for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
-        soma += (chave43.at(i).unicode() - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int r = soma % 11;
-    return chave43 + QString::number(r < 2 ? 0 : 11 - r);
-}
-
 } // namespace
 
 void TstValidacao::arquivoValidoSemOcorrencias()
