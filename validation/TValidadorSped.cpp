@@ -423,9 +423,10 @@ public:
 
 } // namespace
 
-TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo)
+TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo, const TOpcoesValidacao &opcoes)
 {
     Leitor leitor;
+    leitor.v.opcoes = opcoes;
     qsizetype inicio = 0;
     while (inicio < conteudo.size() && !leitor.Parar()) {
         const qsizetype fim = conteudo.indexOf('\n', inicio);
@@ -439,9 +440,10 @@ TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo)
     return leitor.Termina();
 }
 
-TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho)
+TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho, const TOpcoesValidacao &opcoes)
 {
     Leitor leitor;
+    leitor.v.opcoes = opcoes;
     const QString falha = LinhasArquivo::Percorre(caminho, [&leitor](QByteArrayView linha, bool comQuebra) {
         leitor.Linha(linha, comQuebra);
         return !leitor.Parar();

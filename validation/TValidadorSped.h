@@ -37,6 +37,17 @@ struct TResultadoValidacao
     QString Resumo() const;
 };
 
+// What the caller knows of the file beyond its bytes.
+struct TOpcoesValidacao
+{
+    // This system's own file, written without "Apurar o ICMS": block E
+    // carries zeros for the accountant to complete.
+    bool semApuracao = false;
+    // The same company's file of the month before, to compare the balances
+    // carried from one period to the next; empty: no comparison.
+    QString anterior;
+};
+
 // Pre-validation of an EFD ICMS/IPI file (Windows-1252, CR LF), written by
 // this system or by any other program: the validator's rules for the
 // registers this system writes, in one pass over the file.
@@ -45,8 +56,8 @@ class TValidadorSped
 public:
     TValidadorSped() = delete;
 
-    static TResultadoValidacao ValidaArquivo(const QString &caminho);
-    static TResultadoValidacao ValidaConteudo(const QByteArray &conteudo);
+    static TResultadoValidacao ValidaArquivo(const QString &caminho, const TOpcoesValidacao &opcoes = {});
+    static TResultadoValidacao ValidaConteudo(const QByteArray &conteudo, const TOpcoesValidacao &opcoes = {});
 
     // Line `numero` (1-based) of a file, without its line break; empty when
     // the file or the line does not exist.

@@ -149,6 +149,8 @@ public:
                 const QString &valor, const QString &esperado, const QString &msg);
     QString NomeCampo(const QByteArray &reg, int campo) const;
 
+    TOpcoesValidacao opcoes;
+
     // File state.
     int versao = 18;
     QByteArray codVer, uf, cnpj, perfil, indAtiv;
