@@ -2,9 +2,11 @@
 
 #include "app/TConfiguracaoEmpresa.h"
 
-TResultadoValidacao PosGeracao::Valida(const QString &arquivo)
+TResultadoValidacao PosGeracao::Valida(const QString &arquivo, bool apurouIcms)
 {
-    return TValidadorSped::ValidaArquivo(arquivo);
+    TOpcoesValidacao opcoes;
+    opcoes.semApuracao = !apurouIcms;
+    return TValidadorSped::ValidaArquivo(arquivo, opcoes);
 }
 
 QString PosGeracao::GuardaApuracao(const QString &cnpj, const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais)

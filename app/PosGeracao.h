@@ -10,8 +10,9 @@
 // command line.
 namespace PosGeracao {
 
-// The file just written, checked as the tax authority's validator would.
-TResultadoValidacao Valida(const QString &arquivo);
+// The file just written, checked as the tax authority's validator would;
+// `apurouIcms` false: block E was left for the accountant to complete.
+TResultadoValidacao Valida(const QString &arquivo, bool apurouIcms);
 
 // Keeps the ICMS the run assessed (the credit balance it carries on) as the
 // company's, for the next month's run; empty, or why it could not be kept.

@@ -167,7 +167,7 @@ void TT_Principal::btnGerarSpedClick()
                     pnlAndamento->Valida();
                 },
                 Qt::QueuedConnection);
-            validacao = PosGeracao::Valida(r.arquivo);
+            validacao = PosGeracao::Valida(r.arquivo, opcoes.ApurarIcms);
         }
         QMutexLocker trava(&m_mutexGeracao);
         m_resultado = r;

@@ -54,11 +54,22 @@ void Validador::Apuracoes(const Linha &l)
             }
         }
         e110Documentos = doPeriodo;
-        if (v[2] != doPeriodo.debitos)
+        // This system's own file written without the assessment: block E is
+        // zero for the accountant to complete, which is said once.
+        const bool zerado = std::all_of(v + 2, v + 16, [](qint64 x) { return x == 0; });
+        const bool naoApurado = opcoes.semApuracao && zerado;
+        e110NaoApurado = naoApurado;
+        if (naoApurado && (doPeriodo.debitos != 0 || doPeriodo.creditos != 0 || doPeriodo.ajDebitos != 0
+                           || doPeriodo.ajCreditos != 0 || doPeriodo.deducoes != 0))
+            Adv("E-03", l, 2, QStringLiteral("O ICMS não foi apurado: o bloco E foi gerado com valores zerados. Gere "
+                                             "com \"Apurar o ICMS (E110 e E116)\" (--apurar-icms) ou complete a "
+                                             "apuração antes de enviar o arquivo"),
+                Reais(doPeriodo.debitos));
+        if (!naoApurado && v[2] != doPeriodo.debitos)
             Erro("E-03", l, 2, QStringLiteral("Total de débitos difere do ICMS das saídas dos documentos do período "
                                               "(registros analíticos C190, C490, C590, D190 e demais)"),
                  Reais(doPeriodo.debitos));
-        if (v[6] != doPeriodo.creditos)
+        if (!naoApurado && v[6] != doPeriodo.creditos)
             Erro("E-04", l, 6, QStringLiteral("Total de créditos difere do ICMS das entradas dos documentos do período "
                                               "(registros analíticos C190, C590, D190, D590 e D730)"),
                  Reais(doPeriodo.creditos));
@@ -206,7 +217,7 @@ void Validador::FechaE110()
          "documentos e do E111 (código com \"05\")"},
     };
     for (const auto &a : ajustes)
-        if (e110[a.campo] != a.esperado)
+        if (!e110NaoApurado && e110[a.campo] != a.esperado)
             Ocorre(TOcorrencia::Gravidade::Erro, "E-05", linhaE110, "E110", NomeCampo("E110", a.campo),
                    Reais(e110[a.campo]), Reais(a.esperado),
                    QStringLiteral("Valor difere da soma %1").arg(QString::fromUtf8(a.origem)));
