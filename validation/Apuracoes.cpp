@@ -58,7 +58,6 @@ void Validador::Apuracoes(const Linha &l)
         // zero for the accountant to complete, which is said once.
         const bool zerado = std::all_of(v + 2, v + 16, [](qint64 x) { return x == 0; });
         const bool naoApurado = opcoes.semApuracao && zerado;
-        e110NaoApurado = naoApurado;
         if (naoApurado && (doPeriodo.debitos != 0 || doPeriodo.creditos != 0 || doPeriodo.ajDebitos != 0
                            || doPeriodo.ajCreditos != 0 || doPeriodo.deducoes != 0))
             Adv("E-03", l, 2, QStringLiteral("O ICMS não foi apurado: o bloco E foi gerado com valores zerados. Gere "
@@ -219,7 +218,7 @@ void Validador::FechaE110()
          "documentos e do E111 (código com \"05\")"},
     };
     for (const auto &a : ajustes)
-        if (!e110NaoApurado && e110[a.campo] != a.esperado)
+        if (e110[a.campo] != a.esperado)
             Ocorre(TOcorrencia::Gravidade::Erro, "E-05", linhaE110, "E110", NomeCampo("E110", a.campo),
                    Reais(e110[a.campo]), Reais(a.esperado),
                    QStringLiteral("Valor difere da soma %1").arg(QString::fromUtf8(a.origem)));
