@@ -254,7 +254,8 @@ void Validador::FimApuracoes()
         if (!qtdPorReg.contains("E500"))
             Ocorre(TOcorrencia::Gravidade::Erro, "E-10", 1, "0000", QStringLiteral("IND_ATIV"), QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige a apuração do IPI (E500)"));
-        if (!qtdPorReg.contains("0002"))
+        // 0002 exists from layout 014 (2020) on.
+        if (!qtdPorReg.contains("0002") && Leiaute::Campos("0002", versao))
             Ocorre(TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000", QStringLiteral("IND_ATIV"),
                    QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige o registro 0002"));

@@ -187,6 +187,11 @@ void TstValidadorOficial::casosDoValidador_data()
     QTest::newRow("2012 E500 with IND_ATIV 1") << "072012" << 6 << comIpi << "OPN-06" << "IND_ATIV" << "ADVE";
     QTest::newRow("2013 E500 with IND_ATIV 1") << "012013" << 7 << comIpi << "OPN-06" << "IND_ATIV" << "ERRO";
 
+    // An industrial establishment: E500 always, 0002 from layout 014 (2020).
+    const QStringList industria{"|A|1|", "|A|0|", "\\|E116\\|(.*)\\|(\\d{6})\\|$", ipi + "\n"};
+    QTest::newRow("2019 industry without 0002") << "012019" << 13 << industria << "" << "" << "";
+    QTest::newRow("2020 industry without 0002") << "012020" << 14 << industria << "OPN-06" << "IND_ATIV" << "ERRO";
+
     // H005 has MOT_INV from July 2012 on.
     QTest::newRow("2012 March, inventory without motive")
         << "032012" << 5 << QStringList{"\\|E116\\|(.*)$", "|E116|\\1\n|H005|31122011|0,00|"} << "" << "" << "";
