@@ -9,8 +9,6 @@
 
 #include <atomic>
 
-Q_DECLARE_METATYPE(TAndamento)
-
 // The run's feedback for the main window. The object lives in the window's
 // thread; the run calls it from its worker thread and every call becomes a
 // signal that the window receives through its own event loop (queued). A

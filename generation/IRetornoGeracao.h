@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -23,6 +24,7 @@ struct TAndamento
     }
     bool Concluido() const { return feitos >= total; }
 };
+Q_DECLARE_METATYPE(TAndamento)
 
 // How a generation run talks to whoever started it: the main window (through
 // queued signals, the run being on a worker thread) or the command line.

@@ -31,7 +31,7 @@ const QMap<QString, QStringList> &Permitidas()
         {"staging", {"common"}},
         {"writer", {"common", "layout", "staging"}},
         {"validation", {"common", "layout", "tax"}},
-        {"generation", {"common", "layout", "tax", "erp", "staging", "writer"}},
+        {"generation", {"common", "layout", "tax", "erp", "staging", "writer", "validation"}},
         {"livros", {"common", "layout", "tax", "validation"}},
         {"app", {"common", "layout", "tax", "erp", "staging", "writer", "validation", "generation", "livros"}},
     };
