@@ -3,6 +3,8 @@
 // the run and its displays in TT_PrincipalGeracao.cpp.
 #include "app/TT_Principal.h"
 
+#include "generation/TTrabalhoGeracao.h"
+
 #include "generation/TGeracaoSped.h"
 
 #include "common/ErroSped.h"
@@ -102,16 +104,15 @@ TT_Principal::TT_Principal(QWidget *parent)
 
 TT_Principal::~TT_Principal()
 {
-    if (m_thread) {
+    if (m_trabalho) {
         // Only reached when the program is told to end while a run goes on:
         // no more boxes, stop the run, and drop any box it may already have
         // asked for (that releases the worker) until it is gone.
         m_retorno->Silencia();
         Cancela();
-        while (!m_thread->wait(20))
+        while (!m_trabalho->Espera(20))
             QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        delete m_thread;
-        m_thread = nullptr;
+        m_trabalho.reset();
     }
 }
 
@@ -215,7 +216,7 @@ void TT_Principal::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    const QString pergunta = m_thread ? QStringLiteral("A geração em andamento será cancelada e nenhum arquivo será "
+    const QString pergunta = m_trabalho ? QStringLiteral("A geração em andamento será cancelada e nenhum arquivo será "
                                                        "gravado.\nConfirma Saída do Sistema ?")
                                       : QStringLiteral("Confirma Saída do Sistema ?");
     if (CaixaMensagem(this, QMessageBox::Question, pergunta, QMessageBox::Yes | QMessageBox::No)
@@ -223,7 +224,7 @@ void TT_Principal::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_thread) {
+    if (m_trabalho) {
         // Stop the run; the window closes when the worker is done.
         m_fecharAoTerminar = true;
         m_retorno->Silencia();

@@ -23,7 +23,6 @@ class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
 class QTabWidget;
-class QThread;
 class QTreeWidget;
 class RetornoJanela;
 class TPainelAndamento;
@@ -31,6 +30,7 @@ class TPainelApuracaoIcms;
 class TPainelResumo;
 class TListaValidacao;
 class TCadastroEmpresas;
+class TTrabalhoGeracao;
 
 // The main window: period, options, accountant's data, the button that starts
 // a generation run, the error list and the progress labels. The run itself
@@ -67,7 +67,7 @@ public:
     QString Reg;
 
     bool Iniciada() const { return m_iniciada; }
-    bool EmExecucao() const { return m_thread != nullptr; }
+    bool EmExecucao() const { return m_trabalho != nullptr; }
     const TResultadoGeracao &UltimoResultado() const { return m_resultado; }
     // The run's options as the controls hold them now.
     TOpcoesGeracao Opcoes();
@@ -168,13 +168,9 @@ private:
     int m_ignorarFoco = 0;
     QString m_captionOcioso;
 
-    // The run in progress.
-    QThread *m_thread = nullptr;
-    QMutex m_mutexGeracao;
-    TGeracaoSped *m_geracao = nullptr; // guarded by m_mutexGeracao
-    bool m_cancelarPedido = false;     // guarded by m_mutexGeracao
+    // The run in progress, as a job the window listens to.
+    std::unique_ptr<TTrabalhoGeracao> m_trabalho;
     TResultadoGeracao m_resultado;
-    TResultadoValidacao m_validacao; // of the file just written; guarded by m_mutexGeracao
     bool m_anteriorExiste = false;   // SPED.TXT was there when the run started
 
     // Parameter queries: one row each, columns by name.

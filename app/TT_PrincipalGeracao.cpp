@@ -3,7 +3,6 @@
 #include "app/TT_Principal.h"
 
 #include "common/ErroSped.h"
-#include "app/PosGeracao.h"
 #include "app/Interface.h"
 #include "erp/ParametrosErp.h"
 #include "app/RetornoJanela.h"
@@ -13,6 +12,7 @@
 #include "app/TPainelApuracaoIcms.h"
 #include "app/TPainelResumo.h"
 #include "app/TListaValidacao.h"
+#include "generation/TTrabalhoGeracao.h"
 
 #include <QGroupBox>
 #include <QCheckBox>
@@ -83,7 +83,7 @@ TOpcoesGeracao TT_Principal::Opcoes()
 
 void TT_Principal::btnGerarSpedClick()
 {
-    if (m_thread || !m_iniciada)
+    if (m_trabalho || !m_iniciada)
         return;
     if (!grpApuracaoIcms->Valido()) {
         CaixaMensagem(this, QMessageBox::Warning, QStringLiteral("Saldo credor anterior inválido"));
@@ -119,68 +119,36 @@ void TT_Principal::btnGerarSpedClick()
     const TOpcoesGeracao opcoes = Opcoes();
     m_anteriorExiste = QFileInfo::exists(QDir(opcoes.PastaSaida).filePath(QStringLiteral("SPED.TXT")));
     grpApuracaoIcms->ExecucaoIniciada(TGeracaoSped::LeData(opcoes.DataInicial));
-    {
-        QMutexLocker trava(&m_mutexGeracao);
-        m_cancelarPedido = false;
-        m_geracao = nullptr;
-    }
     m_resultado = TResultadoGeracao();
     m_retorno->Silencia(false);
 
-    // The run, its connections and its staging database all live in the worker.
-    m_thread = QThread::create([this, opcoes] {
-        TResultadoGeracao r;
-        try {
-            TGeracaoSped geracao(opcoes, *m_retorno);
-            // The outcome is told by the window once the file is validated.
-            geracao.setMensagemFinal(false);
-            struct Registro
-            {
-                TT_Principal *j;
-                ~Registro()
-                {
-                    QMutexLocker trava(&j->m_mutexGeracao);
-                    j->m_geracao = nullptr;
-                }
-            } registro{this};
-            {
-                QMutexLocker trava(&m_mutexGeracao);
-                m_geracao = &geracao;
-                if (m_cancelarPedido)
-                    geracao.Cancelar();
-            }
-            r = geracao.Executa();
-        } catch (const ESpedErro &e) {
-            r.situacao = TResultadoGeracao::Situacao::Falha;
-            r.mensagem = e.mensagem();
-        } catch (const std::exception &e) {
-            r.situacao = TResultadoGeracao::Situacao::Falha;
-            r.mensagem = QString::fromLocal8Bit(e.what());
-        }
-        // The file just written, checked as the tax authority's validator would.
-        TResultadoValidacao validacao;
-        if (r.gerado() && !m_retorno->Silencioso()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    Lbtxt->setText(QStringLiteral("Validação do arquivo"));
-                    pnlAndamento->Valida();
-                },
-                Qt::QueuedConnection);
-            validacao = PosGeracao::Valida(r.arquivo, opcoes.ApurarIcms);
-        }
-        QMutexLocker trava(&m_mutexGeracao);
-        m_resultado = r;
-        m_validacao = std::move(validacao);
-    });
-    m_thread->setObjectName(QStringLiteral("GeracaoSped"));
-    connect(m_thread, &QThread::finished, this, &TT_Principal::FimExecucao, Qt::QueuedConnection);
-    m_thread->start();
+    // The run, its connections and its staging database all live in the job's
+    // thread; what it reports reaches the window through RetornoJanela.
+    TTrabalhoGeracao::Pedido pedido;
+    pedido.opcoes = opcoes;
+    m_trabalho = std::make_unique<TTrabalhoGeracao>(pedido);
+    TTrabalhoGeracao *t = m_trabalho.get();
+    RetornoJanela *retorno = m_retorno;
+    connect(t, &TTrabalhoGeracao::LinhaLog, retorno, &RetornoJanela::AdicionarLinhaLog, Qt::DirectConnection);
+    connect(t, &TTrabalhoGeracao::Erro, retorno, &RetornoJanela::AdicionarErro, Qt::DirectConnection);
+    connect(t, &TTrabalhoGeracao::Progresso, retorno, &RetornoJanela::MostraProgresso, Qt::DirectConnection);
+    connect(t, &TTrabalhoGeracao::Andamento, retorno, &RetornoJanela::MostraAndamento, Qt::DirectConnection);
+    connect(t, &TTrabalhoGeracao::Mensagem, retorno, &RetornoJanela::MostraMensagem, Qt::DirectConnection);
+    connect(t, &TTrabalhoGeracao::Iniciada, retorno, &RetornoJanela::ExecucaoIniciada, Qt::DirectConnection);
+    connect(
+        t, &TTrabalhoGeracao::Validando, this,
+        [this] {
+            Lbtxt->setText(QStringLiteral("Validação do arquivo"));
+            pnlAndamento->Valida();
+        },
+        Qt::QueuedConnection);
+    connect(t, &TTrabalhoGeracao::Terminado, this, &TT_Principal::FimExecucao, Qt::QueuedConnection);
+    t->Inicia();
 }
 
 void TT_Principal::EncerraPorSinal()
 {
-    if (m_thread) {
+    if (m_trabalho) {
         // The window closes when the worker is done.
         m_fecharAoTerminar = true;
         m_retorno->Silencia();
@@ -195,19 +163,18 @@ void TT_Principal::EncerraPorSinal()
 
 void TT_Principal::Cancela()
 {
-    QMutexLocker trava(&m_mutexGeracao);
-    m_cancelarPedido = true;
-    if (m_geracao)
-        m_geracao->Cancelar();
+    if (m_trabalho)
+        m_trabalho->Cancela();
 }
 
 void TT_Principal::FimExecucao()
 {
-    if (!m_thread)
+    if (!m_trabalho)
         return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    m_trabalho->Espera();
+    m_resultado = m_trabalho->Resultado();
+    TResultadoValidacao validacao = m_trabalho->Validacao();
+    m_trabalho.reset();
 
     if (m_fecharAoTerminar) {
         m_fechando = true;
@@ -230,7 +197,6 @@ void TT_Principal::FimExecucao()
     MostraEmpresa();
     m_arquivoGerado = m_resultado.gerado() ? m_resultado.arquivo : QString();
     MostraBanner();
-    TResultadoValidacao validacao = std::exchange(m_validacao, TResultadoValidacao());
     if (m_resultado.gerado()) {
         pnlAndamento->Conclui(m_resultado.duracaoMs);
         if (m_resultado.resumo)
@@ -300,7 +266,7 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
 
 void TT_Principal::AbreConfiguracoes()
 {
-    if (m_thread)
+    if (m_trabalho)
         return;
     TDialogoConfiguracao dlg(this);
     if (dlg.exec() != QDialog::Accepted)
