@@ -31,6 +31,7 @@ struct Pedido
     QString pastaSaida; // empty: the configured one
     bool log = false;
     bool ajuda = false;
+    QString pastaXml; // --xml: the NF-e/NFC-e XMLs the file written is compared with; empty: no comparison
     TOpcoesGeracao opcoes; // period and choices; folders and connection filled later
     // The ICMS assessment's values given on the line.
     std::optional<qint64> saldoCredorAnterior;

@@ -231,11 +231,13 @@ void Conferencia::ComparaDocumento(const DocumentoEfd &d, NotaXml &n)
             Achado(regra, G::Erro, &d, &n, QLatin1String(campo), Reais(escrito), Reais(daNota), msg);
         };
         const bool comTot = x.vNFTot >= 0;
-        QString totalMsg = comTot ? QStringLiteral("Valor do documento difere do valor total da nota (vNFTot)")
-                                  : QStringLiteral("Valor do documento difere do valor total da nota (vNF)");
+        // From 2027 IBS, CBS and IS are part of the note's total and of VL_DOC: compared as they stand.
+        QString totalMsg = QStringLiteral("Valor do documento difere do valor total da nota (%1)")
+                               .arg(comTot ? QStringLiteral("vNFTot") : QStringLiteral("vNF"));
         if (comTot && (x.vIBS > 0 || x.vCBS > 0 || x.vIS > 0))
-            totalMsg += QStringLiteral(", que inclui IBS %1, CBS %2 e IS %3")
-                            .arg(Reais(qMax<qint64>(0, x.vIBS)), Reais(qMax<qint64>(0, x.vCBS)), Reais(qMax<qint64>(0, x.vIS)));
+            totalMsg = QStringLiteral("Valor do documento difere do valor total da nota (vNFTot, que inclui IBS %1, CBS %2 "
+                                      "e IS %3)")
+                           .arg(Reais(qMax<qint64>(0, x.vIBS)), Reais(qMax<qint64>(0, x.vCBS)), Reais(qMax<qint64>(0, x.vIS)));
         compara("XML-06", "VL_DOC", d.vlDoc, comTot ? x.vNFTot : x.vNF, totalMsg);
         if (n.completa) {
             compara("XML-07", "VL_BC_ICMS", d.vlBc, x.vBC, QStringLiteral("Base do ICMS difere da nota (vBC)"));
