@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "conferencia/TextoCurto.h"
+
 // What the comparison with the XMLs needs of an EFD ICMS/IPI file: the
 // company and period of 0000, the CNPJ/CPF of each participant (0150) and
 // the NF-e/NFC-e booked in C100, fields found by name in the layout of the
@@ -17,8 +19,9 @@ struct DocumentoEfd
 {
     qint64 linha = 0;
     QByteArray chave;
-    QByteArray indOper, indEmit, codPart, codMod, codSit, ser, numDoc;
-    QByteArray dtDocTexto; // as written (ddmmaaaa)
+    QByteArray codPart;
+    TextoCurto indOper, indEmit, codMod, codSit, ser, numDoc;
+    TextoCurto dtDocTexto; // as written (ddmmaaaa)
     QDate dtDoc;
     // Cents; -1 when the field is empty.
     qint64 vlDoc = -1, vlBc = -1, vlIcms = -1, vlSt = -1, vlIpi = -1;

@@ -75,6 +75,7 @@ public:
     bool Folha(Tag raiz, Tag tag, Tag pai, Tag avo, QXmlStreamReader &r)
     {
         QByteArray *texto = nullptr;
+        TextoCurto *curto = nullptr;
         qint64 *valor = nullptr;
         int *inteiro = nullptr;
         QDate *data = nullptr;
@@ -82,15 +83,15 @@ public:
         if (raiz == tNfeProc || raiz == tNFe) {
             if (pai == tIde) {
                 switch (tag) {
-                case tMod: texto = &d.mod; break;
-                case tSerie: texto = &d.serie; break;
-                case tNNF: texto = &d.nNF; break;
+                case tMod: curto = &d.mod; break;
+                case tSerie: curto = &d.serie; break;
+                case tNNF: curto = &d.nNF; break;
                 case tDhEmi: case tDEmi: data = &d.emissao; break;
                 case tTpNF: case tTpAmb: texto = &temp; break;
                 default: return false;
                 }
             } else if ((pai == tEmit || pai == tDest) && (tag == tCNPJ || tag == tCPF || tag == tIdEstrangeiro)) {
-                texto = pai == tEmit ? &d.emitente : &d.destinatario;
+                curto = pai == tEmit ? &d.emitente : &d.destinatario;
             } else if (pai == tICMSTot) {
                 switch (tag) {
                 case tVBC: valor = &d.vBC; break;
@@ -119,7 +120,7 @@ public:
             if (avo == tEvento && tag == tChNFe)
                 texto = &d.chave;
             else if (avo == tEvento && (tag == tCNPJ || tag == tCPF))
-                texto = &d.emitente;
+                curto = &d.emitente;
             else if (avo == tEvento && tag == tTpEvento)
                 inteiro = &tpEvento;
             else if (avo == tEvento && tag == tTpAmb)
@@ -133,7 +134,7 @@ public:
         } else if (raiz == tResNFe && pai == tResNFe) {
             switch (tag) {
             case tChNFe: texto = &d.chave; break;
-            case tCNPJ: case tCPF: texto = &d.emitente; break;
+            case tCNPJ: case tCPF: curto = &d.emitente; break;
             case tDhEmi: data = &d.emissao; break;
             case tTpNF: texto = &temp; break;
             case tVNF: valor = &d.vNF; break;
@@ -146,6 +147,8 @@ public:
         const QString v = r.readElementText().trimmed();
         if (texto)
             *texto = v.toLatin1().toUpper();
+        if (curto)
+            curto->Define(v.toLatin1().toUpper());
         if (valor)
             *valor = Centavos(v.toLatin1());
         if (inteiro)
@@ -225,9 +228,9 @@ public:
                                  .arg(d.chave.size()));
         else if (d.mod.isEmpty()) {
             // A summary names the note only by its key.
-            d.mod = d.chave.mid(20, 2);
-            d.serie = d.chave.mid(22, 3);
-            d.nNF = d.chave.mid(25, 9);
+            d.mod = QByteArrayView(d.chave).sliced(20, 2);
+            d.serie = QByteArrayView(d.chave).sliced(22, 3);
+            d.nNF = QByteArrayView(d.chave).sliced(25, 9);
         }
     }
 };

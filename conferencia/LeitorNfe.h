@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include "conferencia/TextoCurto.h"
+
 // One NF-e/NFC-e XML as the comparison sees it: a processed note (nfeProc
 // with protNFe, or a bare NFe without one), a cancellation event
 // (procEventoNFe) or a summary of the distribution service (resNFe). Read
@@ -27,12 +29,12 @@ struct DocumentoXml
     QString motivo;              // Recusado: why, in Portuguese; Nota: why it has no valid protocol
 
     QByteArray chave;
-    QByteArray emitente;     // CNPJ or CPF
-    QByteArray destinatario; // CNPJ, CPF or the foreign id; empty when the note has no recipient
+    TextoCurto emitente;     // CNPJ or CPF
+    TextoCurto destinatario; // CNPJ, CPF or the foreign id; empty when the note has no recipient
     QDate emissao;
     char tpNF = '1';
     bool homologacao = false; // tpAmb 2
-    QByteArray mod, serie, nNF;
+    TextoCurto mod, serie, nNF;
     // Cents; -1 when the note does not carry it.
     qint64 vNF = -1, vBC = -1, vICMS = -1, vST = -1, vIPI = -1;
     qint64 vNFTot = -1, vIBS = -1, vCBS = -1, vIS = -1; // from 2026 (IBSCBSTot, ISTot, vNFTot)

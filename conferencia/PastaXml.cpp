@@ -3,7 +3,6 @@
 #include "common/TSistemaArquivos.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -69,13 +68,26 @@ QString PercursoXml::Percorre(const QString &pasta)
     const QDir raiz(pasta);
     if (!raiz.isReadable())
         return QStringLiteral("Não foi possível ler a pasta %1: permissão negada").arg(QDir::toNativeSeparators(pasta));
-    // By path, so that the findings come in the same order on every run.
-    QStringList caminhos;
-    for (QDirIterator it(pasta, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
-        caminhos << it.next();
-    std::sort(caminhos.begin(), caminhos.end());
-    for (const QString &caminho : std::as_const(caminhos)) {
-        const QString origem = raiz.relativeFilePath(caminho);
+    m_raiz = raiz;
+    LePasta(pasta, 0);
+    return {};
+}
+
+void PercursoXml::LePasta(const QString &pasta, int nivel)
+{
+    // One folder at a time, by name, so that the findings come in the same
+    // order on every run and a month of files is never listed whole.
+    // Linked folders are not followed (a link may lead back up the tree).
+    const QFileInfoList itens = QDir(pasta).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                          QDir::Name);
+    for (const QFileInfo &item : itens) {
+        const QString caminho = item.filePath();
+        if (item.isDir()) {
+            if (!item.isSymLink() && nivel < 64)
+                LePasta(caminho, nivel + 1);
+            continue;
+        }
+        const QString origem = m_raiz.relativeFilePath(caminho);
         if (TerminaCom(caminho, ".xml"))
             LeArquivoXml(caminho, origem);
         else if (TerminaCom(caminho, ".zip"))
@@ -83,7 +95,6 @@ QString PercursoXml::Percorre(const QString &pasta)
         else
             ++outrosArquivos;
     }
-    return {};
 }
 
 void PercursoXml::LeArquivoXml(const QString &caminho, const QString &origem)

@@ -3,6 +3,7 @@
 #include "conferencia/TConferenciaXml.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,7 @@ public:
     QString Percorre(const QString &pasta);
 
 private:
+    void LePasta(const QString &pasta, int nivel);
     void LeArquivoXml(const QString &caminho, const QString &origem);
     void LeZip(const QString &caminho, const QString &origem);
     void LeZipEmMemoria(QByteArray dados, const QString &origem, int nivel);
@@ -38,6 +40,7 @@ private:
     void LeMembros(void *zip, const QString &origem, int nivel);
 
     TLimitesXml m_limites;
+    QDir m_raiz;
 };
 
 } // namespace ConferenciaXml

@@ -30,7 +30,7 @@ struct NotaXml
 // A cancellation event whose note the folder may or may not have.
 struct Cancelamento
 {
-    QByteArray emitente;
+    TextoCurto emitente;
     QString origem;
 };
 
@@ -52,7 +52,7 @@ QString Reais(qint64 centavos)
 // The classes of COD_SIT the authority's situation is compared with.
 enum class Escrita { Regular, Cancelada, Denegada, Inutilizada };
 
-Escrita ClasseDe(const QByteArray &codSit)
+Escrita ClasseDe(const TextoCurto &codSit)
 {
     if (codSit == "02" || codSit == "03")
         return Escrita::Cancelada;
@@ -63,9 +63,9 @@ Escrita ClasseDe(const QByteArray &codSit)
     return Escrita::Regular;
 }
 
-qint64 Numero(const QByteArray &v, bool *ok)
+qint64 Numero(const TextoCurto &v, bool *ok)
 {
-    return v.trimmed().toLongLong(ok);
+    return v.Vista().trimmed().toLongLong(ok);
 }
 
 class Conferencia
@@ -124,7 +124,6 @@ private:
 
     void Nota(const QString &origem, DocumentoXml d)
     {
-        m_lidas.insert(d.chave);
         if (!DaEmpresa(d)) {
             m_outras.insert(d.chave);
             return;
@@ -155,7 +154,7 @@ private:
     TResultadoConferencia &m_r;
     QHash<QByteArray, NotaXml> m_notas;
     QHash<QByteArray, Cancelamento> m_cancelamentos;
-    QSet<QByteArray> m_lidas, m_outras;
+    QSet<QByteArray> m_outras;
 };
 
 void Conferencia::Achado(const char *regra, TOcorrencia::Gravidade g, const DocumentoEfd *doc, const NotaXml *nota,
@@ -183,11 +182,11 @@ void Conferencia::Achado(const char *regra, TOcorrencia::Gravidade g, const Docu
     if (nota) {
         const DocumentoXml &x = nota->doc;
         const bool propria = x.emitente == m_efd.cnpj;
-        const QByteArray &outro = propria ? x.destinatario : x.emitente;
+        const TextoCurto &outro = propria ? x.destinatario : x.emitente;
         a.chave = QString::fromLatin1(x.chave);
         if (!outro.isEmpty()) {
             a.papel = propria ? QStringLiteral("destinatário") : QStringLiteral("emitente");
-            a.participante = QString::fromLatin1(outro);
+            a.participante = outro.Texto();
         }
         if (x.emissao.isValid())
             a.data = x.emissao;
@@ -205,7 +204,7 @@ void Conferencia::ComparaDocumento(const DocumentoEfd &d, NotaXml &n)
     const qsizetype antes = m_r.achados.size();
     const DocumentoXml &x = n.doc;
     const Escrita escrita = ClasseDe(d.codSit);
-    const QString codSit = QString::fromLatin1(d.codSit);
+    const QString codSit = d.codSit.Texto();
     const bool propria = x.emitente == m_efd.cnpj;
     if (n.situacao == Situacao::Cancelada && escrita != Escrita::Cancelada)
         Achado("XML-03", G::Erro, &d, &n, QStringLiteral("COD_SIT"), codSit, propria ? QStringLiteral("02") : QString(),
@@ -246,43 +245,42 @@ void Conferencia::ComparaDocumento(const DocumentoEfd &d, NotaXml &n)
             compara("XML-10", "VL_IPI", d.vlIpi, x.vIPI, QStringLiteral("IPI difere da nota (vIPI)"));
         }
         if (d.dtDoc.isValid() && x.emissao.isValid() && d.dtDoc != x.emissao)
-            Achado("XML-11", G::Erro, &d, &n, QStringLiteral("DT_DOC"), QString::fromLatin1(d.dtDocTexto),
+            Achado("XML-11", G::Erro, &d, &n, QStringLiteral("DT_DOC"), d.dtDocTexto.Texto(),
                    x.emissao.toString(QStringLiteral("ddMMyyyy")),
                    QStringLiteral("Data do documento difere da data de emissão da nota (dhEmi)"));
     }
     if (!x.chave.isEmpty()) {
         if (d.codMod != x.mod)
-            Achado("XML-12", G::Erro, &d, &n, QStringLiteral("COD_MOD"), QString::fromLatin1(d.codMod),
-                   QString::fromLatin1(x.mod), QStringLiteral("Modelo difere da nota"));
+            Achado("XML-12", G::Erro, &d, &n, QStringLiteral("COD_MOD"), d.codMod.Texto(), x.mod.Texto(),
+                   QStringLiteral("Modelo difere da nota"));
         bool ok1 = false, ok2 = false;
         const qint64 s1 = Numero(d.ser, &ok1), s2 = Numero(x.serie, &ok2);
-        if (ok1 && ok2 ? s1 != s2 : d.ser.trimmed() != x.serie)
-            Achado("XML-12", G::Erro, &d, &n, QStringLiteral("SER"), QString::fromLatin1(d.ser),
-                   QString::fromLatin1(x.serie), QStringLiteral("Série difere da nota"));
+        if (ok1 && ok2 ? s1 != s2 : d.ser.Vista().trimmed() != x.serie.Vista())
+            Achado("XML-12", G::Erro, &d, &n, QStringLiteral("SER"), d.ser.Texto(), x.serie.Texto(),
+                   QStringLiteral("Série difere da nota"));
         const qint64 n1 = Numero(d.numDoc, &ok1), n2 = Numero(x.nNF, &ok2);
         if (!ok1 || !ok2 || n1 != n2)
-            Achado("XML-12", G::Erro, &d, &n, QStringLiteral("NUM_DOC"), QString::fromLatin1(d.numDoc),
-                   QString::fromLatin1(x.nNF), QStringLiteral("Número difere da nota"));
+            Achado("XML-12", G::Erro, &d, &n, QStringLiteral("NUM_DOC"), d.numDoc.Texto(), x.nNF.Texto(),
+                   QStringLiteral("Número difere da nota"));
     }
     if (n.completa || propria || x.tipo == DocumentoXml::Tipo::Resumo) {
-        const QByteArray indEmit = propria ? "0" : "1";
+        const QByteArrayView indEmit = propria ? "0" : "1";
         if (!d.indEmit.isEmpty() && d.indEmit != indEmit)
-            Achado("XML-14", G::Erro, &d, &n, QStringLiteral("IND_EMIT"), QString::fromLatin1(d.indEmit),
+            Achado("XML-14", G::Erro, &d, &n, QStringLiteral("IND_EMIT"), d.indEmit.Texto(),
                    QString::fromLatin1(indEmit),
                    propria ? QStringLiteral("A nota foi emitida pela empresa e está escriturada como de terceiros")
                            : QStringLiteral("A nota foi emitida por terceiro e está escriturada como emissão própria"));
-        else if (propria && n.completa && !d.indOper.isEmpty() && d.indOper != QByteArray(1, x.tpNF))
-            Achado("XML-14", G::Erro, &d, &n, QStringLiteral("IND_OPER"), QString::fromLatin1(d.indOper),
+        else if (propria && n.completa && !d.indOper.isEmpty() && d.indOper.Primeiro() != x.tpNF)
+            Achado("XML-14", G::Erro, &d, &n, QStringLiteral("IND_OPER"), d.indOper.Texto(),
                    QString(QLatin1Char(x.tpNF)),
                    x.tpNF == '0' ? QStringLiteral("A nota é de entrada (tpNF 0) e está escriturada como saída")
                                  : QStringLiteral("A nota é de saída (tpNF 1) e está escriturada como entrada"));
     }
     // The participant: the recipient of the company's own notes, the issuer of the others'.
-    const QByteArray daNota = propria ? (n.completa ? x.destinatario : QByteArray()) : x.emitente;
+    const TextoCurto daNota = propria ? (n.completa ? x.destinatario : TextoCurto()) : x.emitente;
     const auto part = m_efd.participantes.constFind(d.codPart);
-    if (!d.codPart.isEmpty() && !daNota.isEmpty() && part != m_efd.participantes.constEnd() && *part != daNota)
-        Achado("XML-13", G::Erro, &d, &n, QStringLiteral("COD_PART"), QString::fromLatin1(d.codPart),
-               QString::fromLatin1(daNota),
+    if (!d.codPart.isEmpty() && !daNota.isEmpty() && part != m_efd.participantes.constEnd() && daNota != *part)
+        Achado("XML-13", G::Erro, &d, &n, QStringLiteral("COD_PART"), QString::fromLatin1(d.codPart), daNota.Texto(),
                QStringLiteral("O CNPJ/CPF do participante %1 no registro 0150 (%2) difere do %3 da nota")
                    .arg(QString::fromLatin1(d.codPart), QString::fromLatin1(*part),
                         propria ? QStringLiteral("destinatário") : QStringLiteral("emitente")));
@@ -305,10 +303,11 @@ void Conferencia::Compara()
             NotaXml nova;
             nova.doc.tipo = DocumentoXml::Tipo::Evento;
             nova.doc.chave = it.key();
-            nova.doc.emitente = it.key().mid(6, 14);
-            nova.doc.mod = it.key().mid(20, 2);
-            nova.doc.serie = it.key().mid(22, 3);
-            nova.doc.nNF = it.key().mid(25, 9);
+            const QByteArrayView chave(it.key());
+            nova.doc.emitente = chave.sliced(6, 14);
+            nova.doc.mod = chave.sliced(20, 2);
+            nova.doc.serie = chave.sliced(22, 3);
+            nova.doc.nNF = chave.sliced(25, 9);
             nova.origem = it->origem;
             n = m_notas.insert(it.key(), nova);
         }
@@ -331,7 +330,13 @@ void Conferencia::Compara()
         ComparaDocumento(d, *n);
     }
     NaoEscrituradas();
-    m_r.resumo.notasLidas = m_lidas.size();
+    // Distinct keys of notes and summaries: the company's, and the others' not also taken for its.
+    qint64 lidas = 0;
+    for (const NotaXml &n : std::as_const(m_notas))
+        lidas += n.doc.tipo != DocumentoXml::Tipo::Evento;
+    for (const QByteArray &chave : std::as_const(m_outras))
+        lidas += !m_notas.contains(chave);
+    m_r.resumo.notasLidas = lidas;
     m_r.resumo.deOutrasEmpresas = m_outras.size();
 }
 
