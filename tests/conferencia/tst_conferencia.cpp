@@ -2,6 +2,7 @@
 // finding against the clean month, the summary's groups, notes with IBS and
 // CBS, and the real samples.
 #include "XmlsTeste.h"
+#include "conferencia/DocumentosEfd.h"
 #include "conferencia/TConferenciaXml.h"
 
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@ private slots:
     void arquivoAssinadoEOutroPrograma();
     void ilegivel_data();
     void ilegivel();
+    void centavos_data();
+    void centavos();
 
 private:
     QString Pasta() const { return m_dir->filePath(QStringLiteral("xml")); }
@@ -476,6 +479,29 @@ void TstConferencia::ilegivel()
     QVERIFY(!r.falha.isEmpty());
     QVERIFY2(r.falha.contains(falha), qPrintable(r.falha));
     QVERIFY(r.achados.isEmpty());
+}
+
+void TstConferencia::centavos_data()
+{
+    // Amounts as the EFD ("1234,56") and the XML ("1234.56") write them.
+    QTest::addColumn<QByteArray>("texto");
+    QTest::addColumn<qint64>("centavos");
+    QTest::newRow("EFD") << QByteArray("1234,56") << qint64(123456);
+    QTest::newRow("XML") << QByteArray("1234.56") << qint64(123456);
+    QTest::newRow("sem decimais") << QByteArray("1000") << qint64(100000);
+    QTest::newRow("uma casa") << QByteArray("10.5") << qint64(1050);
+    QTest::newRow("terceira casa arredonda") << QByteArray("12.3456") << qint64(1235);
+    QTest::newRow("meio centavo") << QByteArray("0,005") << qint64(1);
+    QTest::newRow("negativo") << QByteArray("-1,00") << qint64(-100);
+    QTest::newRow("vazio") << QByteArray() << qint64(-1);
+    QTest::newRow("não é número") << QByteArray("1,2a") << qint64(-1);
+}
+
+void TstConferencia::centavos()
+{
+    QFETCH(QByteArray, texto);
+    QFETCH(qint64, centavos);
+    QCOMPARE(ConferenciaXml::Centavos(texto), centavos);
 }
 
 QTEST_GUILESS_MAIN(TstConferencia)
