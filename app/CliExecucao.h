@@ -3,6 +3,7 @@
 #include "app/Cli.h"
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 struct TEmpresa;
@@ -14,6 +15,39 @@ namespace Cli {
 
 void Erro(const QString &texto);    // a line on standard error
 void Imprime(const QString &texto); // a line on standard output
+
+// The lines of one company's run, kept to be printed whole when it ends
+// (several companies at once never mix their lines). Any thread may add.
+class SaidaGuardada
+{
+public:
+    void Adiciona(bool erro, const QString &texto);
+    // Prints what was kept, in order, each line on its own stream; empties it.
+    void Descarrega();
+
+private:
+    QMutex m_trava;
+    QList<QPair<bool, QString>> m_linhas;
+};
+
+// While it lives, Erro and Imprime of the calling thread go to `saida`
+// (nullptr: straight to the terminal).
+class DesviaSaida
+{
+public:
+    explicit DesviaSaida(SaidaGuardada *saida);
+    ~DesviaSaida();
+    DesviaSaida(const DesviaSaida &) = delete;
+    DesviaSaida &operator=(const DesviaSaida &) = delete;
+
+private:
+    SaidaGuardada *m_anterior;
+};
+// Where this thread's lines go now (nullptr: the terminal).
+SaidaGuardada *SaidaAtual();
+
+// Asks every generation going on to stop (a signal's action).
+void CancelaTrabalhos();
 
 // The Firebird password: ISC_PASSWORD, the credential store, the terminal
 // (without echo) or the configured default.
