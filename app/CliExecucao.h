@@ -19,7 +19,8 @@ void Imprime(const QString &texto); // a line on standard output
 // (without echo) or the configured default.
 QString Senha();
 
-// Prints a validation's findings and (when asked) its summary line; Ok or ComErros.
+// Prints a validation's findings, the signature's line when the file has one,
+// and (when asked) its summary line; Ok or ComErros.
 int ImprimeValidacao(const TResultadoValidacao &r, bool resumo = true);
 
 // What the runs share: the folders and the ERP credentials.

@@ -1,10 +1,13 @@
 #include "app/PosGeracao.h"
 
 #include "app/TConfiguracaoEmpresa.h"
+#include "validation/TComparacaoPeriodos.h"
 
-TResultadoValidacao PosGeracao::Valida(const QString &arquivo)
+TResultadoValidacao PosGeracao::Valida(const QString &arquivo, TOpcoesValidacao opcoes)
 {
-    return TValidadorSped::ValidaArquivo(arquivo);
+    if (opcoes.anterior.isEmpty())
+        opcoes.anterior = TComparacaoPeriodos::ProcuraAnterior(arquivo);
+    return TValidadorSped::ValidaArquivo(arquivo, opcoes);
 }
 
 QString PosGeracao::GuardaApuracao(const QString &cnpj, const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais)

@@ -10,8 +10,10 @@
 // command line.
 namespace PosGeracao {
 
-// The file just written, checked as the tax authority's validator would.
-TResultadoValidacao Valida(const QString &arquivo);
+// The file just written, checked as the tax authority's validator would;
+// without `opcoes.anterior` the same company's file of the month before is
+// looked for in its folder (TComparacaoPeriodos::ProcuraAnterior).
+TResultadoValidacao Valida(const QString &arquivo, TOpcoesValidacao opcoes = {});
 
 // Keeps the ICMS the run assessed (the credit balance it carries on) as the
 // company's, for the next month's run; empty, or why it could not be kept.
