@@ -132,6 +132,7 @@ void TstAssinatura::assinatura_data()
     QTest::newRow("one byte changed, signed attribute") << true << "conteudo" << "alterado depois de assinado";
     QTest::newRow("signature cut") << false << "cortada" << "cortados ou alterados";
     QTest::newRow("signature value changed") << false << "assinatura" << "a assinatura foi alterada";
+    QTest::newRow("signature value changed, signed attribute") << true << "assinatura" << "a assinatura foi alterada";
     QTest::newRow("marker with text that is no CMS") << false << "texto" << "cortados ou alterados";
 }
 
