@@ -187,16 +187,25 @@ void TstAssinatura::assinatura()
 
 void TstAssinatura::assinadosReais()
 {
-    // Files the official validator signed, when the folder has any.
-    const QDir pasta(QStringLiteral(SPED_ASSINADOS_DIR));
-    const QFileInfoList arquivos = pasta.entryInfoList({"*.txt", "*.TXT"}, QDir::Files);
-    if (arquivos.isEmpty())
-        QSKIP("no signed files in tests/validation/assinados");
-    for (const QFileInfo &a : arquivos) {
+    // Files the official validator signed, when the folder has any (SPED_ASSINADOS, else
+    // tests/validation/assinados): those at its top match their content, those under
+    // danificados/ were changed after signing.
+    const QDir pasta(qEnvironmentVariable("SPED_ASSINADOS", QStringLiteral(SPED_ASSINADOS_DIR)));
+    const QFileInfoList intactos = pasta.entryInfoList({"*.txt", "*.TXT"}, QDir::Files);
+    const QFileInfoList danificados = QDir(pasta.filePath("danificados")).entryInfoList({"*.txt", "*.TXT"}, QDir::Files);
+    if (intactos.isEmpty() && danificados.isEmpty())
+        QSKIP("no signed files in the folder (SPED_ASSINADOS)");
+    for (const QFileInfo &a : intactos + danificados) {
+        const bool intacto = a.dir() == pasta;
         const TResultadoValidacao r = TValidadorSped::ValidaArquivo(a.filePath());
         QVERIFY2(r.lido, qPrintable(a.fileName()));
-        QVERIFY2(r.assinatura == TResultadoValidacao::Assinatura::Confere,
+        QVERIFY2(r.assinatura == (intacto ? TResultadoValidacao::Assinatura::Confere
+                                          : TResultadoValidacao::Assinatura::Danificada),
                  qPrintable(a.fileName() + ": " + r.TextoAssinatura()));
+        bool fs12 = false;
+        for (const TOcorrencia &o : r.ocorrencias)
+            fs12 = fs12 || o.regra == u"FS-12";
+        QVERIFY2(fs12 != intacto, qPrintable(a.fileName()));
     }
 }
 

@@ -20,6 +20,7 @@ private slots:
     void anteriorIlegivel();
     void procuraAnterior_data();
     void procuraAnterior();
+    void mesesAssinados();
 };
 
 namespace {
@@ -274,6 +275,32 @@ void TstPeriodos::procuraAnterior()
     QCOMPARE(achado.isEmpty() ? QString() : QFileInfo(achado).fileName(), escolhido);
     if (!escolhido.isEmpty())
         QCOMPARE(QFileInfo(achado).absoluteFilePath(), QDir(dir.path()).absoluteFilePath(escolhido));
+}
+
+void TstPeriodos::mesesAssinados()
+{
+    // Consecutive months of one company that the official validator signed
+    // (SPED_ASSINADOS, when it has them): the balances carried agree, and a
+    // month apart is refused.
+    const QDir pasta(qEnvironmentVariable("SPED_ASSINADOS", QStringLiteral(SPED_ASSINADOS_DIR)));
+    const QString janeiro = pasta.filePath("chapzin_005_201201.txt"), fevereiro = pasta.filePath("chapzin_005_201202.txt"),
+                  marco = pasta.filePath("chapzin_005_201203.txt");
+    if (!QFileInfo::exists(janeiro) || !QFileInfo::exists(fevereiro) || !QFileInfo::exists(marco))
+        QSKIP("no signed consecutive months in the folder (SPED_ASSINADOS)");
+    const auto periodos = [](const QString &arquivo, const QString &anterior) {
+        TOpcoesValidacao opcoes;
+        opcoes.anterior = anterior;
+        QList<TOcorrencia> r;
+        for (const TOcorrencia &o : TValidadorSped::ValidaArquivo(arquivo, opcoes).ocorrencias)
+            if (o.regra.startsWith(u"PER-"))
+                r << o;
+        return r;
+    };
+    QVERIFY2(periodos(fevereiro, janeiro).isEmpty(), qPrintable(Lista(periodos(fevereiro, janeiro))));
+    QVERIFY2(periodos(marco, fevereiro).isEmpty(), qPrintable(Lista(periodos(marco, fevereiro))));
+    const QList<TOcorrencia> salto = periodos(marco, janeiro);
+    QVERIFY2(salto.size() == 1 && salto.first().regra == u"PER-02", qPrintable(Lista(salto)));
+    QCOMPARE(TComparacaoPeriodos::ProcuraAnterior(marco), fevereiro);
 }
 
 QTEST_GUILESS_MAIN(TstPeriodos)
