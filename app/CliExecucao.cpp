@@ -158,9 +158,9 @@ QString Quantos(qint64 n, const char *singular, const char *plural)
 
 // The file a generation just wrote: its findings, and the closing line's
 // words. A file that cannot be read back counts as a validation error.
-int ValidaGerado(const QString &arquivo, QString &desfecho)
+int ValidaGerado(const QString &arquivo, bool apurouIcms, QString &desfecho)
 {
-    const TResultadoValidacao r = PosGeracao::Valida(arquivo);
+    const TResultadoValidacao r = PosGeracao::Valida(arquivo, apurouIcms);
     if (!r.lido) {
         Cli::Imprime(r.falha);
         desfecho = QStringLiteral("A validação não conseguiu ler o arquivo gerado");
@@ -291,7 +291,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
         for (const QString &linha : r.resumo->Texto())
             Imprime(linha);
     QString desfechoValidacao;
-    const int validado = validar ? ValidaGerado(r.arquivo, desfechoValidacao) : Ok;
+    const int validado = validar ? ValidaGerado(r.arquivo, op.ApurarIcms, desfechoValidacao) : Ok;
     resultado.arquivo = r.arquivo;
     resultado.documentos = r.resumo ? r.resumo->QtdDocumentos() : -1;
     resultado.desfecho = TGeracaoSped::MensagemGerado(r.qtdErros != 0);

@@ -3,10 +3,11 @@
 #include "app/TConfiguracaoEmpresa.h"
 #include "validation/TComparacaoPeriodos.h"
 
-TResultadoValidacao PosGeracao::Valida(const QString &arquivo, TOpcoesValidacao opcoes)
+TResultadoValidacao PosGeracao::Valida(const QString &arquivo, bool apurouIcms)
 {
-    if (opcoes.anterior.isEmpty())
-        opcoes.anterior = TComparacaoPeriodos::ProcuraAnterior(arquivo);
+    TOpcoesValidacao opcoes;
+    opcoes.semApuracao = !apurouIcms;
+    opcoes.anterior = TComparacaoPeriodos::ProcuraAnterior(arquivo);
     return TValidadorSped::ValidaArquivo(arquivo, opcoes);
 }
 

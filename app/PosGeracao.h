@@ -11,9 +11,10 @@
 namespace PosGeracao {
 
 // The file just written, checked as the tax authority's validator would;
-// without `opcoes.anterior` the same company's file of the month before is
-// looked for in its folder (TComparacaoPeriodos::ProcuraAnterior).
-TResultadoValidacao Valida(const QString &arquivo, TOpcoesValidacao opcoes = {});
+// `apurouIcms` false: block E was left for the accountant to complete. The
+// same company's file of the month before, when its folder has it
+// (TComparacaoPeriodos::ProcuraAnterior), is compared with it.
+TResultadoValidacao Valida(const QString &arquivo, bool apurouIcms);
 
 // Keeps the ICMS the run assessed (the credit balance it carries on) as the
 // company's, for the next month's run; empty, or why it could not be kept.

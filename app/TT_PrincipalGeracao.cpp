@@ -167,7 +167,7 @@ void TT_Principal::btnGerarSpedClick()
                     pnlAndamento->Valida();
                 },
                 Qt::QueuedConnection);
-            validacao = PosGeracao::Valida(r.arquivo);
+            validacao = PosGeracao::Valida(r.arquivo, opcoes.ApurarIcms);
         }
         QMutexLocker trava(&m_mutexGeracao);
         m_resultado = r;
@@ -277,8 +277,13 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
     }
     const QString arquivo = QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo);
     const int achados = validacao.qtdErros + validacao.qtdAdvertencias;
-    if (r.qtdErros == 0 && achados == 0 && validacao.lido) {
-        CaixaMensagem(this, QMessageBox::Information, TGeracaoSped::MensagemGerado(false) + nl + arquivo);
+    // Warnings alone leave a file the official validator signs.
+    if (r.qtdErros == 0 && validacao.qtdErros == 0 && validacao.lido) {
+        QString texto = TGeracaoSped::MensagemGerado(false) + nl + arquivo;
+        if (validacao.qtdAdvertencias > 0)
+            texto += nl + Quantidade(validacao.qtdAdvertencias, "advertência da validação do arquivo",
+                                     "advertências da validação do arquivo");
+        CaixaMensagem(this, QMessageBox::Information, texto);
         return;
     }
     QString texto = TGeracaoSped::MensagemGerado(true) + nl + arquivo + nl

@@ -427,3 +427,28 @@ bool ConsisteIE(const QString &inscricao, const QString &uf)
     }
     return false;
 }
+
+QString IEComZeros(const QString &inscricao, const QString &uf)
+{
+    const Regra *regra = RegraDaUF(uf);
+    if (!regra || ConsisteIE(inscricao, uf))
+        return {};
+    QString digitos;
+    for (const QChar c : inscricao) {
+        if (c == u'.' || c == u'-' || c == u'/' || c.isSpace())
+            continue;
+        if (c < u'0' || c > u'9')
+            return {};
+        digitos += c;
+    }
+    if (digitos.size() < 2)
+        return {};
+    for (const Formato &formato : regra->formatos) {
+        if (formato.letra != 0 || formato.tamanho <= std::size_t(digitos.size()))
+            continue;
+        const QString completa = digitos.rightJustified(qsizetype(formato.tamanho), u'0');
+        if (ConsisteIE(completa, uf))
+            return completa;
+    }
+    return {};
+}

@@ -20,6 +20,12 @@
 // Never throws; any input is safe.
 bool ConsisteIE(const QString &inscricao, const QString &uf);
 
+// The registration with the leading zeros it lacks: the digits left-padded
+// to a longer length of the state's forms that then passes ConsisteIE
+// ("26047365", PE: "026047365"). Empty when no padded form is valid, or when
+// the registration already passes as given.
+QString IEComZeros(const QString &inscricao, const QString &uf);
+
 class TInscricaoEstadual
 {
 public:

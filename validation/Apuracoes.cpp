@@ -54,11 +54,21 @@ void Validador::Apuracoes(const Linha &l)
             }
         }
         e110Documentos = doPeriodo;
-        if (v[2] != doPeriodo.debitos)
+        // This system's own file written without the assessment: block E is
+        // zero for the accountant to complete, which is said once.
+        const bool zerado = std::all_of(v + 2, v + 16, [](qint64 x) { return x == 0; });
+        const bool naoApurado = opcoes.semApuracao && zerado;
+        if (naoApurado && (doPeriodo.debitos != 0 || doPeriodo.creditos != 0 || doPeriodo.ajDebitos != 0
+                           || doPeriodo.ajCreditos != 0 || doPeriodo.deducoes != 0))
+            Adv("E-03", l, 2, QStringLiteral("O ICMS não foi apurado: o bloco E foi gerado com valores zerados. Gere "
+                                             "com \"Apurar o ICMS (E110 e E116)\" (--apurar-icms) ou complete a "
+                                             "apuração antes de enviar o arquivo"),
+                Reais(doPeriodo.debitos));
+        if (!naoApurado && v[2] != doPeriodo.debitos)
             Erro("E-03", l, 2, QStringLiteral("Total de débitos difere do ICMS das saídas dos documentos do período "
                                               "(registros analíticos C190, C490, C590, D190 e demais)"),
                  Reais(doPeriodo.debitos));
-        if (v[6] != doPeriodo.creditos)
+        if (!naoApurado && v[6] != doPeriodo.creditos)
             Erro("E-04", l, 6, QStringLiteral("Total de créditos difere do ICMS das entradas dos documentos do período "
                                               "(registros analíticos C190, C590, D190, D590 e D730)"),
                  Reais(doPeriodo.creditos));
@@ -111,7 +121,9 @@ void Validador::Apuracoes(const Linha &l)
         qtdH010 = 0;
         const QDate dt = Data(l.f(2));
         const Bytes mot = l.f(4);
-        if (!(mot.size() == 2 && mot[0] == '0' && mot[1] >= '1' && mot[1] <= '6'))
+        // MOT_INV exists from the layout of July 2012 on.
+        const bool temMotivo = l.QtdCampos() >= 4;
+        if (temMotivo && !(mot.size() == 2 && mot[0] == '0' && mot[1] >= '1' && mot[1] <= '6'))
             Erro("H-04", l, 4, QStringLiteral("Motivo do inventário deve ser de 01 a 06"));
         if (dt.isValid() && dtFin.isValid() && dt > dtFin)
             Erro("H-03", l, 2, QStringLiteral("Data do inventário posterior ao fim do período"));
@@ -130,7 +142,7 @@ void Validador::Apuracoes(const Linha &l)
             Erro("H-05", l, 2, QStringLiteral("Item do inventário não declarado no registro 0200"));
         } else {
             it->usado = true;
-            if (l.f(3).toByteArray().toUpper() != it->unid.toUpper())
+            if (Unid(l.f(3)) != Unid(it->unid))
                 Erro("H-05", l, 3, QStringLiteral("Unidade do inventário deve ser a unidade de inventário do item (0200)"),
                      Texto(it->unid));
         }
@@ -242,13 +254,16 @@ void Validador::FimApuracoes()
         if (!qtdPorReg.contains("E500"))
             Ocorre(TOcorrencia::Gravidade::Erro, "E-10", 1, "0000", QStringLiteral("IND_ATIV"), QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige a apuração do IPI (E500)"));
-        if (!qtdPorReg.contains("0002"))
+        // 0002 exists from layout 014 (2020) on.
+        if (!qtdPorReg.contains("0002") && Leiaute::Campos("0002", versao))
             Ocorre(TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000", QStringLiteral("IND_ATIV"),
                    QStringLiteral("0"), {},
                    QStringLiteral("Estabelecimento industrial (IND_ATIV 0) exige o registro 0002"));
     } else if (indAtiv == "1" && qtdPorReg.contains("E500")) {
-        Ocorre(TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000", QStringLiteral("IND_ATIV"), QStringLiteral("1"),
-               QStringLiteral("0"), QStringLiteral("A apuração do IPI (E500) só existe para IND_ATIV 0"));
+        // Files of 2012 (layouts up to 006) were signed with it.
+        Ocorre(versao <= 6 ? TOcorrencia::Gravidade::Advertencia : TOcorrencia::Gravidade::Erro, "OPN-06", 1, "0000",
+               QStringLiteral("IND_ATIV"), QStringLiteral("1"), QStringLiteral("0"),
+               QStringLiteral("A apuração do IPI (E500) só existe para IND_ATIV 0"));
     }
     if (!qtdPorReg.contains("E200")) {
         if (qtdPorReg.contains("0015"))
@@ -268,7 +283,8 @@ void Validador::FimApuracoes()
         Ocorre(TOcorrencia::Gravidade::Erro, "DOC-22", linhaC180C185, "C180", {}, {},
                dtIni.isValid() ? dtIni.addDays(-1).toString(QStringLiteral("ddMMyyyy")) : QString(),
                QStringLiteral("Registros C180/C185 exigem o inventário com motivo 06 (H005) na véspera do período"));
-    if (dtIni.isValid() && dtIni.month() == 2 && !h005Fevereiro)
+    if (dtIni.isValid() && dtIni.month() == 2 && !h005Fevereiro && Leiaute::Campos("H005", versao)
+        && Leiaute::Campos("H005", versao)->size() >= 4)
         Ocorre(TOcorrencia::Gravidade::Advertencia, "H-02", linhaH001, linhaH001 ? "H001" : "H005", QStringLiteral("DT_INV"), {},
                QStringLiteral("3112%1").arg(dtIni.year() - 1),
                QStringLiteral("Arquivo de fevereiro sem o inventário de 31/12 do ano anterior (motivo 01)"));

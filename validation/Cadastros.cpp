@@ -44,6 +44,9 @@ bool EmailValido(Bytes v)
 
 // Phone or fax with area code: 10 or 11 digits.
 bool FoneValido(Bytes v) { return SoDigitos(v) && v.size() >= 10 && v.size() <= 11; }
+// The guide asks for the area code and the number in digits; the official
+// validator signs files with "47 3431570", so it is pointed out only.
+const QString kFoneInvalido = QStringLiteral("Telefone fora da forma do Guia Prático: informe DDD e número, só dígitos");
 
 } // namespace
 
@@ -170,7 +173,7 @@ void Validador::Cadastros(const Linha &l)
     if (reg == "0005") {
         for (int i : {8, 9})
             if (!l.f(i).isEmpty() && !FoneValido(l.f(i)))
-                Erro("OPN-07", l, i, QStringLiteral("Telefone inválido: informe DDD e número, só dígitos"));
+                Adv("OPN-07", l, i, kFoneInvalido);
         if (!l.f(10).isEmpty() && !EmailValido(l.f(10)))
             Erro("OPN-07", l, 10, QStringLiteral("Endereço de e-mail inválido"));
     } else if (reg == "0015") {
@@ -189,7 +192,7 @@ void Validador::Cadastros(const Linha &l)
             Erro("OPN-09", l, 5, QStringLiteral("CNPJ do escritório de contabilidade com dígito verificador inválido"));
         for (int i : {11, 12})
             if (!l.f(i).isEmpty() && !FoneValido(l.f(i)))
-                Erro("OPN-09", l, i, QStringLiteral("Telefone inválido: informe DDD e número, só dígitos"));
+                Adv("OPN-09", l, i, kFoneInvalido);
         if (!l.f(13).isEmpty() && !EmailValido(l.f(13)))
             Erro("OPN-09", l, 13, QStringLiteral("Endereço de e-mail inválido"));
         const Bytes mun = l.f(14);
@@ -228,9 +231,19 @@ void Validador::Cadastros(const Linha &l)
                      || (ufMun = UfDoCodigo(p.codMun.left(2).toInt())).isEmpty())
                 Erro("PUI-08", l, 8, QStringLiteral("Código de município inexistente (os dois primeiros dígitos são o "
                                                     "código da UF)"));
-            if (!l.f(7).isEmpty() && !ufMun.isEmpty() && !ConsisteIE(Texto(l.f(7)), QString::fromLatin1(ufMun)))
-                Erro("PUI-07", l, 7, QStringLiteral("Inscrição estadual inválida para a UF do município (%1)")
-                                         .arg(QString::fromLatin1(ufMun)));
+            if (!l.f(7).isEmpty() && !ufMun.isEmpty() && !ConsisteIE(Texto(l.f(7)), QString::fromLatin1(ufMun))) {
+                // The official validator takes a registration written without
+                // its leading zeros when the padded form is valid.
+                const QString completa = IEComZeros(Texto(l.f(7)), QString::fromLatin1(ufMun));
+                if (!completa.isEmpty())
+                    Adv("PUI-07", l, 7, QStringLiteral("Inscrição estadual sem os zeros à esquerda (%1): informe-a "
+                                                       "completa")
+                                            .arg(QString::fromLatin1(ufMun)),
+                        completa);
+                else
+                    Erro("PUI-07", l, 7, QStringLiteral("Inscrição estadual inválida para a UF do município (%1)")
+                                             .arg(QString::fromLatin1(ufMun)));
+            }
         } else {
             for (int i : {5, 6, 7, 9})
                 if (!l.f(i).isEmpty())
@@ -240,7 +253,7 @@ void Validador::Cadastros(const Linha &l)
         }
     } else if (reg == "0190") {
         // Units are told apart without regard to case, as the official validator does.
-        const QByteArray unid = l.f(2).toByteArray().toUpper();
+        const QByteArray unid = Unid(l.f(2));
         if (unidades.contains(unid))
             Erro("PUI-09", l, 2, QStringLiteral("Unidade repetida (já na linha %1)").arg(unidades.value(unid).linha));
         else
@@ -264,7 +277,12 @@ void Validador::Cadastros(const Linha &l)
         if (!tipoValido)
             Erro("PUI-11", l, 7, QStringLiteral("Tipo do item deve ser de 00 a 10 ou 99"));
         const Bytes ncm = l.f(8);
-        if (ncm == "99999999")
+        // Items of types 07 to 10 and 99 need no NCM, and the official
+        // validator signed files with 99999999 on them.
+        if (ncm == "99999999" && tipoValido && t >= 7)
+            Adv("PUI-11", l, 8, QStringLiteral("Código NCM 99999999 não é um NCM: deixe o campo vazio neste tipo de "
+                                               "item"));
+        else if (ncm == "99999999")
             Erro("PUI-11", l, 8, QStringLiteral("Código NCM 99999999 não é aceito"));
         else if (ncm.isEmpty() && indAtiv == "0" && tipoValido && t < 7)
             Erro("PUI-11", l, 8, QStringLiteral("Código NCM é obrigatório para estabelecimento industrial"));
@@ -305,7 +323,7 @@ void Validador::UsaParticipante(const Linha &l, int campo, bool obrigatorio)
 
 void Validador::UsaUnidade(const Linha &l, int campo)
 {
-    auto it = unidades.find(l.f(campo).toByteArray().toUpper());
+    auto it = unidades.find(Unid(l.f(campo)));
     if (it == unidades.end())
         Erro("PUI-13", l, campo, QStringLiteral("Unidade não declarada no registro 0190"));
     else
@@ -322,7 +340,7 @@ void Validador::UsaItem(const Linha &l, int campoItem, int campoUnid)
     if (campoUnid <= 0 || l.f(campoUnid).isEmpty())
         return;
     UsaUnidade(l, campoUnid);
-    if (it != itens.end() && !it->unid.isEmpty() && l.f(campoUnid).toByteArray().toUpper() != it->unid.toUpper()
+    if (it != itens.end() && !it->unid.isEmpty() && Unid(l.f(campoUnid)) != Unid(it->unid)
         && !qtdPorReg.contains("0220"))
         Erro("PUI-13", l, campoUnid,
              QStringLiteral("Unidade diferente da unidade de inventário do item exige fator de conversão (0220)"),

@@ -77,15 +77,29 @@ void Validador::Documentos(const Linha &l)
         if (SoDigitos(l.f(8)) && l.f(8).toByteArray().toLongLong() <= 0)
             Erro("AMT-03", l, 8, QStringLiteral("Número do documento deve ser maior que zero"));
         const bool eletronico = Em(l.f(5), {"55", "65"});
-        // Three positions for the series of NF-e and NFC-e from 2015 on.
-        if (eletronico && versao >= 9 && l.f(7).size() != 3)
-            Erro("DOC-06", l, 7, QStringLiteral("Série de NF-e/NFC-e tem 3 posições (\"000\" sem série)"),
-                 l.f(7).isEmpty() ? QStringLiteral("000") : Texto(l.f(7)).rightJustified(3, u'0'));
+        // Three positions for the series of NF-e and NFC-e from 2015 on, as
+        // the guide has it; the official validator signs files with one or
+        // two ("1", "7"), so a short series is pointed out, not refused.
+        if (eletronico && versao >= 9 && l.f(7).size() != 3) {
+            const QString esperado = l.f(7).isEmpty() ? QStringLiteral("000") : Texto(l.f(7)).rightJustified(3, u'0');
+            const QString msg = QStringLiteral("Série de NF-e/NFC-e tem 3 posições (\"000\" sem série; Guia Prático, "
+                                               "C100 campo 07)");
+            if (l.f(7).size() == 1 || l.f(7).size() == 2)
+                Adv("DOC-06", l, 7, msg, esperado);
+            else
+                Erro("DOC-06", l, 7, msg, esperado);
+        }
 
-        // The access key.
+        // The access key. Third parties' keys are required from April 2012;
+        // files of the months before were signed without them.
         const Bytes chave = l.f(9);
-        if (eletronico && sit != "05" && chave.isEmpty())
-            Erro("DOC-07", l, 9, QStringLiteral("Chave de acesso obrigatória para os modelos 55 e 65"));
+        if (eletronico && sit != "05" && chave.isEmpty()) {
+            if (l.f(3) == "1" && dtIni.isValid() && dtIni < QDate(2012, 4, 1))
+                Adv("DOC-07", l, 9, QStringLiteral("Chave de acesso das NF-e de terceiros: obrigatória a partir de "
+                                                   "abril de 2012; informe-a se a tiver"));
+            else
+                Erro("DOC-07", l, 9, QStringLiteral("Chave de acesso obrigatória para os modelos 55 e 65"));
+        }
         if (chave.size() == 44 && (SoDigitos(chave) || (versao >= 20 && CnpjCpf::FormaChave(chave)))) {
             const int dv = DigitoChave(chave.first(43));
             if (dv != chave[43] - '0')
@@ -102,7 +116,11 @@ void Validador::Documentos(const Linha &l)
                 Erro("DOC-09", l, 9, QStringLiteral("O número na chave de acesso (posições 26-34) difere do NUM_DOC"),
                      Texto(l.f(8)));
             const int cUf = chave.first(2).toByteArray().toInt();
-            if (l.f(3) == "0") {
+            // An NF-e avulsa (series 890 to 899) is issued by the tax
+            // authority, whose CNPJ is the one in the key.
+            const int serie = SoDigitos(l.f(7)) ? l.f(7).toByteArray().toInt() : -1;
+            const bool avulsa = serie >= 890 && serie <= 899;
+            if (!avulsa && l.f(3) == "0") {
                 if (cnpj.size() == 14 && chave.sliced(6, 8) != Bytes(cnpj).first(8))
                     Erro("DOC-10", l, 9, QStringLiteral("A raiz do CNPJ na chave de acesso (posições 7-14) difere da "
                                                         "do CNPJ do registro 0000"),
@@ -110,7 +128,7 @@ void Validador::Documentos(const Linha &l)
                 if (CodigoUf(uf) != 0 && cUf != CodigoUf(uf))
                     Erro("DOC-11", l, 9, QStringLiteral("O código da UF na chave de acesso difere da UF do registro 0000"),
                          QString::number(CodigoUf(uf)));
-            } else if (auto p = participantes.constFind(doc.codPart); p != participantes.constEnd()) {
+            } else if (auto p = participantes.constFind(doc.codPart); !avulsa && p != participantes.constEnd()) {
                 const QByteArray emitente = p->cnpj.isEmpty() ? p->cpf.rightJustified(14, '0') : p->cnpj;
                 if (chave.sliced(6, 14) != Bytes(emitente))
                     Erro("DOC-10", l, 9, QStringLiteral("O CNPJ/CPF na chave de acesso (posições 7-20) difere do "
@@ -168,6 +186,9 @@ void Validador::Documentos(const Linha &l)
                     Erro("DOC-04", l, i, QStringLiteral("NFC-e: os campos de VL_BC_ICMS_ST a VL_COFINS_ST ficam vazios"));
                     break;
                 }
+        } else if (sit == "08" && l.f(4).isEmpty()) {
+            Adv("DOC-05", l, 4, QStringLiteral("Documento de regime especial (situação 08) sem participante: o Guia "
+                                               "Prático pede o COD_PART"));
         } else {
             UsaParticipante(l, 4, true);
         }
@@ -180,7 +201,10 @@ void Validador::Documentos(const Linha &l)
 
         // Dates.
         const QDate minimo(2000, 1, 1);
-        if (l.f(10).isEmpty())
+        if (l.f(10).isEmpty() && sit == "08")
+            Adv("DOC-14", l, 10, QStringLiteral("Documento de regime especial (situação 08) sem data: o Guia Prático "
+                                                "pede o DT_DOC"));
+        else if (l.f(10).isEmpty())
             Erro("DOC-14", l, 10, QStringLiteral("Data do documento é obrigatória"));
         else if (doc.dtDoc.isValid() && (doc.dtDoc < minimo || (dtFin.isValid() && doc.dtDoc > dtFin)))
             Erro("DOC-14", l, 10, QStringLiteral("Data do documento deve ser de 2000 em diante e até o fim do período"));
@@ -322,8 +346,12 @@ void Validador::Documentos(const Linha &l)
         s.icmsSt = Centavos(l.f(9));
         s.ipi = Centavos(l.f(11));
         const char c = cfop.isEmpty() ? '0' : cfop[0];
+        // A complementary document (06, 07) with the other direction's CFOP
+        // is signed by the official validator: pointed out only.
+        const bool complementar = doc.codSit == "06" || doc.codSit == "07";
         if (doc.codMod == "65" ? c != '5' : doc.indOper == "0" ? !(c >= '1' && c <= '3') : !(c >= '5' && c <= '7'))
-            Erro(doc.codMod == "65" ? "DOC-04" : "SUM-08", l, 3,
+            Aponta(complementar && doc.codMod != "65" ? TOcorrencia::Gravidade::Advertencia : TOcorrencia::Gravidade::Erro,
+                   doc.codMod == "65" ? "DOC-04" : "SUM-08", l, 3,
                  doc.codMod == "65"  ? QStringLiteral("NFC-e só admite CFOP iniciado por 5")
                  : doc.indOper == "0" ? QStringLiteral("CFOP de saída num documento de entrada")
                                       : QStringLiteral("CFOP de entrada num documento de saída"));
@@ -376,9 +404,15 @@ void Validador::FechaDocumento()
         Ocorre(TOcorrencia::Gravidade::Erro, "DOC-01", doc.linha, "C100", {}, {}, {},
                QStringLiteral("Registro filho obrigatório não foi informado: o documento não tem registro C190"));
     const bool semItens = (doc.indEmit == "0" && doc.codMod == "55") || doc.codMod == "65";
+    // A complementary document (situation 06 or 07) may carry tax only: the
+    // official validator signs third parties' ones without items.
+    const bool complementar = doc.codSit == "06" || doc.codSit == "07";
     if (doc.qtdC170 == 0 && !semItens)
-        Ocorre(TOcorrencia::Gravidade::Erro, "DOC-01", doc.linha, "C100", {}, {}, {},
-               QStringLiteral("Documento sem itens: informe os registros C170"));
+        Ocorre(complementar ? TOcorrencia::Gravidade::Advertencia : TOcorrencia::Gravidade::Erro, "DOC-01", doc.linha,
+               "C100", {}, {}, {},
+               complementar ? QStringLiteral("Documento complementar sem itens: informe os registros C170 se o "
+                                             "documento tiver itens")
+                            : QStringLiteral("Documento sem itens: informe os registros C170"));
     if (!doc.camposValidos)
         return;
 

@@ -193,9 +193,14 @@ void Validador::Ecf(const Linha &l)
             if (!Termina(cst, {"20", "51", "90"}) && bc > 100 && (aliq <= 0 || icms <= 0))
                 Erro("ECF-09", l, aliq <= 0 ? 4 : 7, QStringLiteral("CST tributado: alíquota e ICMS devem ser maiores "
                                                                     "que zero"));
+            // The register sums the ICMS of each coupon item, rounded one by
+            // one: the official validator signs files a few cents away from
+            // base times rate.
             const qint64 calculado = (bc * aliq + 5000) / 10000;
             if (qAbs(calculado - icms) > 1)
-                Erro("ECF-09", l, 7, QStringLiteral("ICMS difere da base multiplicada pela alíquota"), Reais(calculado));
+                Adv("ECF-09", l, 7, QStringLiteral("ICMS difere da base multiplicada pela alíquota (Guia Prático, C490 "
+                                                   "campo 07)"),
+                    Reais(calculado));
         }
         red.c490PorAliq[QByteArray::number(aliq)] += Centavos(l.f(5));
         if (!red.c490Linha.contains(QByteArray::number(aliq)))

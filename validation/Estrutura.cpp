@@ -24,7 +24,9 @@ bool ObrigatorioNaSituacao(const QByteArray &campo, Bytes sit)
         if (campo == c)
             return true;
     const bool cancelado = sit == "02" || sit == "03" || sit == "04" || sit == "05";
-    return !cancelado && (campo == "COD_PART" || campo == "DT_DOC");
+    // A special regime's document (08) without them is pointed out by the
+    // document's own rules: the official validator signs such files.
+    return !cancelado && sit != "08" && (campo == "COD_PART" || campo == "DT_DOC");
 }
 
 // Fields that carry a CNPJ (alone or as CNPJ or CPF) and the access keys of

@@ -102,7 +102,7 @@ void Validador::Referencias(const Linha &l, const InfoRegistro &info)
             if (it != itens.end())
                 it->usado = true;
         } else {
-            auto it = unidades.find(v.toByteArray().toUpper());
+            auto it = unidades.find(Unid(v));
             if (it != unidades.end())
                 it->usada = true;
         }

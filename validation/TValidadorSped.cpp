@@ -132,6 +132,21 @@ void Divide(Bytes t, Linha &l)
     l.reg = l.f(1).toByteArray();
 }
 
+QByteArray Unid(Bytes v)
+{
+    QByteArray u = v.toByteArray();
+    for (char &c : u) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+            c = static_cast<char>(b - 0x20);
+        else if (b == 0x9A || b == 0x9C || b == 0x9E) // š œ ž
+            c = static_cast<char>(b - 0x10);
+        else if (b == 0xFF) // ÿ
+            c = '\x9F';
+    }
+    return u;
+}
+
 // ---------------------------------------------------------------- findings
 
 Validador::Validador() = default;
@@ -161,16 +176,41 @@ void Validador::Ocorre(TOcorrencia::Gravidade g, const char *regra, qint64 linha
     resultado.ocorrencias.append(std::move(o));
 }
 
+bool Validador::JaApontado(const char *regra, const Linha &l, int campo)
+{
+    if (campo <= 0 || campo >= int(camposMalFormados.size()))
+        return false;
+    if (linhaMalFormada != l.num) {
+        linhaMalFormada = l.num;
+        camposMalFormados.reset();
+    }
+    // A field empty where it is required, or not in its format: the rules
+    // that read it would only repeat the fault. The file's structure rules
+    // (FS-) still speak: the validator refuses to import on them.
+    const QLatin1String r(regra);
+    if (camposMalFormados.test(std::size_t(campo)) && !r.startsWith(QLatin1String("FS-")))
+        return true;
+    if (r == QLatin1String("FS-10") || r.startsWith(QLatin1String("AMT-0")))
+        camposMalFormados.set(std::size_t(campo));
+    return false;
+}
+
+void Validador::Aponta(TOcorrencia::Gravidade g, const char *regra, const Linha &l, int campo, const QString &msg,
+                       const QString &esperado)
+{
+    if (JaApontado(regra, l, campo))
+        return;
+    Ocorre(g, regra, l.num, l.reg, NomeCampo(l.reg, campo), campo > 0 ? Texto(l.f(campo)) : QString(), esperado, msg);
+}
+
 void Validador::Erro(const char *regra, const Linha &l, int campo, const QString &msg, const QString &esperado)
 {
-    Ocorre(TOcorrencia::Gravidade::Erro, regra, l.num, l.reg, NomeCampo(l.reg, campo),
-           campo > 0 ? Texto(l.f(campo)) : QString(), esperado, msg);
+    Aponta(TOcorrencia::Gravidade::Erro, regra, l, campo, msg, esperado);
 }
 
 void Validador::Adv(const char *regra, const Linha &l, int campo, const QString &msg, const QString &esperado)
 {
-    Ocorre(TOcorrencia::Gravidade::Advertencia, regra, l.num, l.reg, NomeCampo(l.reg, campo),
-           campo > 0 ? Texto(l.f(campo)) : QString(), esperado, msg);
+    Aponta(TOcorrencia::Gravidade::Advertencia, regra, l, campo, msg, esperado);
 }
 
 // ---------------------------------------------------------------- one line
@@ -231,8 +271,8 @@ void Validador::Processa(Linha &l)
         // lines naming it are not faults of their own.
         if (reg == "0150" && !participantes.contains(l.f(2).toByteArray()))
             participantes.insert(l.f(2).toByteArray(), Participante{l.num, {}, {}, {}, false});
-        else if (reg == "0190" && !unidades.contains(l.f(2).toByteArray().toUpper()))
-            unidades.insert(l.f(2).toByteArray().toUpper(), Unidade{l.num, false});
+        else if (reg == "0190" && !unidades.contains(Unid(l.f(2))))
+            unidades.insert(Unid(l.f(2)), Unidade{l.num, false});
         else if (reg == "0200" && !itens.contains(l.f(2).toByteArray()))
             itens.insert(l.f(2).toByteArray(), Item{l.num, l.f(6).toByteArray(), false});
         if (info.posData) {

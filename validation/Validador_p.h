@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <bitset>
+
 namespace Validacao {
 
 using Bytes = QByteArrayView;
@@ -40,6 +42,9 @@ bool SoDigitos(Bytes v);
 QDate Data(Bytes v); // invalid when not a real ddmmaaaa date
 QString Texto(Bytes v); // Windows-1252 to text
 QString Reais(qint64 centavos); // 1234,56
+// A unit as the validator tells units apart: without regard to case, the
+// accented letters of Windows-1252 included ("pç" and "PÇ" are one unit).
+QByteArray Unid(Bytes v);
 
 bool CnpjValido(Bytes v);
 bool CpfValido(Bytes v);
@@ -148,9 +153,16 @@ public:
     // Findings.
     void Erro(const char *regra, const Linha &l, int campo, const QString &msg, const QString &esperado = {});
     void Adv(const char *regra, const Linha &l, int campo, const QString &msg, const QString &esperado = {});
+    void Aponta(TOcorrencia::Gravidade g, const char *regra, const Linha &l, int campo, const QString &msg,
+                const QString &esperado = {});
     void Ocorre(TOcorrencia::Gravidade g, const char *regra, qint64 linha, const QByteArray &reg, const QString &campo,
                 const QString &valor, const QString &esperado, const QString &msg);
     QString NomeCampo(const QByteArray &reg, int campo) const;
+    // One finding per fault: a field already found empty or malformed on
+    // this line is not pointed out again by the rules that read it.
+    bool JaApontado(const char *regra, const Linha &l, int campo);
+    qint64 linhaMalFormada = 0;
+    std::bitset<64> camposMalFormados;
 
     TOpcoesValidacao opcoes;
 

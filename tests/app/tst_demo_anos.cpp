@@ -1,6 +1,8 @@
 // The demo company's January files of 2018 to 2026, written by the command
 // line, byte for byte as they were before layout 021 and the alphanumeric
 // CNPJ: a change meant for later years must not move a byte of earlier ones.
+// And the validation of the demo's own file, with and without the ICMS
+// assessment.
 #include "Arquivos.h"
 #include "ErpTeste.h"
 #include "MainTeste.h"
@@ -24,8 +26,11 @@ private slots:
     void cleanupTestCase();
     void arquivoDoAno_data();
     void arquivoDoAno();
+    void validacaoSemApuracao();
 
 private:
+    // The command line's exit code, its standard output in `out`.
+    int Executa(const QStringList &args, QString &out);
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ErpTeste> m_erp;
 };
@@ -66,19 +71,56 @@ void TstDemoAnos::arquivoDoAno()
     QFETCH(int, ano);
     QFETCH(QByteArray, sha256);
     const QString saida = m_dir->filePath(QStringLiteral("saida%1").arg(ano));
-    std::ostringstream out, err;
-    auto *antesOut = std::cout.rdbuf(out.rdbuf());
-    auto *antesErr = std::cerr.rdbuf(err.rdbuf());
-    const int codigo = Cli::Executa({"gerador-sped", "--empresa", "DEMO", "--inicio", QStringLiteral("01/01/%1").arg(ano),
-                                     "--fim", QStringLiteral("31/01/%1").arg(ano), "--base", m_dir->path(), "--saida",
-                                     saida},
-                                    QDate(2027, 1, 4));
-    std::cout.rdbuf(antesOut);
-    std::cerr.rdbuf(antesErr);
-    QVERIFY2(codigo == 0 || codigo == 1, err.str().c_str());
+    QString out;
+    const int codigo = Executa({"--empresa", "DEMO", "--inicio", QStringLiteral("01/01/%1").arg(ano), "--fim",
+                                QStringLiteral("31/01/%1").arg(ano), "--base", m_dir->path(), "--saida", saida},
+                               out);
+    QVERIFY2(codigo == 0 || codigo == 1, qPrintable(out));
     const QByteArray arquivo = BytesArquivo(saida + QStringLiteral("/SPED.TXT"));
     QVERIFY(!arquivo.isEmpty());
     QCOMPARE(QCryptographicHash::hash(arquivo, QCryptographicHash::Sha256).toHex(), sha256);
+}
+
+int TstDemoAnos::Executa(const QStringList &args, QString &out)
+{
+    std::ostringstream o, e;
+    auto *antesOut = std::cout.rdbuf(o.rdbuf());
+    auto *antesErr = std::cerr.rdbuf(e.rdbuf());
+    const int codigo = Cli::Executa(QStringList{"gerador-sped"} + args, QDate(2027, 1, 4));
+    std::cout.rdbuf(antesOut);
+    std::cerr.rdbuf(antesErr);
+    out = QString::fromStdString(o.str()) + QString::fromStdString(e.str());
+    return codigo;
+}
+
+// The demo's own run without "Apurar o ICMS" writes block E at zero: its
+// validation says so once, as a warning, instead of the debit and credit
+// errors; assessed, there is nothing to say; the same file validated on
+// its own (any program's file) keeps the errors.
+void TstDemoAnos::validacaoSemApuracao()
+{
+    const QStringList geracao{"--empresa", "DEMO", "--inicio", "01/01/2026", "--fim", "31/01/2026", "--base",
+                              m_dir->path(), "--validar"};
+    const auto linhas = [](const QString &out, const QString &inicio) {
+        QStringList achadas;
+        for (const QString &l : out.split(u'\n'))
+            if (l.startsWith(inicio))
+                achadas << l;
+        return achadas;
+    };
+    QString out;
+    Executa(geracao + QStringList{"--saida", m_dir->filePath("sem")}, out);
+    QCOMPARE(linhas(out, "[ADVE E-03]").size(), 1);
+    QVERIFY2(linhas(out, "[ADVE E-03]").first().contains(QString::fromUtf8("O ICMS não foi apurado")), qPrintable(out));
+    QVERIFY2(linhas(out, "[ERRO E-03]").isEmpty() && linhas(out, "[ERRO E-04]").isEmpty(), qPrintable(out));
+
+    Executa(geracao + QStringList{"--saida", m_dir->filePath("com"), "--apurar-icms"}, out);
+    QVERIFY2(linhas(out, "[ADVE E-0").isEmpty() && linhas(out, "[ERRO E-0").isEmpty(), qPrintable(out));
+
+    Executa({"--validar", m_dir->filePath("sem/SPED.TXT")}, out);
+    QCOMPARE(linhas(out, "[ERRO E-03]").size(), 1);
+    QCOMPARE(linhas(out, "[ERRO E-04]").size(), 1);
+    QVERIFY2(linhas(out, "[ADVE E-03]").isEmpty(), qPrintable(out));
 }
 
 SPED_TEST_MAIN_APP(TstDemoAnos, QCoreApplication)

@@ -2,6 +2,7 @@
 // validated), the folders checked before the ERP is read, the settings dialog
 // opened from the window, and the stage names the run shows.
 #include "Arquivos.h"
+#include "ArquivoSped.h"
 #include "JanelasTeste.h"
 #include "app/RetornoJanela.h"
 #include "app/TConfiguracao.h"
@@ -48,6 +49,7 @@ void TstDesfecho::desfecho_data()
     QTest::newRow("clean run: information with the path") << "limpo";
     QTest::newRow("ERP data problems: warning after the validation") << "problemas";
     QTest::newRow("validation findings only: warning, never success") << "validacao";
+    QTest::newRow("validation warnings only: success, the warnings named") << "advertencias";
     QTest::newRow("output folder cannot be created: critical, nothing read") << "saida";
     QTest::newRow("base folder cannot be created: critical, previous file kept") << "base";
 }
@@ -58,8 +60,21 @@ void TstDesfecho::desfecho()
     CriaErp();
     if (caso == u"limpo" || caso == u"validacao")
         m_erp->Executa("UPDATE PARAMETR SET FONE = '(65) 3321-4567' WHERE CODIGO = 1");
-    if (caso == u"limpo") // the test company's CNPJ and IE have wrong check digits
+    if (caso == u"limpo" || caso == u"advertencias") { // the test company's CNPJ and IE have wrong check digits
+        m_erp->Executa("UPDATE PARAMETR SET FONE = '(65) 3321-4567' WHERE CODIGO = 1");
         m_erp->Executa("UPDATE PARAMETR SET CGC = '11.222.333/0001-81', INSCRICAO = '13.123.456-0' WHERE CODIGO = 1");
+    }
+    if (caso == u"advertencias") {
+        // One NFC-e sale: block E, not assessed, is the file's one warning.
+        m_erp->Insere("NFE", QVariantMap{{"NNF", 7}, {"MODELO", "65"}, {"SERIE", "001"}, {"CSTAT", 100},
+                                         {"CHNFE", ComDigito("51" "2401" "11222333000181" "65" "001" "000000007" "1" "00000007")},
+                                         {"DEMI", QDateTime(QDate(2024, 1, 10), QTime(10, 0))}, {"DEST", 0},
+                                         {"TPOPR", "V"}, {"CODOPR", 7}, {"VNF", 100.0}, {"VPROD", 100.0},
+                                         {"VBC", 100.0}, {"VICMS", 17.0}});
+        m_erp->Insere("NFE_ITEM", QVariantMap{{"NNF", 7}, {"MODELO", "65"}, {"SERIE", "001"}, {"ICMS_CST", "000"},
+                                              {"PROD_CFOP", "5102"}, {"ICMS_PICMS", 17.0}, {"PROD_VPROD", 100.0},
+                                              {"ICMS_VBC", 100.0}, {"ICMS_VICMS", 17.0}});
+    }
     auto w = AbrePrincipal();
     QVERIFY(w);
     const QString saida = m_dir->filePath("saida");
@@ -126,7 +141,7 @@ void TstDesfecho::desfecho()
     for (const QString &t : std::as_const(textos))
         QVERIFY2(!t.contains("Lendo Registro") && !t.contains("Gerando Registro"), qPrintable(t));
 
-    if (caso == u"limpo" || caso == u"problemas" || caso == u"validacao") {
+    if (caso == u"limpo" || caso == u"problemas" || caso == u"validacao" || caso == u"advertencias") {
         QVERIFY2(r.gerado(), qPrintable(r.mensagem));
         const QString arquivo = QDir(saida).absoluteFilePath("SPED.TXT");
         QVERIFY(validadaAntesDaCaixa);
@@ -140,6 +155,15 @@ void TstDesfecho::desfecho()
             QCOMPARE(v.qtdErros + v.qtdAdvertencias, 0);
             QCOMPARE(caixa.icone, QMessageBox::Information);
             QCOMPARE(caixa.texto, "Arquivo gerado com SUCESSO\r\nArquivo: " + arquivo);
+        } else if (caso == u"advertencias") {
+            // The file can be signed: the box says so, and names what to look at.
+            QCOMPARE(r.qtdErros, 0);
+            QVERIFY2(v.qtdErros == 0 && v.qtdAdvertencias == 1, qPrintable(v.ocorrencias.value(0).Texto()));
+            QCOMPARE(v.ocorrencias.first().regra, QStringLiteral("E-03"));
+            QCOMPARE(caixa.icone, QMessageBox::Information);
+            QCOMPARE(caixa.texto, QString::fromUtf8("Arquivo gerado com SUCESSO\r\nArquivo: %1\r\n"
+                                                    "1 advertência da validação do arquivo")
+                                      .arg(arquivo));
         } else if (caso == u"validacao") {
             // The run found nothing wrong in the ERP; the file's CNPJ and IE are refused.
             QCOMPARE(r.qtdErros, 0);

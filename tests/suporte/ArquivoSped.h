@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 
 // A small EFD ICMS/IPI month that the pre-validation accepts without any
@@ -84,4 +86,39 @@ inline QByteArray MontaArquivoSped(const QStringList &corpo, const QString &bloc
     linhas << bloco9;
     linhas << QStringLiteral("|9999|%1|").arg(linhas.size() + 1);
     return linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+// The valid month moved to the month `mes` (mmaaaa, a month of 31 days) in
+// the layout `versao`, without what that layout did not have yet: 0200
+// without CEST before 011, C170 without VL_ABAT_NT before 013, 1010 with
+// nine indicators before 013 and twelve in 013. The access keys carry the
+// month.
+inline QString CorpoEm(const QString &mes, int versao)
+{
+    const QDate inicio = QDate::fromString("01" + mes, "ddMMyyyy");
+    QStringList corpo = CorpoSpedValido();
+    for (QString &l : corpo) {
+        l.replace(QRegularExpression("(\\d\\d)012024"), "\\1" + mes);
+        l.replace("|09022024|", inicio.addMonths(1).addDays(8).toString("|ddMMyyyy|"));
+        l.replace("|012024|", "|" + mes + "|");
+        l.replace("|0000|018|", QStringLiteral("|0000|%1|").arg(versao, 3, 10, QLatin1Char('0')));
+        if (versao < 11 && l.startsWith("|0200|"))
+            l.chop(1); // CEST
+        if (versao < 13 && l.startsWith("|C170|"))
+            l.chop(5); // VL_ABAT_NT
+        if (versao < 14 && l.startsWith("|1010|"))
+            l = versao < 13 ? "|1010|N|N|N|N|N|N|N|N|N|" : "|1010|N|N|N|N|N|N|N|N|N|N|N|N|";
+        if (l.startsWith("|C100|")) {
+            const QRegularExpressionMatch m = QRegularExpression("\\|(\\d{44})\\|").match(l);
+            const QString chave = m.captured(1);
+            l.replace(chave, ComDigito(chave.left(2) + inicio.toString("yyMM") + chave.mid(6, 37)));
+        }
+    }
+    return corpo.join(u'\n');
+}
+
+// The blocks of a layout version (block 9 apart): K from 010, B from 013.
+inline QString BlocosDaVersao(int versao)
+{
+    return versao >= 13 ? "0BCDEGHK1" : versao >= 10 ? "0CDEGHK1" : "0CDEGH1";
 }

@@ -197,10 +197,12 @@ void TstValidacao::faltas_data()
                                                    << "VL_BRT" << true << "100,00";
     QTest::newRow("unknown totaliser") << "|C420|T1800|" << "|C420|X1800|" << "ECF-06" << "COD_TOT_PAR" << true << "";
     QTest::newRow("rate without totaliser") << "|C420|T1800|" << "|C420|T1700|" << "ECF-07" << "ALIQ_ICMS" << true << "";
+    // The official validator signs C490 lines a few cents from base times
+    // rate (the sum of each item's rounding): pointed out as a warning.
     QTest::newRow("C490 ICMS not base times rate") << "|100,00|100,00|18,00||" << "|100,00|100,00|17,00||" << "ECF-09"
-                                                   << "VL_ICMS" << true << "18,00";
+                                                   << "VL_ICMS" << false << "18,00";
     QTest::newRow("C490 ICMS two cents above base times rate") << "|100,00|100,00|18,00||" << "|100,00|100,00|18,02||"
-                                                               << "ECF-09" << "VL_ICMS" << true << "18,00";
+                                                               << "ECF-09" << "VL_ICMS" << false << "18,00";
     QTest::newRow("coupon below its items") << "|499|20012024|100,00|" << "|499|20012024|99,00|" << "ECF-13" << "VL_DOC"
                                             << true << "100,00";
     QTest::newRow("buyer CPF digit") << "|0,00|0,00|||\n|C470" << "|0,00|0,00|52998224724||\n|C470" << "ECF-14"
@@ -658,51 +660,13 @@ void TstValidacao::ordemEResumo()
 }
 
 
-namespace {
-
-// The valid month moved to the month `mes` (mmaaaa, a month of 31 days) in
-// the layout `versao`, without what that layout did not have yet: 0200
-// without CEST before 011, C170 without VL_ABAT_NT before 013, 1010 with
-// nine indicators before 013 and twelve in 013. The access keys carry the
-// month.
-QString CorpoEm(const QString &mes, int versao)
-{
-    const QDate inicio = QDate::fromString("01" + mes, "ddMMyyyy");
-    QStringList corpo = CorpoSpedValido();
-    for (QString &l : corpo) {
-        l.replace(QRegularExpression("(\\d\\d)012024"), "\\1" + mes);
-        l.replace("|09022024|", inicio.addMonths(1).addDays(8).toString("|ddMMyyyy|"));
-        l.replace("|012024|", "|" + mes + "|");
-        l.replace("|0000|018|", QStringLiteral("|0000|%1|").arg(versao, 3, 10, QLatin1Char('0')));
-        if (versao < 11 && l.startsWith("|0200|"))
-            l.chop(1); // CEST
-        if (versao < 13 && l.startsWith("|C170|"))
-            l.chop(5); // VL_ABAT_NT
-        if (versao < 14 && l.startsWith("|1010|"))
-            l = versao < 13 ? "|1010|N|N|N|N|N|N|N|N|N|" : "|1010|N|N|N|N|N|N|N|N|N|N|N|N|";
-        if (l.startsWith("|C100|")) {
-            const QRegularExpressionMatch m = QRegularExpression("\\|(\\d{44})\\|").match(l);
-            const QString chave = m.captured(1);
-            l.replace(chave, ComDigito(chave.left(2) + inicio.toString("yyMM") + chave.mid(6, 37)));
-        }
-    }
-    return corpo.join(u'\n');
-}
-
-// The blocks of a layout version (block 9 apart): K from 010, B from 013.
-QString BlocosDaVersao(int versao)
-{
-    return versao >= 13 ? "0BCDEGHK1" : versao >= 10 ? "0CDEGHK1" : "0CDEGH1";
-}
-
-} // namespace
 
 void TstValidacao::arquivoDeOutroPeriodo_data()
 {
     // A file is judged by the layout and rules of its own period: the valid
     // month moved to `mes` in the layout `versao`, then `trocas` (pairs of
     // texts, each `de` becoming the `para` after it). With `regra`, the
-    // file's only error is that rule's, at `campo` when given.
+    // file's only finding is that rule's, at `campo` when given.
     QTest::addColumn<QString>("mes");
     QTest::addColumn<int>("versao");
     QTest::addColumn<QStringList>("trocas");
@@ -782,7 +746,7 @@ void TstValidacao::arquivoDeOutroPeriodo()
         QVERIFY2(r.ocorrencias.isEmpty(), qPrintable(Lista(r)));
     } else {
         QVERIFY2(Acha(r, regra, campo), qPrintable(Lista(r)));
-        QVERIFY2(r.qtdErros == 1, qPrintable(Lista(r)));
+        QVERIFY2(r.ocorrencias.size() == 1, qPrintable(Lista(r)));
     }
     QCOMPARE(r.versao, QStringLiteral("%1").arg(versao, 3, 10, QLatin1Char('0')));
 }
