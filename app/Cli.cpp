@@ -33,7 +33,7 @@ const char *const kUso =
     "                  [--validar]\n"
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
-    "       gerador-sped --validar ARQUIVO\n"
+    "       gerador-sped --validar ARQUIVO [--anterior ARQUIVO_DO_MES_ANTERIOR]\n"
     "       gerador-sped --livros ARQUIVO [--saida DIR]\n"
     "\n"
     "Gera o SPED Fiscal (EFD ICMS/IPI) das empresas do LUMA.CFG. Sem argumentos abre a janela.\n"
@@ -56,6 +56,9 @@ const char *const kUso =
     "  --log               mostra o log da geração na saída de erros\n"
     "  --resumo            mostra o resumo do arquivo gerado (registros, documentos, valores, tempo)\n"
     "  --validar [ARQUIVO] valida o arquivo gerado (junto com --empresa) ou, sozinho, o ARQUIVO dado\n"
+    "  --anterior ARQUIVO  com --validar ARQUIVO: compara o contribuinte, o período e os saldos credores\n"
+    "                      transportados (E110 e E210 por UF) com o arquivo do mês anterior; depois\n"
+    "                      de uma geração ele é procurado na pasta de saída\n"
     "  --livros ARQUIVO    grava em PDF os livros fiscais do arquivo da EFD ICMS/IPI (Registro de\n"
     "                      Saídas, de Entradas, de Apuração do ICMS e, com H010, de Inventário), sem\n"
     "                      o ERP; com --saida DIR, na pasta DIR (padrão: a pasta do arquivo)\n"
@@ -67,7 +70,8 @@ const char *const kUso =
     "  --receita-icms CODIGO  código de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
     "Saída: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso inválido.\n"
-    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido.\n"
+    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido (um arquivo do mês\n"
+    "anterior que não pode ser lido é só uma advertência).\n"
     "--livros ARQUIVO: 0 livros gravados; 2 arquivo ilegível, que não é da EFD ICMS/IPI, ou pasta inválida.\n"
     "Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
     "Usuário e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n"
@@ -238,8 +242,22 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
 bool Cli::ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QString &erro)
 {
     bool outros = false;
+    bool anterior = false;
     for (qsizetype i = 1; i < argumentos.size();) {
         const QString a = argumentos.at(i);
+        if (a == u"--anterior" || a == u"-anterior" || a.startsWith(QStringLiteral("--anterior="))) {
+            anterior = true;
+            argumentos.removeAt(i);
+            if (a.contains(u'='))
+                pedido.anterior = a.mid(11);
+            else if (i < argumentos.size() && !argumentos.at(i).startsWith(u'-'))
+                pedido.anterior = argumentos.takeAt(i);
+            if (pedido.anterior.isEmpty()) {
+                erro = QStringLiteral("Informe o arquivo do mês anterior: --anterior ARQUIVO");
+                return false;
+            }
+            continue;
+        }
         if (a == u"--validar" || a == u"-validar") {
             pedido.pedida = true;
             argumentos.removeAt(i);
@@ -269,12 +287,19 @@ bool Cli::ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QStr
                               "--validar sem arquivo junto com --empresa");
         return false;
     }
+    if (anterior && pedido.arquivo.isEmpty()) {
+        erro = QStringLiteral("--anterior ARQUIVO só vale com --validar ARQUIVO (o arquivo a comparar com o do mês "
+                              "anterior); depois de uma geração o arquivo do mês anterior é procurado na pasta de saída");
+        return false;
+    }
     return true;
 }
 
-int Cli::Valida(const QString &arquivo)
+int Cli::Valida(const QString &arquivo, const QString &anterior)
 {
-    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
+    TOpcoesValidacao opcoes;
+    opcoes.anterior = anterior;
+    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo, opcoes);
     if (!r.lido) {
         Erro(r.falha);
         return SemArquivo;
@@ -294,7 +319,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
             return UsoInvalido;
         }
         if (!validacao.arquivo.isEmpty())
-            return Valida(validacao.arquivo);
+            return Valida(validacao.arquivo, validacao.anterior);
     }
     {
         PedidoLivros livros;

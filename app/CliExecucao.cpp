@@ -306,6 +306,8 @@ int Cli::ImprimeValidacao(const TResultadoValidacao &r, bool resumo)
 {
     for (const TOcorrencia &o : r.ocorrencias)
         Imprime(o.Texto());
+    if (const QString assinatura = r.TextoAssinatura(); !assinatura.isEmpty())
+        Imprime(assinatura);
     if (resumo)
         Imprime(r.Resumo());
     std::cout << std::flush;

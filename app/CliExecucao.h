@@ -53,7 +53,8 @@ void CancelaTrabalhos();
 // (without echo) or the configured default.
 QString Senha();
 
-// Prints a validation's findings and (when asked) its summary line; Ok or ComErros.
+// Prints a validation's findings, the signature's line when the file has one,
+// and (when asked) its summary line; Ok or ComErros.
 int ImprimeValidacao(const TResultadoValidacao &r, bool resumo = true);
 
 // What the runs share: the folders and the ERP credentials.

@@ -31,6 +31,9 @@ struct Linha
     Bytes f(int i) const { return i >= 1 && i < partes.size() - 1 ? partes[i] : Bytes(); }
 };
 
+// Splits a line that starts and ends with "|" (without its line break) at its bars.
+void Divide(Bytes t, Linha &l);
+
 // Amounts in hundredths (cents) for the sums; quantities and rates as double.
 qint64 Centavos(Bytes v);
 double Numero(Bytes v);

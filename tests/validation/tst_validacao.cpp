@@ -760,8 +760,10 @@ void TstValidacao::entradaDoArquivo_data()
     QTest::addColumn<int>("erros");
     QTest::addColumn<int>("advertencias");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("signature after 9999")
-        << QByteArray() << QByteArray("SBRCAAEPDR\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 32) << 0 << 0 << "";
+    QTest::newRow("bytes after 9999 without the signature's marker")
+        << QByteArray() << QByteArray("\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 24) << 0 << 0 << "";
+    QTest::newRow("damaged signature after 9999")
+        << QByteArray() << QByteArray("SBRCAAEPDR\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 32) << 0 << 1 << "FS-12";
     QTest::newRow("blank line at the end") << QByteArray() << QByteArray("\r\n") << 0 << 1 << "depois do registro 9999";
     QTest::newRow("Ctrl-Z at the end") << QByteArray() << QByteArray("\x1a") << 0 << 1 << "Ctrl-Z";
     QTest::newRow("spaces and blank lines at the end") << QByteArray() << QByteArray("   \r\n\r\n  ") << 0 << 1 << "";
