@@ -126,7 +126,7 @@ void TComparacaoPeriodos::Atual(const Linha &l)
     m_atual.Le(l);
 }
 
-QList<TOcorrencia> TComparacaoPeriodos::Ocorrencias() const
+QList<TOcorrencia> TComparacaoPeriodos::Ocorrencias(bool semE110) const
 {
     QList<TOcorrencia> r;
     const auto ocorre = [&r](TOcorrencia::Gravidade g, const char *regra, qint64 linha, const char *registro,
@@ -181,7 +181,7 @@ QList<TOcorrencia> TComparacaoPeriodos::Ocorrencias() const
         return r;
     }
 
-    if (m_atual.linhaE110 && anterior.linhaE110 && m_atual.credorAnterior != anterior.credorTransportar)
+    if (!semE110 && m_atual.linhaE110 && anterior.linhaE110 && m_atual.credorAnterior != anterior.credorTransportar)
         ocorre(erro, "PER-03", m_atual.linhaE110, "E110", QStringLiteral("VL_SLD_CREDOR_ANT"), Reais(m_atual.credorAnterior),
                Reais(anterior.credorTransportar),
                QStringLiteral("O saldo credor do período anterior não é o saldo credor a transportar do arquivo do mês "

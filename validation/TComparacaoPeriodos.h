@@ -53,7 +53,10 @@ public:
     // Reads the previous file and compares: PER-01 another taxpayer, PER-02
     // periods that do not follow, PER-03 the E110 balance, PER-04 the E210
     // balance of a state, PER-05 the previous file cannot be read.
-    QList<TOcorrencia> Ocorrencias() const;
+    // `semE110`: the current file's E110 was left at zero for the accountant
+    // to complete (this system's own file without the assessment), so its
+    // balance is not compared.
+    QList<TOcorrencia> Ocorrencias(bool semE110 = false) const;
 
     // The same taxpayer's file of the month before in the folder of
     // `arquivo`: any *.txt there but `arquivo` itself (SPED_.TXT included),

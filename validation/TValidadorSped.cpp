@@ -516,7 +516,7 @@ public:
                      {}, marcas.Mensagem());
         v.Fim(num, terminouComQuebra);
         if (periodos)
-            v.resultado.ocorrencias += periodos->Ocorrencias();
+            v.resultado.ocorrencias += periodos->Ocorrencias(v.blocoENaoApurado);
         TResultadoValidacao r = std::move(v.resultado);
         if (temAssinatura) {
             r.defeitoAssinatura = assinatura.size() > kMaiorAssinatura

@@ -228,6 +228,7 @@ public:
     QDate e100Ini, e100Fim;
     qint64 linhaE110 = 0, recolherMaisDebEsp = -1, somaE116 = 0;
     qint64 e110[16] = {};
+    bool blocoENaoApurado = false; // this system's own file, block E left at zero
     Apuracao e110Documentos; // what the documents give the E110 being read
     qint64 linhaH005 = 0, vlInv = 0, somaH010 = 0;
     int qtdH010 = 0;

@@ -5,6 +5,7 @@
 #include "validation/TValidadorSped.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstValidadorOficial : public QObject
@@ -19,6 +20,8 @@ private slots:
     void umaOcorrenciaPorCampo();
     void blocoESemApuracao_data();
     void blocoESemApuracao();
+    void saldoAnteriorSemApuracao_data();
+    void saldoAnteriorSemApuracao();
 };
 
 namespace {
@@ -342,6 +345,41 @@ void TstValidadorOficial::blocoESemApuracao()
         QVERIFY2(o.mensagem.contains(QStringLiteral("Apurar o ICMS")), qPrintable(o.mensagem));
         QCOMPARE(o.esperado, QStringLiteral("54,00"));
     }
+}
+
+void TstValidadorOficial::saldoAnteriorSemApuracao_data()
+{
+    // December carried 25,50 on. January's own file written without the
+    // assessment leaves block E at zero for the accountant: its balance is
+    // not compared; any other file's is.
+    QTest::addColumn<bool>("semApuracao");
+    QTest::addColumn<bool>("per03");
+    QTest::newRow("own file, not assessed") << true << false;
+    QTest::newRow("any file") << false << true;
+}
+
+void TstValidadorOficial::saldoAnteriorSemApuracao()
+{
+    QFETCH(bool, semApuracao);
+    QFETCH(bool, per03);
+    QTemporaryDir dir;
+    QString dezembro = CorpoEm("122023", 17);
+    dezembro.replace("|36,00|0,00|36,00|0,00|0,00|", "|36,00|0,00|36,00|25,50|0,00|");
+    QFile f(dir.filePath("DEZEMBRO.TXT"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(MontaArquivoSped(dezembro.split(u'\n'), BlocosDaVersao(17)));
+    f.close();
+    QStringList corpo = CorpoSpedValido();
+    corpo.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("|E116|")); });
+    for (QString &l : corpo)
+        if (l.startsWith(QStringLiteral("|E110|")))
+            l = "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|";
+    TOpcoesValidacao opcoes;
+    opcoes.semApuracao = semApuracao;
+    opcoes.anterior = f.fileName();
+    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(MontaArquivoSped(corpo), opcoes);
+    QCOMPARE(!Da(r, "PER-03").isEmpty(), per03);
+    QVERIFY2(Da(r, "PER-01").isEmpty() && Da(r, "PER-02").isEmpty() && Da(r, "PER-05").isEmpty(), qPrintable(Lista(r)));
 }
 
 QTEST_GUILESS_MAIN(TstValidadorOficial)
