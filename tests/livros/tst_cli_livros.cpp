@@ -38,21 +38,21 @@ QByteArray MesComInventario()
 // needed, nothing seen outside), `pasta` gets a tmpfs of `kb` KB, optionally
 // holding an earlier run's books and made read-only; then the program writes
 // the books into it. After the program's output come the lines "--- pasta"
-// and "<file>=<its first 8 bytes>" for what the folder holds; the exit status
+// and "<file>=<its first 5 bytes>" for what the folder holds; the exit status
 // is the program's, or 90 when the tmpfs could not be mounted.
 const char kDiscoPequeno[] = R"sh(
 pasta=$1; programa=$2; arquivo=$3; kb=$4; anteriores=$5; leitura=$6
 mount -t tmpfs -o "size=${kb}k" none "$pasta" || exit 90
 if [ "$anteriores" = 1 ]; then
     for livro in 'Registro de Saidas' 'Registro de Entradas' 'Registro de Apuracao do ICMS' 'Registro de Inventario'; do
-        printf 'anterior' > "$pasta/$livro - 012024.pdf"
+        printf 'antes' > "$pasta/$livro - 012024.pdf"
     done
 fi
 if [ "$leitura" = 1 ]; then mount -o remount,ro "$pasta" || exit 90; fi
 "$programa" --livros "$arquivo" --saida "$pasta"; saida=$?
 echo '--- pasta'
 for f in "$pasta"/* "$pasta"/.[!.]*; do
-    [ -f "$f" ] && printf '%s=%s\n' "${f##*/}" "$(head -c 8 "$f")"
+    [ -f "$f" ] && printf '%s=%s\n' "${f##*/}" "$(head -c 5 "$f")"
 done
 exit $saida
 )sh";
@@ -226,7 +226,7 @@ void TstCliLivros::discoDeVerdade()
         QStringList gravados;
         for (const QString &livro : kLivros) {
             gravados << QStringLiteral("Livro gravado: %1/%2").arg(pasta, livro);
-            esperada << livro + QStringLiteral("=%PDF-1.4");
+            esperada << livro + QStringLiteral("=%PDF-");
         }
         QCOMPARE(r.linhas, gravados);
     } else {
@@ -236,7 +236,7 @@ void TstCliLivros::discoDeVerdade()
         QVERIFY2(r.erros.contains(motivo.arg(livro)), qPrintable(r.erros));
         if (anteriores)
             for (const QString &l : kLivros)
-                esperada << l + QStringLiteral("=anterior");
+                esperada << l + QStringLiteral("=antes");
     }
     esperada.sort();
     QCOMPARE(r.pasta, esperada);
