@@ -181,15 +181,20 @@ QList<TOcorrencia> TComparacaoPeriodos::Ocorrencias(bool semE110) const
         return r;
     }
 
-    if (!semE110 && m_atual.linhaE110 && anterior.linhaE110 && m_atual.credorAnterior != anterior.credorTransportar)
-        ocorre(erro, "PER-03", m_atual.linhaE110, "E110", QStringLiteral("VL_SLD_CREDOR_ANT"), Reais(m_atual.credorAnterior),
-               Reais(anterior.credorTransportar),
+    // A block E left at zero for the accountant is to be completed with the
+    // balance: said as a warning.
+    if (m_atual.linhaE110 && anterior.linhaE110 && m_atual.credorAnterior != anterior.credorTransportar)
+        ocorre(semE110 ? TOcorrencia::Gravidade::Advertencia : erro, "PER-03", m_atual.linhaE110, "E110",
+               QStringLiteral("VL_SLD_CREDOR_ANT"), Reais(m_atual.credorAnterior), Reais(anterior.credorTransportar),
                QStringLiteral("O saldo credor do período anterior não é o saldo credor a transportar do arquivo do mês "
                               "anterior (%1, linha %2); o saldo deve ser transportado de um período para o outro, e "
                               "Santa Catarina (desde outubro de 2025) e o Piauí (desde março de 2025) recusam o arquivo "
-                              "por essa diferença")
+                              "por essa diferença%3")
                    .arg(nome)
-                   .arg(anterior.linhaE110));
+                   .arg(anterior.linhaE110)
+                   .arg(semE110 ? QStringLiteral("; o ICMS deste arquivo não foi apurado: ao completar o bloco E, "
+                                                 "transporte o saldo")
+                                : QString()));
 
     // ICMS-ST per state: every state of either file.
     QList<QByteArray> ufs = m_atual.porUf.keys() + anterior.porUf.keys();

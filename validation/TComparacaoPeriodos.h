@@ -54,8 +54,8 @@ public:
     // periods that do not follow, PER-03 the E110 balance, PER-04 the E210
     // balance of a state, PER-05 the previous file cannot be read.
     // `semE110`: the current file's E110 was left at zero for the accountant
-    // to complete (this system's own file without the assessment), so its
-    // balance is not compared.
+    // to complete (this system's own file without the assessment): a balance
+    // not carried on is a warning.
     QList<TOcorrencia> Ocorrencias(bool semE110 = false) const;
 
     // The same taxpayer's file of the month before in the folder of

@@ -299,9 +299,10 @@ void TstValidar::geracaoComparaMesAnterior()
                               "|E001|0|\r\n|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|7,00|0,00|\r\n"
                               "|E990|3|\r\n|9999|5|\r\n");
     Grava(dezembro, QStringLiteral("saida/dezembro.txt"));
+    // Block E is left for the accountant: the balance to carry on is a warning.
     const Saida com = Roda(args);
     QCOMPARE(com.codigo, 1);
-    QVERIFY2(com.out.contains(QRegularExpression("\\[ERRO PER-03\\] Linha \\d+, E110 VL_SLD_CREDOR_ANT: .*dezembro\\.txt.*"
+    QVERIFY2(com.out.contains(QRegularExpression("\\[ADVE PER-03\\] Linha \\d+, E110 VL_SLD_CREDOR_ANT: .*dezembro\\.txt.*"
                                                  "\\(encontrado: \"0,00\"; esperado: \"7,00\"\\)")),
              qPrintable(com.out));
 }

@@ -350,10 +350,10 @@ void TstValidadorOficial::blocoESemApuracao()
 void TstValidadorOficial::saldoAnteriorSemApuracao_data()
 {
     // December carried 25,50 on. January's own file written without the
-    // assessment leaves block E at zero for the accountant: its balance is
-    // not compared; any other file's is.
+    // assessment leaves block E at zero for the accountant: the balance to
+    // carry on is a warning; in any other file, an error.
     QTest::addColumn<bool>("semApuracao");
-    QTest::addColumn<bool>("per03");
+    QTest::addColumn<bool>("erro");
     QTest::newRow("own file, not assessed") << true << false;
     QTest::newRow("any file") << false << true;
 }
@@ -361,7 +361,7 @@ void TstValidadorOficial::saldoAnteriorSemApuracao_data()
 void TstValidadorOficial::saldoAnteriorSemApuracao()
 {
     QFETCH(bool, semApuracao);
-    QFETCH(bool, per03);
+    QFETCH(bool, erro);
     QTemporaryDir dir;
     QString dezembro = CorpoEm("122023", 17);
     dezembro.replace("|36,00|0,00|36,00|0,00|0,00|", "|36,00|0,00|36,00|25,50|0,00|");
@@ -378,7 +378,10 @@ void TstValidadorOficial::saldoAnteriorSemApuracao()
     opcoes.semApuracao = semApuracao;
     opcoes.anterior = f.fileName();
     const TResultadoValidacao r = TValidadorSped::ValidaConteudo(MontaArquivoSped(corpo), opcoes);
-    QCOMPARE(!Da(r, "PER-03").isEmpty(), per03);
+    const QList<TOcorrencia> per03 = Da(r, "PER-03");
+    QCOMPARE(per03.size(), 1);
+    QCOMPARE(per03.first().Erro(), erro);
+    QCOMPARE(per03.first().esperado, QStringLiteral("25,50"));
     QVERIFY2(Da(r, "PER-01").isEmpty() && Da(r, "PER-02").isEmpty() && Da(r, "PER-05").isEmpty(), qPrintable(Lista(r)));
 }
 
