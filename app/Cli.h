@@ -31,6 +31,7 @@ struct Pedido
     QString pastaSaida; // empty: the configured one
     bool log = false;
     bool ajuda = false;
+    int paralelo = 1; // --paralelo: companies run at once (0 given: the machine's cores)
     TOpcoesGeracao opcoes; // period and choices; folders and connection filled later
     // The ICMS assessment's values given on the line.
     std::optional<qint64> saldoCredorAnterior;

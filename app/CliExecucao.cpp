@@ -14,6 +14,7 @@
 #include "erp/CadastroEmpresas.h"
 
 #include <QDir>
+#include <QThread>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -430,6 +431,52 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     std::cout << std::flush;
     resultado.codigo = r.qtdErros == 0 && validado == Ok ? Ok : ComErros;
     return resultado;
+}
+
+QList<std::optional<Cli::ResultadoEmpresa>> Cli::GeraEmSequencia(qsizetype quantas, const GeraUma &gera)
+{
+    QList<std::optional<ResultadoEmpresa>> feitos(quantas);
+    for (qsizetype i = 0; i < quantas && !Sinais::Recebido(); ++i) {
+        feitos[i] = gera(i);
+        if (feitos[i]->codigo >= 128)
+            break;
+    }
+    return feitos;
+}
+
+QList<std::optional<Cli::ResultadoEmpresa>> Cli::GeraAoMesmoTempo(qsizetype quantas, int simultaneas,
+                                                                 const GeraUma &gera)
+{
+    QList<std::optional<ResultadoEmpresa>> feitos(quantas);
+    QMutex trava; // the results and the terminal
+    std::atomic<qsizetype> proxima{0};
+    const auto trabalha = [&] {
+        for (;;) {
+            if (Sinais::Recebido())
+                return;
+            const qsizetype i = proxima.fetch_add(1);
+            if (i >= quantas)
+                return;
+            SaidaGuardada linhas;
+            ResultadoEmpresa r;
+            {
+                DesviaSaida desvio(&linhas);
+                r = gera(i);
+            }
+            QMutexLocker bloqueio(&trava);
+            linhas.Descarrega();
+            feitos[i] = std::move(r);
+        }
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (qsizetype n = 0; n < qMin<qsizetype>(simultaneas, quantas); ++n) {
+        threads.emplace_back(QThread::create(trabalha));
+        threads.back()->setObjectName(QStringLiteral("Empresa%1").arg(n + 1));
+        threads.back()->start();
+    }
+    for (const auto &t : threads)
+        t->wait();
+    return feitos;
 }
 
 void Cli::ImprimeTabela(const QList<ResultadoEmpresa> &resultados)

@@ -6,6 +6,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 struct TEmpresa;
 struct TResultadoValidacao;
 
@@ -85,6 +88,15 @@ struct ResultadoEmpresa
 // the validation's findings), or "Nenhum arquivo gerado".
 ResultadoEmpresa GeraEmpresa(const Pedido &pedido, const TEmpresa &empresa, const Ambiente &ambiente,
                              const QString &pastaSaida, bool validar, bool resumo);
+
+// Runs `quantas` companies, `gera(i)` each; a company a signal kept from
+// running has no result. In sequence: one after the other, their lines as
+// they come. At once: up to `simultaneas` at a time, each in its own thread
+// with its own connections and staging, its lines printed whole when it
+// ends; the results in the order of the companies.
+using GeraUma = std::function<ResultadoEmpresa(qsizetype)>;
+QList<std::optional<ResultadoEmpresa>> GeraEmSequencia(qsizetype quantas, const GeraUma &gera);
+QList<std::optional<ResultadoEmpresa>> GeraAoMesmoTempo(qsizetype quantas, int simultaneas, const GeraUma &gera);
 
 // The closing table of a run over several companies.
 void ImprimeTabela(const QList<ResultadoEmpresa> &resultados);
