@@ -20,6 +20,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTranslator>
 
 
@@ -27,14 +28,24 @@
 
 namespace {
 
+// --paralelo N: a whole number from 0 to 256.
+bool ParaleloValido(const QCommandLineParser &p, const QCommandLineOption &paralelo)
+{
+    if (!p.isSet(paralelo))
+        return true;
+    bool ok = false;
+    const int n = p.value(paralelo).trimmed().toInt(&ok);
+    return ok && n >= 0 && n <= 256;
+}
+
 const char *const kUso =
     "Uso: gerador-sped --empresa ALIAS[,ALIAS...] | --todas [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA]\n"
     "                  [--perfil A|B] [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
     "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log] [--resumo]\n"
-    "                  [--validar] [--xml PASTA]\n"
+    "                  [--validar] [--paralelo N] [--xml PASTA]\n"
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
-    "       gerador-sped --validar ARQUIVO\n"
+    "       gerador-sped --validar ARQUIVO [--anterior ARQUIVO_DO_MES_ANTERIOR]\n"
     "       gerador-sped --livros ARQUIVO [--saida DIR]\n"
     "       gerador-sped --conferir-xml PASTA ARQUIVO\n"
     "\n"
@@ -44,6 +55,8 @@ const char *const kUso =
     "                      separe por vírgulas para gerar várias empresas, uma após a outra\n"
     "  --todas             gera todas as empresas do LUMA.CFG\n"
     "                      (várias empresas: cada arquivo em SAIDA/ALIAS/ e uma tabela no fim)\n"
+    "  --paralelo N        com várias empresas, gera até N ao mesmo tempo (padrão: 1; 0: uma por\n"
+    "                      núcleo do processador); as linhas de cada empresa saem juntas quando ela termina\n"
     "  --inicio DATA       data inicial (padrão: primeiro dia do mês anterior)\n"
     "  --fim DATA          data final (padrão: último dia do mês da data inicial)\n"
     "  --perfil A|B        perfil do arquivo fiscal (padrão: A)\n"
@@ -58,6 +71,9 @@ const char *const kUso =
     "  --log               mostra o log da geração na saída de erros\n"
     "  --resumo            mostra o resumo do arquivo gerado (registros, documentos, valores, tempo)\n"
     "  --validar [ARQUIVO] valida o arquivo gerado (junto com --empresa) ou, sozinho, o ARQUIVO dado\n"
+    "  --anterior ARQUIVO  com --validar ARQUIVO: compara o contribuinte, o período e os saldos credores\n"
+    "                      transportados (E110 e E210 por UF) com o arquivo do mês anterior; depois\n"
+    "                      de uma geração ele é procurado na pasta de saída\n"
     "  --xml PASTA         confere o arquivo gerado com os XMLs de NF-e e NFC-e da PASTA (subpastas e ZIPs)\n"
     "  --conferir-xml PASTA ARQUIVO\n"
     "                      confere o ARQUIVO da EFD ICMS/IPI com os XMLs da PASTA, sem o ERP\n"
@@ -72,7 +88,8 @@ const char *const kUso =
     "  --receita-icms CODIGO  código de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
     "Saída: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso inválido.\n"
-    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido.\n"
+    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido (um arquivo do mês\n"
+    "anterior que não pode ser lido é só uma advertência).\n"
     "--conferir-xml: 0 tudo confere; 1 com achados; 2 arquivo ou pasta que não pode ser lido.\n"
     "--livros ARQUIVO: 0 livros gravados; 2 arquivo ilegível, que não é da EFD ICMS/IPI, ou pasta inválida.\n"
     "Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
@@ -138,9 +155,10 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     const QCommandLineOption saldoAnterior(QStringLiteral("saldo-credor-anterior"), QString(), QStringLiteral("VALOR"));
     const QCommandLineOption vencimentoIcms(QStringLiteral("vencimento-icms"), QString(), QStringLiteral("DIA"));
     const QCommandLineOption receitaIcms(QStringLiteral("receita-icms"), QString(), QStringLiteral("CODIGO"));
+    const QCommandLineOption paralelo(QStringLiteral("paralelo"), QString(), QStringLiteral("N"));
     const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
     p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
-                  sem1600, base, saida, log, todas, resumo, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, ajuda});
+                  sem1600, base, saida, log, todas, resumo, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, paralelo, ajuda});
 
     if (!p.parse(argumentos)) {
         erro = ErroDoInterpretador(p.errorText());
@@ -188,6 +206,8 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     else if (p.isSet(vencimentoIcms) && !(p.value(vencimentoIcms).trimmed().toInt() >= 1
                                           && p.value(vencimentoIcms).trimmed().toInt() <= 31))
         erro = QStringLiteral("Dia de vencimento do ICMS inválido: ") + p.value(vencimentoIcms);
+    else if (!ParaleloValido(p, paralelo))
+        erro = QStringLiteral("Número de empresas ao mesmo tempo inválido em --paralelo: ") + p.value(paralelo);
     else if (p.isSet(receitaIcms) && p.value(receitaIcms).trimmed().isEmpty())
         erro = QStringLiteral("Código de receita do ICMS vazio");
     // A date that is not a day of the calendar in the form DD/MM/AAAA is bad usage.
@@ -222,6 +242,10 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     pedido.pastaBase = p.isSet(base) ? QDir(p.value(base)).absolutePath() : QString();
     pedido.pastaSaida = p.isSet(saida) ? QDir(p.value(saida)).absolutePath() : QString();
     pedido.log = p.isSet(log);
+    if (p.isSet(paralelo)) {
+        const int n = p.value(paralelo).trimmed().toInt();
+        pedido.paralelo = n == 0 ? qMax(1, QThread::idealThreadCount()) : n;
+    }
     TOpcoesGeracao &op = pedido.opcoes;
     op.DataInicial = textoInicio;
     op.DataFinal = textoFim;
@@ -244,8 +268,22 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
 bool Cli::ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QString &erro)
 {
     bool outros = false;
+    bool anterior = false;
     for (qsizetype i = 1; i < argumentos.size();) {
         const QString a = argumentos.at(i);
+        if (a == u"--anterior" || a == u"-anterior" || a.startsWith(QStringLiteral("--anterior="))) {
+            anterior = true;
+            argumentos.removeAt(i);
+            if (a.contains(u'='))
+                pedido.anterior = a.mid(11);
+            else if (i < argumentos.size() && !argumentos.at(i).startsWith(u'-'))
+                pedido.anterior = argumentos.takeAt(i);
+            if (pedido.anterior.isEmpty()) {
+                erro = QStringLiteral("Informe o arquivo do mês anterior: --anterior ARQUIVO");
+                return false;
+            }
+            continue;
+        }
         if (a == u"--validar" || a == u"-validar") {
             pedido.pedida = true;
             argumentos.removeAt(i);
@@ -275,12 +313,19 @@ bool Cli::ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QStr
                               "--validar sem arquivo junto com --empresa");
         return false;
     }
+    if (anterior && pedido.arquivo.isEmpty()) {
+        erro = QStringLiteral("--anterior ARQUIVO só vale com --validar ARQUIVO (o arquivo a comparar com o do mês "
+                              "anterior); depois de uma geração o arquivo do mês anterior é procurado na pasta de saída");
+        return false;
+    }
     return true;
 }
 
-int Cli::Valida(const QString &arquivo)
+int Cli::Valida(const QString &arquivo, const QString &anterior)
 {
-    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo);
+    TOpcoesValidacao opcoes;
+    opcoes.anterior = anterior;
+    const TResultadoValidacao r = TValidadorSped::ValidaArquivo(arquivo, opcoes);
     if (!r.lido) {
         Erro(r.falha);
         return SemArquivo;
@@ -311,7 +356,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
             return UsoInvalido;
         }
         if (!validacao.arquivo.isEmpty())
-            return Valida(validacao.arquivo);
+            return Valida(validacao.arquivo, validacao.anterior);
     }
     {
         PedidoLivros livros;
@@ -399,14 +444,21 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
         }
     }
 
-    QList<ResultadoEmpresa> resultados;
-    QStringList pastasUsadas;
-    int sinal = 0;
+    // Each company's folder, decided before any run: two aliases that give
+    // the same folder name do not share it.
+    QStringList pastas;
     for (qsizetype i = 0; i < alvos.size(); ++i) {
-        if (Sinais::Recebido()) {
-            sinal = Sinais::Recebido();
-            break;
+        if (!alvos.at(i)) {
+            pastas.append(QString());
+            continue;
         }
+        QString pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed());
+        for (int n = 2; pastas.contains(pasta, Qt::CaseInsensitive); ++n)
+            pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed()) + QStringLiteral("_%1").arg(n);
+        pastas.append(pasta);
+    }
+    // One company: its header, then its run's lines as they come.
+    const auto gera = [&](qsizetype i) {
         Imprime(QStringLiteral("== Empresa ") + pedidos.at(i));
         std::cout << std::flush;
         if (!alvos.at(i)) {
@@ -414,28 +466,26 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
             ResultadoEmpresa r;
             r.alias = pedidos.at(i);
             r.desfecho = QStringLiteral("Empresa não encontrada");
-            resultados.append(r);
+            return r;
+        }
+        return GeraEmpresa(pedido, *alvos.at(i), ambiente, QDir(ambiente.pastaSaida).filePath(pastas.at(i)),
+                           validacao.pedida, true);
+    };
+    const QList<std::optional<ResultadoEmpresa>> feitos =
+        pedido.paralelo > 1 ? GeraAoMesmoTempo(alvos.size(), pedido.paralelo, gera) : GeraEmSequencia(alvos.size(), gera);
+    // Companies a signal kept from running are listed too.
+    QList<ResultadoEmpresa> resultados;
+    for (qsizetype i = 0; i < feitos.size(); ++i) {
+        if (feitos.at(i)) {
+            resultados.append(*feitos.at(i));
             continue;
         }
-        // Two aliases that give the same folder name do not share it.
-        QString pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed());
-        for (int n = 2; pastasUsadas.contains(pasta, Qt::CaseInsensitive); ++n)
-            pasta = PastaDaEmpresa(alvos.at(i)->Alias.trimmed()) + QStringLiteral("_%1").arg(n);
-        pastasUsadas.append(pasta);
-        resultados.append(GeraEmpresa(pedido, *alvos.at(i), ambiente, QDir(ambiente.pastaSaida).filePath(pasta),
-                                      validacao.pedida, true));
-        if (resultados.last().codigo >= 128) {
-            sinal = Sinais::Recebido();
-            break;
-        }
-    }
-    // Companies a signal kept from running are listed too.
-    for (qsizetype i = resultados.size(); i < alvos.size(); ++i) {
         ResultadoEmpresa r;
         r.alias = pedidos.at(i);
         r.desfecho = QStringLiteral("Não gerada");
         resultados.append(r);
     }
+    const int sinal = Sinais::Recebido();
     ImprimeTabela(resultados);
     if (sinal)
         return 128 + sinal;

@@ -31,6 +31,7 @@ struct Pedido
     QString pastaSaida; // empty: the configured one
     bool log = false;
     bool ajuda = false;
+    int paralelo = 1; // --paralelo: companies run at once (0 given: the machine's cores)
     QString pastaXml; // --xml: the NF-e/NFC-e XMLs the file written is compared with; empty: no comparison
     TOpcoesGeracao opcoes; // period and choices; folders and connection filled later
     // The ICMS assessment's values given on the line.
@@ -64,12 +65,15 @@ struct PedidoValidacao
 {
     bool pedida = false;
     QString arquivo; // the file to validate without a generation
+    QString anterior; // --anterior: the same company's file of the month before, beside `arquivo`
 };
 bool ExtraiValidacao(QStringList &argumentos, PedidoValidacao &pedido, QString &erro);
 
-// Prints the findings of a file (errors first, then warnings) and the line
-// "Validação: N erros, M advertências". Ok without errors, ComErros with
-// errors, SemArquivo when the file cannot be read.
-int Valida(const QString &arquivo);
+// Prints the findings of a file (errors first, then warnings), the line of
+// its signature when it has one and the line "Validação: N erros, M
+// advertências". Ok without errors, ComErros with errors, SemArquivo when the
+// file cannot be read. With `anterior` the balances carried from that file
+// (the month before) are compared too.
+int Valida(const QString &arquivo, const QString &anterior = QString());
 
 } // namespace Cli

@@ -10,10 +10,12 @@
 #include "app/TConfiguracao.h"
 #include "app/TConfiguracaoEmpresa.h"
 #include "generation/TGeracaoSped.h"
+#include "generation/TTrabalhoGeracao.h"
 #include "validation/TValidadorSped.h"
 #include "erp/CadastroEmpresas.h"
 
 #include <QDir>
+#include <QThread>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,14 +25,111 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+
+thread_local Cli::SaidaGuardada *t_saida = nullptr;
+
+// The runs going on, for a signal to cancel them all. While none goes on, a
+// signal has no action and ends the program at once.
+QMutex g_travaTrabalhos; // the list; the signal's action takes it
+QMutex g_travaAcao;      // the signal's action set or removed, never taken by it
+QList<TTrabalhoGeracao *> g_trabalhos;
+
+struct RegistroTrabalho
+{
+    explicit RegistroTrabalho(TTrabalhoGeracao *t)
+        : trabalho(t)
+    {
+        QMutexLocker acao(&g_travaAcao);
+        qsizetype n = 0;
+        {
+            QMutexLocker trava(&g_travaTrabalhos);
+            g_trabalhos.append(t);
+            n = g_trabalhos.size();
+        }
+        if (n == 1)
+            Sinais::DefineAcao([](int) { Cli::CancelaTrabalhos(); });
+    }
+    ~RegistroTrabalho()
+    {
+        QMutexLocker acao(&g_travaAcao);
+        qsizetype n = 0;
+        {
+            QMutexLocker trava(&g_travaTrabalhos);
+            g_trabalhos.removeOne(trabalho);
+            n = g_trabalhos.size();
+        }
+        if (n == 0)
+            Sinais::DefineAcao({});
+    }
+    TTrabalhoGeracao *trabalho;
+};
+
+} // namespace
+
 void Cli::Erro(const QString &texto)
 {
+    if (t_saida) {
+        t_saida->Adiciona(true, texto);
+        return;
+    }
     std::cerr << texto.toLocal8Bit().constData() << std::endl;
 }
 
 void Cli::Imprime(const QString &texto)
 {
+    if (t_saida) {
+        t_saida->Adiciona(false, texto);
+        return;
+    }
     std::cout << texto.toLocal8Bit().constData() << '\n';
+}
+
+void Cli::SaidaGuardada::Adiciona(bool erro, const QString &texto)
+{
+    QMutexLocker trava(&m_trava);
+    m_linhas.append({erro, texto});
+}
+
+void Cli::SaidaGuardada::Descarrega()
+{
+    QList<QPair<bool, QString>> linhas;
+    {
+        QMutexLocker trava(&m_trava);
+        linhas.swap(m_linhas);
+    }
+    for (const auto &[erro, texto] : std::as_const(linhas)) {
+        if (erro) {
+            std::cout << std::flush;
+            std::cerr << texto.toLocal8Bit().constData() << std::endl;
+        } else {
+            std::cout << texto.toLocal8Bit().constData() << '\n';
+        }
+    }
+    std::cout << std::flush;
+}
+
+Cli::DesviaSaida::DesviaSaida(SaidaGuardada *saida)
+    : m_anterior(t_saida)
+{
+    t_saida = saida;
+}
+
+Cli::DesviaSaida::~DesviaSaida()
+{
+    t_saida = m_anterior;
+}
+
+Cli::SaidaGuardada *Cli::SaidaAtual()
+{
+    return t_saida;
+}
+
+void Cli::CancelaTrabalhos()
+{
+    QMutexLocker trava(&g_travaTrabalhos);
+    for (TTrabalhoGeracao *t : std::as_const(g_trabalhos))
+        t->Cancela();
 }
 
 namespace {
@@ -69,7 +168,8 @@ int LarguraTerminal()
 class RetornoTerminal : public IRetornoGeracao
 {
 public:
-    explicit RetornoTerminal(bool log) : m_log(log), m_barra(isatty(STDERR_FILENO)) {}
+    // `barra`: the status line may be drawn (one run on the terminal).
+    RetornoTerminal(bool log, bool barra) : m_log(log), m_barra(barra && isatty(STDERR_FILENO)) {}
 
     QList<QPair<QString, QString>> erros;
 
@@ -159,9 +259,8 @@ QString Quantos(qint64 n, const char *singular, const char *plural)
 
 // The file a generation just wrote: its findings, and the closing line's
 // words. A file that cannot be read back counts as a validation error.
-int ValidaGerado(const QString &arquivo, bool apurouIcms, QString &desfecho)
+int ValidaGerado(const TResultadoValidacao &r, QString &desfecho)
 {
-    const TResultadoValidacao r = PosGeracao::Valida(arquivo, apurouIcms);
     if (!r.lido) {
         Cli::Imprime(r.falha);
         desfecho = QStringLiteral("A validação não conseguiu ler o arquivo gerado");
@@ -209,6 +308,8 @@ int Cli::ImprimeValidacao(const TResultadoValidacao &r, bool resumo)
 {
     for (const TOcorrencia &o : r.ocorrencias)
         Imprime(o.Texto());
+    if (const QString assinatura = r.TextoAssinatura(); !assinatura.isEmpty())
+        Imprime(assinatura);
     if (resumo)
         Imprime(r.Resumo());
     std::cout << std::flush;
@@ -245,14 +346,42 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
         return resultado;
     }
 
-    RetornoTerminal retorno(pedido.log);
-    TGeracaoSped run(op, retorno);
+    // The run is the same job the window starts; what it reports goes where
+    // this thread's lines go (the terminal, or the company's kept lines).
+    SaidaGuardada *saida = SaidaAtual();
+    RetornoTerminal retorno(pedido.log, saida == nullptr);
+    TTrabalhoGeracao::Pedido pedidoTrabalho;
+    pedidoTrabalho.opcoes = op;
+    pedidoTrabalho.validar = validar;
+    pedidoTrabalho.mensagemFinal = true;
+    if (!cnpj.isEmpty())
+        pedidoTrabalho.guardaApuracao = [cnpj](const QDate &inicio, const TCalculoIcms::Totais &totais) {
+            return PosGeracao::GuardaApuracao(cnpj, inicio, totais);
+        };
+    TTrabalhoGeracao trabalho(pedidoTrabalho);
+    const auto liga = [&](auto sinal, auto acao) {
+        QObject::connect(
+            &trabalho, sinal, &trabalho,
+            [saida, acao](auto &&...args) {
+                DesviaSaida desvio(saida);
+                acao(args...);
+            },
+            Qt::DirectConnection);
+    };
+    liga(&TTrabalhoGeracao::LinhaLog, [&retorno](const QString &t) { retorno.AdicionarLinhaLog(t); });
+    liga(&TTrabalhoGeracao::Erro, [&retorno](const QString &m, const QString &d) { retorno.AdicionarErro(m, d); });
+    liga(&TTrabalhoGeracao::Andamento, [&retorno](const TAndamento &a) { retorno.MostraAndamento(a); });
+    liga(&TTrabalhoGeracao::Mensagem,
+         [&retorno](IRetornoGeracao::Gravidade g, const QString &t) { retorno.MostraMensagem(g, t); });
     // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
-    Sinais::DefineAcao([&run](int) { run.Cancelar(); });
-    if (Sinais::Recebido())
-        run.Cancelar();
-    const TResultadoGeracao r = run.Executa();
-    Sinais::DefineAcao({});
+    {
+        RegistroTrabalho registro(&trabalho);
+        if (Sinais::Recebido())
+            trabalho.Cancela();
+        trabalho.Inicia();
+        trabalho.Espera();
+    }
+    const TResultadoGeracao r = trabalho.Resultado();
     retorno.LimpaBarra();
 
     resultado.erros = r.qtdErros;
@@ -279,8 +408,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
         return resultado;
     }
     if (r.apuracao) {
-        if (const QString falha = PosGeracao::GuardaApuracao(cnpj, Periodo::Le(op.DataInicial), *r.apuracao);
-            !falha.isEmpty())
+        if (const QString falha = trabalho.FalhaApuracao(); !falha.isEmpty())
             Erro(falha);
         Imprime(QStringLiteral("Apuração do ICMS"));
         for (const QString &linha : r.apuracao->Resumo())
@@ -290,7 +418,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
         for (const QString &linha : r.resumo->Texto())
             Imprime(linha);
     QString desfechoValidacao;
-    const int validado = validar ? ValidaGerado(r.arquivo, op.ApurarIcms, desfechoValidacao) : Ok;
+    const int validado = validar ? ValidaGerado(trabalho.Validacao(), desfechoValidacao) : Ok;
     QString desfechoXml;
     const int conferido = pedido.pastaXml.isEmpty() ? Ok : ConfereGerado(r.arquivo, pedido.pastaXml, desfechoXml);
     resultado.arquivo = r.arquivo;
@@ -308,6 +436,52 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     std::cout << std::flush;
     resultado.codigo = r.qtdErros == 0 && validado == Ok && conferido == Ok ? Ok : ComErros;
     return resultado;
+}
+
+QList<std::optional<Cli::ResultadoEmpresa>> Cli::GeraEmSequencia(qsizetype quantas, const GeraUma &gera)
+{
+    QList<std::optional<ResultadoEmpresa>> feitos(quantas);
+    for (qsizetype i = 0; i < quantas && !Sinais::Recebido(); ++i) {
+        feitos[i] = gera(i);
+        if (feitos[i]->codigo >= 128)
+            break;
+    }
+    return feitos;
+}
+
+QList<std::optional<Cli::ResultadoEmpresa>> Cli::GeraAoMesmoTempo(qsizetype quantas, int simultaneas,
+                                                                 const GeraUma &gera)
+{
+    QList<std::optional<ResultadoEmpresa>> feitos(quantas);
+    QMutex trava; // the results and the terminal
+    std::atomic<qsizetype> proxima{0};
+    const auto trabalha = [&] {
+        for (;;) {
+            if (Sinais::Recebido())
+                return;
+            const qsizetype i = proxima.fetch_add(1);
+            if (i >= quantas)
+                return;
+            SaidaGuardada linhas;
+            ResultadoEmpresa r;
+            {
+                DesviaSaida desvio(&linhas);
+                r = gera(i);
+            }
+            QMutexLocker bloqueio(&trava);
+            linhas.Descarrega();
+            feitos[i] = std::move(r);
+        }
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (qsizetype n = 0; n < qMin<qsizetype>(simultaneas, quantas); ++n) {
+        threads.emplace_back(QThread::create(trabalha));
+        threads.back()->setObjectName(QStringLiteral("Empresa%1").arg(n + 1));
+        threads.back()->start();
+    }
+    for (const auto &t : threads)
+        t->wait();
+    return feitos;
 }
 
 void Cli::ImprimeTabela(const QList<ResultadoEmpresa> &resultados)

@@ -72,12 +72,14 @@ int Cli::Livros(const PedidoLivros &pedido)
         Erro(QStringLiteral("A pasta de saída %1 não é uma pasta").arg(QDir::toNativeSeparators(pasta)));
         return SemArquivo;
     }
+    // The books are in place all together or not at all.
     const TResultadoLivros r = LivrosFiscais::Gera(arquivo.absoluteFilePath(), pasta);
-    for (const QString &a : r.arquivos)
-        Imprime(QStringLiteral("Livro gravado: %1").arg(a));
     if (!r.Ok()) {
         Erro(r.erro);
+        Imprime(QStringLiteral("Nenhum livro gravado."));
         return SemArquivo;
     }
+    for (const QString &a : r.arquivos)
+        Imprime(QStringLiteral("Livro gravado: %1").arg(a));
     return Ok;
 }

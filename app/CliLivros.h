@@ -23,8 +23,10 @@ bool PedeLivros(int argc, char **argv);
 bool ExtraiLivros(QStringList &argumentos, PedidoLivros &pedido, QString &erro);
 
 // Writes the books and prints "Livro gravado: <caminho>" for each. Ok; or
-// SemArquivo with the reason when the file cannot be read, is not an EFD
-// ICMS/IPI file or the folder cannot take the books.
+// SemArquivo with the reason (and "Nenhum livro gravado.") when the file
+// cannot be read, is not an EFD ICMS/IPI file or any book cannot be written:
+// then no book of the run is left in the folder, and the books it had before
+// are as they were.
 int Livros(const PedidoLivros &pedido);
 
 } // namespace Cli

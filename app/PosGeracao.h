@@ -10,10 +10,6 @@
 // command line.
 namespace PosGeracao {
 
-// The file just written, checked as the tax authority's validator would;
-// `apurouIcms` false: block E was left for the accountant to complete.
-TResultadoValidacao Valida(const QString &arquivo, bool apurouIcms);
-
 // Keeps the ICMS the run assessed (the credit balance it carries on) as the
 // company's, for the next month's run; empty, or why it could not be kept.
 QString GuardaApuracao(const QString &cnpj, const QDate &inicioPeriodo, const TCalculoIcms::Totais &totais);

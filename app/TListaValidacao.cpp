@@ -128,7 +128,11 @@ void TListaValidacao::Limpa()
 void TListaValidacao::Mostra(TResultadoValidacao resultado, const QString &arquivo)
 {
     m_arquivo = arquivo;
-    setTitle(resultado.lido ? QStringLiteral(" ") + resultado.Resumo() + QStringLiteral(" ") : kTitulo);
+    // The signature, when the file has one, beside the counts.
+    QString titulo = resultado.Resumo();
+    if (const QString assinatura = resultado.TextoAssinatura(); !assinatura.isEmpty())
+        titulo += QStringLiteral("; ") + assinatura;
+    setTitle(resultado.lido ? u' ' + titulo + u' ' : kTitulo);
     m_modelo->Define(std::move(resultado));
     AjustaColunas();
 }

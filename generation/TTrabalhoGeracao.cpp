@@ -1,6 +1,7 @@
 #include "generation/TTrabalhoGeracao.h"
 
 #include "common/ErroSped.h"
+#include "validation/TComparacaoPeriodos.h"
 
 #include <QThread>
 
@@ -111,8 +112,8 @@ void TTrabalhoGeracao::Executa()
         emit Validando();
         TOpcoesValidacao opcoes;
         opcoes.semApuracao = !m_pedido.opcoes.ApurarIcms;
-        if (m_pedido.anterior)
-            opcoes.anterior = m_pedido.anterior(r.arquivo);
+        // The company's file of the month before, when the output folder has it.
+        opcoes.anterior = m_pedido.anterior ? m_pedido.anterior(r.arquivo) : TComparacaoPeriodos::ProcuraAnterior(r.arquivo);
         validacao = TValidadorSped::ValidaArquivo(r.arquivo, opcoes);
     }
     QMutexLocker trava(&m_trava);

@@ -33,7 +33,8 @@ public:
         TOpcoesGeracao opcoes;
         // Validate the file the run wrote (with what is known of it).
         bool validar = true;
-        // The previous month's file of the company, when the caller knows it.
+        // The previous month's file of the company; not set: the one the
+        // output folder holds, if any.
         std::function<QString(const QString &arquivo)> anterior;
         // Keeps the balance the assessment carries on for the next month;
         // returns why it could not, empty when it did. Not set: not kept.

@@ -2,75 +2,12 @@
 
 #include "livros/DocumentosEfd.h"
 #include "livros/LivrosConteudo.h"
-#include "livros/PaginaLivro.h"
+#include "livros/PdfLivro.h"
+#include "common/TGravacaoConjunta.h"
 #include "common/TSistemaArquivos.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
-
-namespace {
-
-void Configura(QPdfWriter &w, const QString &titulo)
-{
-    w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageOrientation(QPageLayout::Landscape);
-    w.setResolution(72);
-    w.setPageMargins(QMarginsF(24, 24, 24, 24), QPageLayout::Point);
-    w.setTitle(titulo);
-    w.setCreator(QStringLiteral("Gerador de Sped Fiscal"));
-}
-
-// Counts the pages of a book until the count holds (the closing lines
-// state it and may take one more line), then paints it into `caminho`.
-QString GravaLivro(const QString &caminho, const EmpresaLivro &empresa, const QString &livro,
-                   const std::function<QString(PaginaLivro &, bool contando)> &conteudo)
-{
-    int total = 1;
-    for (int tentativa = 0; tentativa < 4; ++tentativa) {
-        QBuffer nada;
-        nada.open(QIODevice::WriteOnly);
-        QPdfWriter medida(&nada);
-        Configura(medida, livro);
-        PaginaLivro contagem(&medida, nullptr, empresa, livro, total);
-        const QString erro = conteudo(contagem, true);
-        if (!erro.isEmpty())
-            return erro;
-        if (contagem.Folhas() == total)
-            break;
-        total = contagem.Folhas();
-    }
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, f.errorString());
-    {
-        QPdfWriter w(&f);
-        Configura(w, livro);
-        QPainter p(&w);
-        PaginaLivro pagina(&w, &p, empresa, livro, total);
-        const QString erro = conteudo(pagina, false);
-        p.end();
-        if (!erro.isEmpty()) {
-            f.cancelWriting();
-            return erro;
-        }
-        if (pagina.Folhas() != total) {
-            f.cancelWriting();
-            return QStringLiteral("O livro %1 mudou de tamanho entre a contagem e a impressão (%2 e %3 folhas)")
-                .arg(livro)
-                .arg(total)
-                .arg(pagina.Folhas());
-        }
-    }
-    if (!f.commit())
-        return QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, f.errorString());
-    return {};
-}
-
-} // namespace
 
 TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &pastaPedida)
 {
@@ -86,18 +23,34 @@ TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &past
         return r;
     }
     QDir pasta(pastaPedida);
-    if (!pasta.exists() && !QDir().mkpath(pasta.absolutePath())) {
-        r.erro = QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(pasta.absolutePath()));
-        return r;
+    if (!pasta.exists()) {
+        bool criacao = false;
+        const QString motivo = TSistemaArquivos::MotivoPasta(pasta.absolutePath(), &criacao);
+        if (criacao) {
+            r.erro = QStringLiteral("Não foi possível criar a pasta %1: %2")
+                         .arg(QDir::toNativeSeparators(pasta.absolutePath()), motivo);
+            return r;
+        }
     }
     const QString mesAno = resumo.empresa.inicio.isValid() ? resumo.empresa.inicio.toString(QStringLiteral("MMyyyy"))
                                                            : QStringLiteral("000000");
+    // Every book goes to a temporary file first; only when all of them are
+    // written do they take their names, so a failure leaves the folder's
+    // books (an earlier run's included) as they were.
+    TGravacaoConjunta gravacao(pasta.absolutePath());
     for (const LivroConteudo &livro : Livros(arquivo, resumo)) {
-        const QString caminho = pasta.absoluteFilePath(QStringLiteral("%1 - %2.pdf").arg(livro.nomeArquivo, mesAno));
-        r.erro = GravaLivro(caminho, resumo.empresa, livro.nome, livro.conteudo);
+        QIODevice *destino = gravacao.Cria(QStringLiteral("%1 - %2.pdf").arg(livro.nomeArquivo, mesAno), r.erro);
+        if (!destino)
+            return r;
+        r.erro = PdfLivro::Imprime(*destino, resumo.empresa, livro);
+        // A write that failed says more than what the painting made of it.
+        if (const QString erro = gravacao.Termina(destino); !erro.isEmpty())
+            r.erro = erro;
         if (!r.erro.isEmpty())
             return r;
-        r.arquivos << QDir::toNativeSeparators(caminho);
     }
+    r.erro = gravacao.Conclui();
+    if (r.Ok())
+        r.arquivos = gravacao.Arquivos();
     return r;
 }

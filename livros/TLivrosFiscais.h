@@ -20,7 +20,7 @@ struct TResultadoLivros
 {
     QString erro;            // empty: every book written
     bool arquivoRecusado = false; // the file could not be read or is not an EFD ICMS/IPI file
-    QStringList arquivos;    // the PDFs written, in the books' order
+    QStringList arquivos;    // the PDFs written, in the books' order (none when any failed)
     bool Ok() const { return erro.isEmpty(); }
 };
 
@@ -28,7 +28,11 @@ namespace LivrosFiscais {
 
 // Writes the books of `arquivo` into `pasta` (created when missing), each
 // named "<Livro sem acentos> - MMAAAA.pdf" after the period's first month,
-// e.g. "Registro de Saidas - 012026.pdf"; an existing file is replaced.
+// e.g. "Registro de Saidas - 012026.pdf". The books take their names (an
+// existing file is replaced) only once every one of them is written and on
+// the disk; when any step fails none does, the files that had those names
+// stay as they were, and `erro` names the book and the reason ("disco
+// cheio", "permissão negada", "sistema de arquivos somente leitura", ...).
 TResultadoLivros Gera(const QString &arquivo, const QString &pasta);
 
 } // namespace LivrosFiscais

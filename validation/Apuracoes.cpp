@@ -58,6 +58,7 @@ void Validador::Apuracoes(const Linha &l)
         // zero for the accountant to complete, which is said once.
         const bool zerado = std::all_of(v + 2, v + 16, [](qint64 x) { return x == 0; });
         const bool naoApurado = opcoes.semApuracao && zerado;
+        blocoENaoApurado = blocoENaoApurado || naoApurado;
         if (naoApurado && (doPeriodo.debitos != 0 || doPeriodo.creditos != 0 || doPeriodo.ajDebitos != 0
                            || doPeriodo.ajCreditos != 0 || doPeriodo.deducoes != 0))
             Adv("E-03", l, 2, QStringLiteral("O ICMS não foi apurado: o bloco E foi gerado com valores zerados. Gere "

@@ -7,10 +7,16 @@
 #include "layout/AberturaEfd.h"
 
 #include "tax/RegrasIcms.h"
+#include "validation/AssinaturaPva.h"
+#include "validation/MarcasUtf8.h"
+#include "validation/TComparacaoPeriodos.h"
 #include "validation/Validador_p.h"
 #include "common/Windows1252.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -110,6 +116,20 @@ QString Texto(Bytes v)
 QString Reais(qint64 centavos)
 {
     return RegrasIcms::Valor(centavos);
+}
+
+void Divide(Bytes t, Linha &l)
+{
+    l.partes.clear();
+    l.partes.append(Bytes()); // before the first bar
+    qsizetype inicio = 1;
+    for (qsizetype i = 1; i < t.size(); ++i)
+        if (t[i] == '|') {
+            l.partes.append(t.sliced(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    l.partes.append(Bytes()); // after the last bar
+    l.reg = l.f(1).toByteArray();
 }
 
 QByteArray Unid(Bytes v)
@@ -325,15 +345,41 @@ QString TResultadoValidacao::Resumo() const
     return QStringLiteral("Validação: %1 erros, %2 advertências").arg(qtdErros).arg(qtdAdvertencias);
 }
 
+QString TResultadoValidacao::TextoAssinatura() const
+{
+    switch (assinatura) {
+    case Assinatura::Confere:
+        return QStringLiteral("Assinatura do PVA: confere com o conteúdo do arquivo");
+    case Assinatura::Danificada:
+        return QStringLiteral("Assinatura do PVA: danificada (%1)").arg(defeitoAssinatura);
+    case Assinatura::Nenhuma:
+        break;
+    }
+    return {};
+}
+
 namespace {
 
 // Feeds the lines of a stream of bytes to the validator. Everything after
 // the 9999 line is outside the file being checked: the official validator
-// appends its signature there.
+// appends its signature there, whose digest is that of the bytes before it.
 class Leitor
 {
 public:
+    explicit Leitor(const TOpcoesValidacao &opcoes)
+    {
+        v.opcoes = opcoes;
+        if (!opcoes.anterior.isEmpty())
+            periodos = std::make_unique<TComparacaoPeriodos>(opcoes.anterior);
+    }
+
     Validador v;
+    std::unique_ptr<TComparacaoPeriodos> periodos;
+    MarcasUtf8 marcas;
+    QCryptographicHash sha1{QCryptographicHash::Sha1}; // of the bytes before the signature
+    bool temAssinatura = false;  // the marker went by; what follows is kept in `assinatura`
+    QByteArray assinatura;
+    static constexpr qsizetype kMaiorAssinatura = 1 << 20;
     qint64 num = 0;
     qint64 soLf = 0, primeiraSoLf = 0;
     bool terminouComQuebra = true;
@@ -347,9 +393,10 @@ public:
     void Linha(Bytes bruta, bool comQuebra)
     {
         if (encerrado) {
-            Sobra(bruta);
+            Sobra(bruta, comQuebra);
             return;
         }
+        SomaAoResumo(bruta, comQuebra);
         ++num;
         terminouComQuebra = comQuebra;
         Bytes t = bruta;
@@ -365,6 +412,7 @@ public:
             primeiraSoLf = num;
         if (num == 1 && !Abertura(bruta))
             return;
+        marcas.Linha(num, t);
         Validacao::Linha l;
         l.num = num;
         if (t.size() < 2 || t.front() != '|' || t.back() != '|') {
@@ -374,15 +422,7 @@ public:
             ++v.qtdPorReg[QByteArray()];
             return;
         }
-        l.partes.append(Bytes()); // before the first bar
-        qsizetype inicio = 1;
-        for (qsizetype i = 1; i < t.size(); ++i)
-            if (t[i] == '|') {
-                l.partes.append(t.sliced(inicio, i - inicio));
-                inicio = i + 1;
-            }
-        l.partes.append(Bytes()); // after the last bar
-        l.reg = l.f(1).toByteArray();
+        Divide(t, l);
         if (l.reg.size() != 4) {
             v.Ocorre(TOcorrencia::Gravidade::Erro, "FS-01", num, l.reg, {}, Texto(l.f(1)), {},
                      QStringLiteral("Código de registro inválido"));
@@ -390,6 +430,8 @@ public:
             return;
         }
         v.Processa(l);
+        if (periodos && (l.reg == "0000" || l.reg.startsWith('E')))
+            periodos->Atual(l);
         if (l.reg == "9999") {
             encerrado = true;
             linha9999 = num;
@@ -403,11 +445,35 @@ public:
         return recusa.isEmpty();
     }
 
+    void SomaAoResumo(Bytes bruta, bool comQuebra)
+    {
+        sha1.addData(bruta);
+        if (comQuebra)
+            sha1.addData(QByteArrayView("\n", 1));
+    }
+
     // Bytes after the 9999 line: blanks, line breaks and Ctrl-Z are one
     // warning; lines of registers are lines after the end; anything else is
-    // taken for a signature.
-    void Sobra(Bytes bruta)
+    // taken for a signature, the official validator's from its marker on.
+    void Sobra(Bytes bruta, bool comQuebra)
     {
+        if (temAssinatura) {
+            if (assinatura.size() <= kMaiorAssinatura) {
+                assinatura += bruta;
+                if (comQuebra)
+                    assinatura += '\n';
+            }
+            return;
+        }
+        if (const qsizetype marca = bruta.indexOf(QByteArrayView(kMarcaAssinatura)); marca >= 0) {
+            sha1.addData(bruta.first(marca));
+            temAssinatura = true;
+            if (!sobraComLinhas)
+                sobraAssinatura = true;
+            Sobra(bruta.sliced(marca + qsizetype(sizeof kMarcaAssinatura) - 1), comQuebra);
+            return;
+        }
+        SomaAoResumo(bruta, comQuebra);
         if (sobraAssinatura || sobraComLinhas)
             return;
         Bytes t = bruta;
@@ -445,8 +511,27 @@ public:
         else if (sobraEmBranco && !sobraAssinatura)
             v.Ocorre(TOcorrencia::Gravidade::Advertencia, "FS-01", linha9999, "9999", {}, {}, {},
                      QStringLiteral("Há linhas em branco, espaços ou Ctrl-Z depois do registro 9999; retire-os"));
+        if (marcas.Achou())
+            v.Ocorre(TOcorrencia::Gravidade::Advertencia, "FS-11", marcas.Primeira(), {}, {}, Texto(marcas.Exemplo()),
+                     {}, marcas.Mensagem());
         v.Fim(num, terminouComQuebra);
+        if (periodos)
+            v.resultado.ocorrencias += periodos->Ocorrencias(v.blocoENaoApurado);
         TResultadoValidacao r = std::move(v.resultado);
+        if (temAssinatura) {
+            r.defeitoAssinatura = assinatura.size() > kMaiorAssinatura
+                                      ? QStringLiteral("há mais de 1 MB depois da marca SBRCAAEPDR")
+                                      : DefeitoAssinatura(assinatura, sha1.result());
+            r.assinatura = r.defeitoAssinatura.isEmpty() ? TResultadoValidacao::Assinatura::Confere
+                                                         : TResultadoValidacao::Assinatura::Danificada;
+            if (!r.defeitoAssinatura.isEmpty())
+                r.ocorrencias.append(TOcorrencia{
+                    QStringLiteral("FS-12"), TOcorrencia::Gravidade::Advertencia, linha9999, QStringLiteral("9999"), {}, {},
+                    {},
+                    QStringLiteral("A assinatura do PVA depois do registro 9999 está danificada: %1. Assine o "
+                                   "arquivo de novo no PVA antes de transmiti-lo")
+                        .arg(r.defeitoAssinatura)});
+        }
         r.lido = true;
         r.versao = QString::fromLatin1(v.codVer);
         r.qtdLinhas = num;
@@ -465,8 +550,7 @@ public:
 
 TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo, const TOpcoesValidacao &opcoes)
 {
-    Leitor leitor;
-    leitor.v.opcoes = opcoes;
+    Leitor leitor(opcoes);
     qsizetype inicio = 0;
     while (inicio < conteudo.size() && !leitor.Parar()) {
         const qsizetype fim = conteudo.indexOf('\n', inicio);
@@ -482,8 +566,7 @@ TResultadoValidacao TValidadorSped::ValidaConteudo(const QByteArray &conteudo, c
 
 TResultadoValidacao TValidadorSped::ValidaArquivo(const QString &caminho, const TOpcoesValidacao &opcoes)
 {
-    Leitor leitor;
-    leitor.v.opcoes = opcoes;
+    Leitor leitor(opcoes);
     const QString falha = LinhasArquivo::Percorre(caminho, [&leitor](QByteArrayView linha, bool comQuebra) {
         leitor.Linha(linha, comQuebra);
         return !leitor.Parar();

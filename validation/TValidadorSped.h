@@ -33,8 +33,18 @@ struct TResultadoValidacao
     int qtdErros = 0;
     int qtdAdvertencias = 0;
 
+    // The official validator's signature after the 9999 line: none, one whose
+    // digest is that of the bytes before it (the certificate is not judged:
+    // no chain of trust is checked here), or a damaged one (see defeitoAssinatura).
+    enum class Assinatura { Nenhuma, Confere, Danificada };
+    Assinatura assinatura = Assinatura::Nenhuma;
+    QString defeitoAssinatura;
+
     // "Validação: N erros, M advertências"
     QString Resumo() const;
+    // "Assinatura do PVA: confere com o conteúdo do arquivo" or
+    // "Assinatura do PVA: danificada (...)"; empty when the file has none.
+    QString TextoAssinatura() const;
 };
 
 // What the caller knows of the file beyond its bytes.

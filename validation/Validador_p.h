@@ -31,6 +31,9 @@ struct Linha
     Bytes f(int i) const { return i >= 1 && i < partes.size() - 1 ? partes[i] : Bytes(); }
 };
 
+// Splits a line that starts and ends with "|" (without its line break) at its bars.
+void Divide(Bytes t, Linha &l);
+
 // Amounts in hundredths (cents) for the sums; quantities and rates as double.
 qint64 Centavos(Bytes v);
 double Numero(Bytes v);
@@ -225,6 +228,7 @@ public:
     QDate e100Ini, e100Fim;
     qint64 linhaE110 = 0, recolherMaisDebEsp = -1, somaE116 = 0;
     qint64 e110[16] = {};
+    bool blocoENaoApurado = false; // this system's own file, block E left at zero
     Apuracao e110Documentos; // what the documents give the E110 being read
     qint64 linhaH005 = 0, vlInv = 0, somaH010 = 0;
     int qtdH010 = 0;

@@ -36,6 +36,8 @@ private slots:
     void umaEmpresaSegueNaPastaDeSaida();
     void aliasesQueSoDiferemNaCaixa();
     void sinalParaAsEmpresasSeguintes();
+    void variasAoMesmoTempo_data();
+    void variasAoMesmoTempo();
     void servidorForaDoArPeloServidor();
     void linhaAndamento_data();
     void linhaAndamento();
@@ -178,6 +180,8 @@ void TstCliEmpresas::usoInvalido_data()
     QTest::newRow("previous balance with several companies")
         << QStringList{"--empresa", "BOA,SUMIDA", "--apurar-icms", "--saldo-credor-anterior", "10,00"};
     QTest::newRow("previous balance with all") << QStringList{"--todas", "--apurar-icms", "--saldo-credor-anterior", "1"};
+    QTest::newRow("parallel runs not a number") << QStringList{"--todas", "--paralelo", "dois"};
+    QTest::newRow("parallel runs below zero") << QStringList{"--todas", "--paralelo", "-1"};
 }
 
 void TstCliEmpresas::usoInvalido()
@@ -262,6 +266,56 @@ void TstCliEmpresas::variasEmpresas()
     // Each written company printed its summary, and nothing went to the folder itself.
     QCOMPARE(s.out.count(QStringLiteral("Resumo da geração")), s.out.count(QStringLiteral("\nArquivo gerado: ")));
     QVERIFY(!QFileInfo::exists(QDir(saida).filePath("SPED.TXT")));
+}
+
+void TstCliEmpresas::variasAoMesmoTempo_data()
+{
+    QTest::addColumn<QString>("paralelo");
+    QTest::newRow("two at once") << "2";
+    QTest::newRow("one per core") << "0";
+}
+
+// Several companies at once: the same files, table and exit status as one
+// after the other (a company whose database is missing among them), each
+// company's lines together, never mixed with another's.
+void TstCliEmpresas::variasAoMesmoTempo()
+{
+    QFETCH(QString, paralelo);
+    const Saida seq = Roda({"--todas", "--validar"});
+    QMap<QString, QByteArray> arquivos;
+    for (const QString &alias : QStringList{"BOA", "Com Erro", "BOA2"})
+        arquivos.insert(alias, BytesArquivo(m_dir->filePath("saida/" + alias + "/SPED.TXT")));
+    QVERIFY(QDir(m_dir->filePath("saida")).removeRecursively());
+
+    const Saida par = Roda({"--todas", "--validar", "--paralelo", paralelo});
+    QCOMPARE(par.codigo, seq.codigo);
+    QCOMPARE(Tabela(par.out), Tabela(seq.out));
+    // The table in the order the companies were given.
+    const auto ordem = [](const QString &out) {
+        QStringList linhas = out.mid(out.lastIndexOf(QStringLiteral("\nEmpresa "))).split(u'\n', Qt::SkipEmptyParts);
+        linhas.removeFirst();
+        for (QString &l : linhas)
+            l = l.section(QStringLiteral("  "), 0, 0);
+        return linhas;
+    };
+    QCOMPARE(ordem(par.out), (QStringList{"BOA", "Com Erro", "BOA2", "SUMIDA"}));
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+        QCOMPARE(BytesArquivo(m_dir->filePath("saida/" + it.key() + "/SPED.TXT")), it.value());
+    // Each company's block of standard output is whole: its header, then
+    // only its own outcome lines; and every company has its block.
+    const QString corpo = par.out.left(par.out.lastIndexOf(QStringLiteral("\nEmpresa ")));
+    const QStringList blocos = corpo.split(QStringLiteral("== Empresa "), Qt::SkipEmptyParts);
+    QStringList vistos;
+    for (const QString &bloco : blocos) {
+        const QString alias = bloco.section(u'\n', 0, 0);
+        vistos << alias;
+        QCOMPARE(bloco.count(QStringLiteral("Arquivo gerado: ")), alias == u"SUMIDA" ? 0 : 1);
+        if (alias != u"SUMIDA")
+            QVERIFY2(bloco.contains(QDir(m_dir->filePath("saida")).filePath(alias) + "/SPED.TXT"), qPrintable(bloco));
+        QCOMPARE(bloco.count(QStringLiteral("Resumo da geração")), alias == u"SUMIDA" ? 0 : 1);
+    }
+    vistos.sort();
+    QCOMPARE(vistos, (QStringList{"BOA", "BOA2", "Com Erro", "SUMIDA"}));
 }
 
 // A single company keeps writing into the output folder itself.

@@ -29,6 +29,7 @@ private slots:
     void cleanup() { FimCaso(); }
 
     void mostraEAbreLinha();
+    void assinaturaNoTitulo();
     void limpa();
     void aposExecucao();
 };
@@ -93,6 +94,22 @@ void TstListaValidacao::mostraEAbreLinha()
     QCOMPARE(linha->textCursor().selectedText(), QStringLiteral("35240111444777000161550010000001231123456781"));
     QVERIFY(dialogo->findChild<QLabel *>(QStringLiteral("lblOcorrencia"))->text().startsWith("[ERRO DOC-08] Linha 13"));
     dialogo->close();
+}
+
+void TstListaValidacao::assinaturaNoTitulo()
+{
+    // A file whose signature after 9999 is damaged: the counts, then the signature.
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("SPED.TXT");
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(MontaArquivoSped(CorpoSpedValido()) + "SBRCAAEPDR\x30\x82\x05");
+    f.close();
+    TListaValidacao lista;
+    lista.Mostra(TValidadorSped::ValidaArquivo(arquivo), arquivo);
+    QVERIFY2(lista.title().startsWith(QString::fromUtf8(" Validação: 0 erros, 1 advertências; Assinatura do PVA: danificada (")),
+             qPrintable(lista.title()));
+    QVERIFY(lista.title().endsWith(") "));
 }
 
 void TstListaValidacao::limpa()

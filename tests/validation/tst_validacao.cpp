@@ -1,3 +1,4 @@
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "validation/TValidadorSped.h"
 
@@ -40,14 +41,6 @@ QStringList Corpo() { return CorpoSpedValido(); }
 QByteArray Monta(const QStringList &corpo, const QString &blocos = QStringLiteral("0BCDEGHK1"))
 {
     return MontaArquivoSped(corpo, blocos);
-}
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
 }
 
 const TOcorrencia *Acha(const TResultadoValidacao &r, const QString &regra, const QString &campo)
@@ -760,8 +753,10 @@ void TstValidacao::entradaDoArquivo_data()
     QTest::addColumn<int>("erros");
     QTest::addColumn<int>("advertencias");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("signature after 9999")
-        << QByteArray() << QByteArray("SBRCAAEPDR\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 32) << 0 << 0 << "";
+    QTest::newRow("bytes after 9999 without the signature's marker")
+        << QByteArray() << QByteArray("\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 24) << 0 << 0 << "";
+    QTest::newRow("damaged signature after 9999")
+        << QByteArray() << QByteArray("SBRCAAEPDR\x01\x02\xff\xfe binary |9999|1|\r\n\x00\x10", 32) << 0 << 1 << "FS-12";
     QTest::newRow("blank line at the end") << QByteArray() << QByteArray("\r\n") << 0 << 1 << "depois do registro 9999";
     QTest::newRow("Ctrl-Z at the end") << QByteArray() << QByteArray("\x1a") << 0 << 1 << "Ctrl-Z";
     QTest::newRow("spaces and blank lines at the end") << QByteArray() << QByteArray("   \r\n\r\n  ") << 0 << 1 << "";

@@ -1,10 +1,12 @@
 // The pre-validation against what the official validator (PVA) is known to
 // accept: files it signed give no error, each case its signed files showed
 // has its row, with the true fault beside it still refused.
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "validation/TValidadorSped.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstValidadorOficial : public QObject
@@ -19,17 +21,11 @@ private slots:
     void umaOcorrenciaPorCampo();
     void blocoESemApuracao_data();
     void blocoESemApuracao();
+    void saldoAnteriorSemApuracao_data();
+    void saldoAnteriorSemApuracao();
 };
 
 namespace {
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
-}
 
 QList<TOcorrencia> Da(const TResultadoValidacao &r, const QString &regra)
 {
@@ -342,6 +338,44 @@ void TstValidadorOficial::blocoESemApuracao()
         QVERIFY2(o.mensagem.contains(QStringLiteral("Apurar o ICMS")), qPrintable(o.mensagem));
         QCOMPARE(o.esperado, QStringLiteral("54,00"));
     }
+}
+
+void TstValidadorOficial::saldoAnteriorSemApuracao_data()
+{
+    // December carried 25,50 on. January's own file written without the
+    // assessment leaves block E at zero for the accountant: the balance to
+    // carry on is a warning; in any other file, an error.
+    QTest::addColumn<bool>("semApuracao");
+    QTest::addColumn<bool>("erro");
+    QTest::newRow("own file, not assessed") << true << false;
+    QTest::newRow("any file") << false << true;
+}
+
+void TstValidadorOficial::saldoAnteriorSemApuracao()
+{
+    QFETCH(bool, semApuracao);
+    QFETCH(bool, erro);
+    QTemporaryDir dir;
+    QString dezembro = CorpoEm("122023", 17);
+    dezembro.replace("|36,00|0,00|36,00|0,00|0,00|", "|36,00|0,00|36,00|25,50|0,00|");
+    QFile f(dir.filePath("DEZEMBRO.TXT"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(MontaArquivoSped(dezembro.split(u'\n'), BlocosDaVersao(17)));
+    f.close();
+    QStringList corpo = CorpoSpedValido();
+    corpo.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("|E116|")); });
+    for (QString &l : corpo)
+        if (l.startsWith(QStringLiteral("|E110|")))
+            l = "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|";
+    TOpcoesValidacao opcoes;
+    opcoes.semApuracao = semApuracao;
+    opcoes.anterior = f.fileName();
+    const TResultadoValidacao r = TValidadorSped::ValidaConteudo(MontaArquivoSped(corpo), opcoes);
+    const QList<TOcorrencia> per03 = Da(r, "PER-03");
+    QCOMPARE(per03.size(), 1);
+    QCOMPARE(per03.first().Erro(), erro);
+    QCOMPARE(per03.first().esperado, QStringLiteral("25,50"));
+    QVERIFY2(Da(r, "PER-01").isEmpty() && Da(r, "PER-02").isEmpty() && Da(r, "PER-05").isEmpty(), qPrintable(Lista(r)));
 }
 
 QTEST_GUILESS_MAIN(TstValidadorOficial)
