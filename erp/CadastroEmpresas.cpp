@@ -1,15 +1,52 @@
 #include "erp/CadastroEmpresas.h"
 
 #include "common/ErroSped.h"
+#include "erp/ClienteFirebird.h"
+#include "erp/MotivoFalhaErp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
 
 const QString kDriverFirebird = QStringLiteral("QIBASE");
+
+// A write of the run takes milliseconds; one that has run this long is
+// waiting for a record another transaction holds.
+constexpr std::chrono::milliseconds kEsperaDeBloqueio{1000};
+
+// The table an UPDATE writes, for the messages.
+QString TabelaGravada(const QString &sql)
+{
+    static const QRegularExpression update(QStringLiteral("^\\s*UPDATE\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return update.match(sql).captured(1).toUpper();
+}
+
+QString RegistroDa(const QString &tabela)
+{
+    return tabela.isEmpty() ? QStringLiteral("Um registro do ERP")
+                            : QStringLiteral("Um registro da tabela %1 do ERP").arg(tabela);
+}
+
+// "30 segundos", "1 segundo", "1,5 segundo".
+QString Segundos(int ms)
+{
+    const QString numero = ms % 1000 == 0 ? QString::number(ms / 1000)
+                                          : QString::number(ms / 1000.0, 'f', 1).replace(u'.', u',');
+    return numero + (ms >= 2000 ? QStringLiteral(" segundos") : QStringLiteral(" segundo"));
+}
+
+// Another transaction committed a change to the record first (after the wait).
+bool ConflitoDeGravacao(const QString &textoMotor)
+{
+    return textoMotor.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
+           || textoMotor.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
+}
 
 void RemoveConexao(const QString &nome)
 {
@@ -33,8 +70,10 @@ QString TCadastroEmpresas::MensagemErro(const QSqlError &e)
 }
 
 QString TCadastroEmpresas::MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
-                                     const QString &porta)
+                                              const QString &porta, const QString &usuario)
 {
+    if (const QString frase = MotivoFalhaErp::Frase(textoMotor, banco, usuario); !frase.isEmpty())
+        return frase + u'\n' + textoMotor;
     const auto tem = [&textoMotor](const char *trecho) {
         return textoMotor.contains(QLatin1String(trecho), Qt::CaseInsensitive);
     };
@@ -54,10 +93,16 @@ QString TCadastroEmpresas::MotivoFalhaConexao(const QString &textoMotor, const Q
     return QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(QDir::toNativeSeparators(banco), textoMotor);
 }
 
+QString TCadastroEmpresas::Explica(const QSqlError &e) const
+{
+    return MotivoFalhaErp::Explica(MensagemErro(e), m_parametros.Banco, m_parametros.Usuario);
+}
+
 TCadastroEmpresas::TCadastroEmpresas()
 {
     const QString id = QString::number(quintptr(this), 16);
     m_conexaoLuma = QStringLiteral("LUMA-") + id;
+    m_conexaoGrava = QStringLiteral("LUMAGRAVA-") + id;
     m_conexaoCfg = QStringLiteral("LUMACFG-") + id;
 }
 
@@ -75,6 +120,8 @@ QString TCadastroEmpresas::ArquivoConfiguracao(const QString &pastaBase)
 void TCadastroEmpresas::AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
                          const QString &porta, const QString &usuario, const QString &senha)
 {
+    // Before the client library's first use: it reads the locale's character set then.
+    ClienteFirebird::UsaUtf8();
     RemoveConexao(conexao);
     QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, conexao);
     if (!servidor.isEmpty())
@@ -88,7 +135,7 @@ void TCadastroEmpresas::AbreBanco(const QString &conexao, const QString &servido
     db.setPassword(senha);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
     if (!db.open()) {
-        const QString erro = MotivoFalhaConexao(MensagemErro(db.lastError()), servidor, banco, porta);
+        const QString erro = MotivoFalhaConexao(MensagemErro(db.lastError()), servidor, banco, porta, usuario);
         db = QSqlDatabase();
         RemoveConexao(conexao);
         throw ESpedErro(erro);
@@ -110,7 +157,7 @@ QList<TEmpresa> TCadastroEmpresas::LeEmpresas(const QString &pastaBase, const QS
         QSqlQuery q(QSqlDatabase::database(m_conexaoCfg, false));
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT * FROM CONEXAO")))
-            throw ESpedErro(MensagemErro(q.lastError()));
+            throw ESpedErro(MotivoFalhaErp::Explica(MensagemErro(q.lastError()), arquivo, usuario));
         QList<TEmpresa> r;
         const QSqlRecord rec = q.record();
         const int iAlias = rec.indexOf(QStringLiteral("ALIAS"));
@@ -122,7 +169,7 @@ QList<TEmpresa> TCadastroEmpresas::LeEmpresas(const QString &pastaBase, const QS
             r.append({texto(iAlias), texto(iNome), texto(iCaminho), texto(iPorta).trimmed()});
         // A read cut short must not pass for a shorter list.
         if (q.lastError().isValid())
-            throw ESpedErro(MensagemErro(q.lastError()));
+            throw ESpedErro(MotivoFalhaErp::Explica(MensagemErro(q.lastError()), arquivo, usuario));
         return r;
     };
 
@@ -174,6 +221,7 @@ void TCadastroEmpresas::ConectaEmpresa(const TParametrosConexao &parametros)
     FechaEmpresa();
     AbreBanco(m_conexaoLuma, parametros.Servidor, parametros.Banco, parametros.Porta, parametros.Usuario,
               parametros.Senha);
+    m_parametros = parametros;
 }
 
 bool TCadastroEmpresas::EmpresaConectada() const
@@ -196,7 +244,91 @@ void TCadastroEmpresas::LiberaConsultas()
 void TCadastroEmpresas::FechaEmpresa()
 {
     LiberaConsultas();
+    if (m_instantaneo) {
+        // Firebird keeps an attachment with an open transaction.
+        m_instantaneo = false;
+        ConnLUMA().rollback();
+    }
     RemoveConexao(m_conexaoLuma);
+    RemoveConexao(m_conexaoGrava);
+}
+
+void TCadastroEmpresas::IniciaInstantaneo()
+{
+    if (m_instantaneo)
+        return;
+    if (!EmpresaConectada())
+        throw ESpedErro(QStringLiteral("Banco de dados da empresa não conectado"));
+    // A statement prepared outside the transaction would keep reading in a
+    // transaction of its own.
+    LiberaConsultas();
+    // The driver's transaction is Firebird's default: SNAPSHOT (concurrency), WAIT.
+    QSqlDatabase db = ConnLUMA();
+    if (!db.transaction())
+        throw ESpedErro(QStringLiteral("Não foi possível iniciar a leitura do banco de dados da empresa: ")
+                        + Explica(db.lastError()));
+    m_instantaneo = true;
+}
+
+void TCadastroEmpresas::Grava(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar)
+{
+    if (!EmpresaConectada())
+        throw ESpedErro(QStringLiteral("Banco de dados da empresa não conectado"));
+    if (!QSqlDatabase::contains(m_conexaoGrava) || !QSqlDatabase::database(m_conexaoGrava, false).isOpen())
+        AbreBanco(m_conexaoGrava, m_parametros.Servidor, m_parametros.Banco, m_parametros.Porta, m_parametros.Usuario,
+                  m_parametros.Senha);
+    QElapsedTimer espera;
+    espera.start();
+    while (!TentaGravar(sql, parametros, cancelar, m_parametros.EsperaBloqueioMs - espera.elapsed())) {
+    }
+}
+
+bool TCadastroEmpresas::TentaGravar(const QString &sql, const Parametros &parametros,
+                                    const std::atomic<bool> *cancelar, qint64 restanteMs)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_conexaoGrava, false);
+    if (!db.transaction())
+        throw ESpedErro(Explica(db.lastError()) + u'\n' + sql);
+    QSqlError erro;
+    TVigiaComando::Motivo motivo = TVigiaComando::Motivo::Nenhum;
+    std::chrono::milliseconds duracao{0};
+    {
+        QSqlQuery q(db);
+        if (q.prepare(sql)) {
+            for (const auto &[nome, valor] : parametros)
+                q.bindValue(nome, valor);
+            TVigiaComando vigia(db, cancelar, std::chrono::milliseconds(qMax<qint64>(0, restanteMs)));
+            const bool ok = q.exec();
+            motivo = vigia.Encerra();
+            duracao = vigia.Duracao();
+            if (!ok)
+                erro = q.lastError();
+        } else {
+            erro = q.lastError();
+        }
+    }
+    if (!erro.isValid()) {
+        if (db.commit())
+            return true;
+        erro = db.lastError();
+    }
+    db.rollback();
+    const QString registro = RegistroDa(TabelaGravada(sql));
+    if (motivo == TVigiaComando::Motivo::Cancelado || (cancelar && cancelar->load())) {
+        if (duracao < kEsperaDeBloqueio)
+            throw ESpedCancelado();
+        throw ESpedCancelado(QStringLiteral("Geração cancelada pelo usuário enquanto esperava por outro programa: "
+                                            "%1 estava bloqueado por ele.")
+                                 .arg(registro.left(1).toLower() + registro.mid(1)));
+    }
+    const bool conflito = ConflitoDeGravacao(MensagemErro(erro));
+    if (motivo == TVigiaComando::Motivo::Limite || (conflito && restanteMs <= 0))
+        throw ESpedErro(QStringLiteral("%1 está bloqueado por outro programa há %2: conclua no ERP a alteração em "
+                                       "andamento e gere o arquivo de novo.")
+                            .arg(registro, Segundos(m_parametros.EsperaBloqueioMs)));
+    if (conflito)
+        return false; // the other program committed first: again, on what it left
+    throw ESpedErro(Explica(erro) + u'\n' + sql);
 }
 
 QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
@@ -209,7 +341,7 @@ QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
     auto *q = new QSqlQuery(ConnLUMA());
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        const QString erro = MensagemErro(q->lastError());
+        const QString erro = Explica(q->lastError());
         delete q;
         throw ESpedErro(QStringLiteral("%1\n%2").arg(erro, sql));
     }
@@ -220,5 +352,5 @@ QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
 void TCadastroEmpresas::Executa(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ESpedErro(QStringLiteral("%1\n%2").arg(MensagemErro(q.lastError()), q.lastQuery()));
+        throw ESpedErro(QStringLiteral("%1\n%2").arg(Explica(q.lastError()), q.lastQuery()));
 }

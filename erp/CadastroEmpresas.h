@@ -6,8 +6,12 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QPair>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
+
+#include <atomic>
 
 // One company of the configuration store (table CONEXAO of LUMA.CFG).
 struct TEmpresa
@@ -29,10 +33,14 @@ public:
     // The engine's own words for a failure, or Qt's when it gave none.
     static QString MensagemErro(const QSqlError &e);
     // Why a database could not be opened, in the user's words: not found,
-    // server not answering, login refused, in use by another program; the
-    // engine's own text only for anything else.
+    // server not answering, login refused, in use by another program, and
+    // the common failures of MotivoFalhaErp (their engine's text on a second
+    // line); the engine's own text only for anything else.
     static QString MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
-                                      const QString &porta);
+                                      const QString &porta, const QString &usuario = QString());
+    // A failure on the company's database for the user: MotivoFalhaErp::Explica
+    // with the database and user connected.
+    QString Explica(const QSqlError &e) const;
     ~TCadastroEmpresas();
 
     TCadastroEmpresas(const TCadastroEmpresas &) = delete;
@@ -59,7 +67,27 @@ public:
     // Opens the company's database; raises ESpedErro with the driver's message.
     void ConectaEmpresa(const TParametrosConexao &parametros);
     bool EmpresaConectada() const;
+    // Closes the company's connections (the snapshot is rolled back: it wrote nothing).
     void FechaEmpresa();
+
+    // From here on every statement of the company's connection runs in one
+    // snapshot transaction (Firebird's SNAPSHOT isolation): the reads see the
+    // database as it was at this instant, whatever other programs commit in
+    // the meantime. The statements prepared before are dropped. It lasts
+    // until the connection closes; nothing is written through it.
+    void IniciaInstantaneo();
+    bool EmInstantaneo() const { return m_instantaneo; }
+
+    using Parametros = QList<QPair<QString, QVariant>>;
+    // A write (UPDATE) on a connection of its own, in a transaction of its
+    // own, committed at once, so that it holds no record for longer than the
+    // statement. A record another program holds is waited for at most the
+    // connection's EsperaBloqueioMs ("Um registro da tabela ... está bloqueado
+    // por outro programa ..."); when the other program commits first, the
+    // write runs again on what it left. When *cancelar becomes true the wait
+    // ends within a fraction of a second (ESpedCancelado, saying which table's
+    // record it waited for).
+    void Grava(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar);
 
     QSqlDatabase ConnLUMA() const;
 
@@ -71,8 +99,15 @@ private:
     void AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
                    const QString &porta, const QString &usuario, const QString &senha);
     void LiberaConsultas();
+    // One try of a write: true when it was committed, false when it met a
+    // concurrent update committed first and may run again.
+    bool TentaGravar(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar,
+                     qint64 restanteMs);
 
     QString m_conexaoLuma;
+    QString m_conexaoGrava; // the writes' connection, opened at the first one
     QString m_conexaoCfg;
+    TParametrosConexao m_parametros; // of the company connected
+    bool m_instantaneo = false;
     QHash<QString, QSqlQuery *> m_consultas;
 };
