@@ -2,51 +2,17 @@
 
 #include "common/ErroSped.h"
 #include "erp/ClienteFirebird.h"
+#include "erp/GravacaoErp.h"
 #include "erp/MotivoFalhaErp.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace {
 
 const QString kDriverFirebird = QStringLiteral("QIBASE");
-
-// A write of the run takes milliseconds; one that has run this long is
-// waiting for a record another transaction holds.
-constexpr std::chrono::milliseconds kEsperaDeBloqueio{1000};
-
-// The table an UPDATE writes, for the messages.
-QString TabelaGravada(const QString &sql)
-{
-    static const QRegularExpression update(QStringLiteral("^\\s*UPDATE\\s+(\\w+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return update.match(sql).captured(1).toUpper();
-}
-
-QString RegistroDa(const QString &tabela)
-{
-    return tabela.isEmpty() ? QStringLiteral("Um registro do ERP")
-                            : QStringLiteral("Um registro da tabela %1 do ERP").arg(tabela);
-}
-
-// "30 segundos", "1 segundo", "1,5 segundo".
-QString Segundos(int ms)
-{
-    const QString numero = ms % 1000 == 0 ? QString::number(ms / 1000)
-                                          : QString::number(ms / 1000.0, 'f', 1).replace(u'.', u',');
-    return numero + (ms >= 2000 ? QStringLiteral(" segundos") : QStringLiteral(" segundo"));
-}
-
-// Another transaction committed a change to the record first (after the wait).
-bool ConflitoDeGravacao(const QString &textoMotor)
-{
-    return textoMotor.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
-           || textoMotor.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
-}
 
 void RemoveConexao(const QString &nome)
 {
@@ -277,58 +243,7 @@ void TCadastroEmpresas::Grava(const QString &sql, const Parametros &parametros, 
     if (!QSqlDatabase::contains(m_conexaoGrava) || !QSqlDatabase::database(m_conexaoGrava, false).isOpen())
         AbreBanco(m_conexaoGrava, m_parametros.Servidor, m_parametros.Banco, m_parametros.Porta, m_parametros.Usuario,
                   m_parametros.Senha);
-    QElapsedTimer espera;
-    espera.start();
-    while (!TentaGravar(sql, parametros, cancelar, m_parametros.EsperaBloqueioMs - espera.elapsed())) {
-    }
-}
-
-bool TCadastroEmpresas::TentaGravar(const QString &sql, const Parametros &parametros,
-                                    const std::atomic<bool> *cancelar, qint64 restanteMs)
-{
-    QSqlDatabase db = QSqlDatabase::database(m_conexaoGrava, false);
-    if (!db.transaction())
-        throw ESpedErro(Explica(db.lastError()) + u'\n' + sql);
-    QSqlError erro;
-    TVigiaComando::Motivo motivo = TVigiaComando::Motivo::Nenhum;
-    std::chrono::milliseconds duracao{0};
-    {
-        QSqlQuery q(db);
-        if (q.prepare(sql)) {
-            for (const auto &[nome, valor] : parametros)
-                q.bindValue(nome, valor);
-            TVigiaComando vigia(db, cancelar, std::chrono::milliseconds(qMax<qint64>(0, restanteMs)));
-            const bool ok = q.exec();
-            motivo = vigia.Encerra();
-            duracao = vigia.Duracao();
-            if (!ok)
-                erro = q.lastError();
-        } else {
-            erro = q.lastError();
-        }
-    }
-    if (!erro.isValid()) {
-        if (db.commit())
-            return true;
-        erro = db.lastError();
-    }
-    db.rollback();
-    const QString registro = RegistroDa(TabelaGravada(sql));
-    if (motivo == TVigiaComando::Motivo::Cancelado || (cancelar && cancelar->load())) {
-        if (duracao < kEsperaDeBloqueio)
-            throw ESpedCancelado();
-        throw ESpedCancelado(QStringLiteral("Geração cancelada pelo usuário enquanto esperava por outro programa: "
-                                            "%1 estava bloqueado por ele.")
-                                 .arg(registro.left(1).toLower() + registro.mid(1)));
-    }
-    const bool conflito = ConflitoDeGravacao(MensagemErro(erro));
-    if (motivo == TVigiaComando::Motivo::Limite || (conflito && restanteMs <= 0))
-        throw ESpedErro(QStringLiteral("%1 está bloqueado por outro programa há %2: conclua no ERP a alteração em "
-                                       "andamento e gere o arquivo de novo.")
-                            .arg(registro, Segundos(m_parametros.EsperaBloqueioMs)));
-    if (conflito)
-        return false; // the other program committed first: again, on what it left
-    throw ESpedErro(Explica(erro) + u'\n' + sql);
+    TGravacaoErp(QSqlDatabase::database(m_conexaoGrava, false), m_parametros).Executa(sql, parametros, cancelar);
 }
 
 QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)

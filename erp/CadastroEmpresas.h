@@ -79,14 +79,9 @@ public:
     bool EmInstantaneo() const { return m_instantaneo; }
 
     using Parametros = QList<QPair<QString, QVariant>>;
-    // A write (UPDATE) on a connection of its own, in a transaction of its
-    // own, committed at once, so that it holds no record for longer than the
-    // statement. A record another program holds is waited for at most the
-    // connection's EsperaBloqueioMs ("Um registro da tabela ... está bloqueado
-    // por outro programa ..."); when the other program commits first, the
-    // write runs again on what it left. When *cancelar becomes true the wait
-    // ends within a fraction of a second (ESpedCancelado, saying which table's
-    // record it waited for).
+    // A write (UPDATE) through TGravacaoErp on a connection of its own,
+    // opened at the first one: committed at once, a held record waited for a
+    // limited time, the wait given up when *cancelar becomes true.
     void Grava(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar);
 
     QSqlDatabase ConnLUMA() const;
@@ -99,10 +94,6 @@ private:
     void AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
                    const QString &porta, const QString &usuario, const QString &senha);
     void LiberaConsultas();
-    // One try of a write: true when it was committed, false when it met a
-    // concurrent update committed first and may run again.
-    bool TentaGravar(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar,
-                     qint64 restanteMs);
 
     QString m_conexaoLuma;
     QString m_conexaoGrava; // the writes' connection, opened at the first one
