@@ -20,8 +20,9 @@
 // the connection ("Um registro da tabela ... está bloqueado por outro
 // programa há ..."); when that program commits first, the write runs again
 // on what it left. While it waits the write gives way to the run's cancel
-// flag within a fraction of a second (ESpedCancelado, naming the table whose
-// record it waited for).
+// flag within a fraction of a second: ESpedCancelado, naming the table whose
+// record it waited for once it has waited a second (a write of the run takes
+// milliseconds otherwise), the plain cancellation before that.
 class TGravacaoErp
 {
 public:
