@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <clocale>
+
 namespace {
 
 const QString kDriverFirebird = QStringLiteral("QIBASE");
@@ -43,6 +45,18 @@ QString TCadastroEmpresas::MotivoFalhaConexao(const QString &textoMotor, const Q
     const auto tem = [&textoMotor](const char *trecho) {
         return textoMotor.contains(QLatin1String(trecho), Qt::CaseInsensitive);
     };
+    // The path converted from UTF-8 to the character set of a locale that
+    // has no accents: the program's own (it makes it UTF-8 at start-up,
+    // unless the system has no UTF-8 locale at all) or the server's.
+    if (tem("Invalid connection string") && tem("Cannot transliterate character"))
+        return (servidor.isEmpty()
+                    ? QStringLiteral("O caminho %1 tem caracteres que o cliente do Firebird não consegue converter com "
+                                     "o idioma do sistema (LC_CTYPE %2).")
+                          .arg(QDir::toNativeSeparators(banco), QString::fromLocal8Bit(std::setlocale(LC_CTYPE, nullptr)))
+                    : QStringLiteral("O servidor %1 não consegue abrir o caminho %2: o Firebird dele roda com um idioma "
+                                     "sem acentos (configure-o com um idioma UTF-8, como C.UTF-8).")
+                          .arg(servidor, QDir::toNativeSeparators(banco)))
+               + u'\n' + textoMotor;
     if (tem("Unable to complete network request") || tem("Failed to establish a connection")
         || tem("Connection refused") || tem("connection shutdown"))
         return QStringLiteral("O servidor %1 não responde na porta %2.")

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <clocale>
 
 namespace {
 
@@ -83,10 +82,6 @@ QString MotivoFalhaErp::Frase(const QString &textoMotor, const QString &banco, c
     if (Tem(textoMotor, "I/O error during \"read\" operation") || Tem(textoMotor, "is not a valid database")
         || Tem(textoMotor, "database file appears corrupt") || Tem(textoMotor, "internal Firebird consistency check"))
         return QStringLiteral("O arquivo %1 não é um banco de dados do Firebird ou está danificado.").arg(caminho);
-    if (Tem(textoMotor, "Invalid connection string") && Tem(textoMotor, "Cannot transliterate character"))
-        return QStringLiteral("O caminho %1 tem caracteres que o cliente do Firebird não consegue converter com o idioma "
-                              "do sistema (LC_CTYPE %2).")
-            .arg(caminho, QString::fromLocal8Bit(std::setlocale(LC_CTYPE, nullptr)));
     return QString();
 }
 

@@ -11,8 +11,7 @@ namespace MotivoFalhaErp {
 //  - a full disk (in the words the SPED file's writer uses: "Erro ao gravar
 //    <file>: disco cheio");
 //  - no permission on the database or on a table, naming the user;
-//  - a database or file system that is read-only;
-//  - a path the client cannot convert to its character set.
+//  - a database or file system that is read-only.
 // `banco` is the database as configured, `usuario` the configured Firebird user.
 QString Frase(const QString &textoMotor, const QString &banco, const QString &usuario);
 

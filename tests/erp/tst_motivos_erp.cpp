@@ -21,6 +21,8 @@ class TstMotivosErp : public QObject
 private slots:
     void frase_data();
     void frase();
+    void caminhoSemConversao_data();
+    void caminhoSemConversao();
     void arquivoQueNaoEBanco_data();
     void arquivoQueNaoEBanco();
     void usuarioSemPermissao_data();
@@ -71,12 +73,6 @@ void TstMotivosErp::frase_data()
     QTest::newRow("select on a view") << "no permission for SELECT access to VIEW V_VENDAS"
                                       << QString::fromUtf8("O usuário CONTADOR do Firebird não tem permissão de leitura na "
                                                            "visão V_VENDAS do banco de dados.");
-    QTest::newRow("path the client cannot convert")
-        << "Invalid connection string - Cannot transliterate character between character sets - Invalid or "
-           "incomplete multibyte or wide character"
-        << QString::fromUtf8("O caminho /dados/LOJA.FDB tem caracteres que o cliente do Firebird não consegue converter "
-                             "com o idioma do sistema (LC_CTYPE %1).")
-               .arg(QString::fromLocal8Bit(setlocale(LC_CTYPE, nullptr)));
     // A text the connection cannot carry is the data's, not the path's.
     QTest::newRow("a value that cannot be converted")
         << "arithmetic exception, numeric overflow, or string truncation - Cannot transliterate character between "
@@ -94,6 +90,32 @@ void TstMotivosErp::frase()
     QCOMPARE(MotivoFalhaErp::Frase(motor, "/dados/LOJA.FDB", "CONTADOR"), frase);
     QCOMPARE(MotivoFalhaErp::Explica(motor, "/dados/LOJA.FDB", "CONTADOR"),
              frase.isEmpty() ? motor : frase + u'\n' + motor);
+}
+
+void TstMotivosErp::caminhoSemConversao_data()
+{
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("the program's client")
+        << "" << QString::fromUtf8("O caminho /dados/Lojão.FDB tem caracteres que o cliente do Firebird não consegue "
+                                   "converter com o idioma do sistema (LC_CTYPE %1).")
+                     .arg(QString::fromLocal8Bit(setlocale(LC_CTYPE, nullptr)));
+    QTest::newRow("the server") << "srv"
+                                << QString::fromUtf8("O servidor srv não consegue abrir o caminho /dados/Lojão.FDB: o "
+                                                     "Firebird dele roda com um idioma sem acentos (configure-o com um "
+                                                     "idioma UTF-8, como C.UTF-8).");
+}
+
+// An accented path that a Firebird under a locale without accents cannot
+// convert (the text of a server started under LANG=C): whose locale it is.
+void TstMotivosErp::caminhoSemConversao()
+{
+    QFETCH(QString, servidor);
+    QFETCH(QString, motivo);
+    const QString motor = "Invalid connection string - Cannot transliterate character between character sets - "
+                          "Invalid or incomplete multibyte or wide character";
+    QCOMPARE(TCadastroEmpresas::MotivoFalhaConexao(motor, servidor, QString::fromUtf8("/dados/Lojão.FDB"), "3050"),
+             motivo + u'\n' + motor);
 }
 
 void TstMotivosErp::arquivoQueNaoEBanco_data()
