@@ -9,6 +9,7 @@
 #include "app/TConfiguracao.h"
 #include "app/TConfiguracaoEmpresa.h"
 #include "generation/TGeracaoSped.h"
+#include "generation/TTravaGeracao.h"
 #include "validation/TValidadorSped.h"
 #include "erp/CadastroEmpresas.h"
 
@@ -223,12 +224,39 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     TOpcoesGeracao op = pedido.opcoes;
     op.PastaBase = ambiente.pastaBase;
     op.StagingsGuardados = ambiente.stagingsGuardados;
+    op.StagingsMaximoMb = ambiente.stagingsMaximoMb;
     op.PastaSaida = pastaSaida;
     op.TelefoneSuporte = ambiente.telefoneSuporte;
     op.Erp = TCadastroEmpresas::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
 
     // SPED.TXT already there stays when the run writes none.
     const bool anteriorExiste = QFileInfo::exists(QDir(pastaSaida).filePath(QStringLiteral("SPED.TXT")));
+
+    // The output folder and the company are this run's before the ERP is
+    // touched: with the embedded engine a second run would otherwise stop on
+    // the database another run holds. A signal before the run starts ends
+    // the program at once, leaving nothing behind.
+    TTravaGeracao trava(op);
+    const auto liberaESai = [&trava](int sinal) {
+        trava.Libera();
+        _exit(128 + sinal);
+    };
+    Sinais::DefineAcao(liberaESai);
+    struct SemAcao
+    {
+        ~SemAcao() { Sinais::DefineAcao({}); } // before the locks go
+    } semAcao;
+    if (Sinais::Recebido())
+        liberaESai(Sinais::Recebido());
+    const TTravaGeracao::Resultado travada =
+        trava.Trava(op.EsperaSegundos, {}, [](const QString &texto) { Erro(texto); });
+    if (travada != TTravaGeracao::Resultado::Travada) {
+        Erro(trava.Motivo());
+        resultado.desfecho = travada == TTravaGeracao::Resultado::Ocupada ? QStringLiteral("Em uso por outra geração")
+                                                                          : QStringLiteral("Falha na geração");
+        ImprimeSemArquivo(anteriorExiste);
+        return resultado;
+    }
 
     // Connect exactly as the company dialog does before anything runs.
     QString cnpj;
@@ -246,12 +274,13 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
 
     RetornoTerminal retorno(pedido.log);
     TGeracaoSped run(op, retorno);
+    run.UsaTrava(trava);
     // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
     Sinais::DefineAcao([&run](int) { run.Cancelar(); });
     if (Sinais::Recebido())
         run.Cancelar();
     const TResultadoGeracao r = run.Executa();
-    Sinais::DefineAcao({});
+    Sinais::DefineAcao(liberaESai);
     retorno.LimpaBarra();
 
     resultado.erros = r.qtdErros;

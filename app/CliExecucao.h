@@ -31,6 +31,7 @@ struct Ambiente
     QString senha;
     QString telefoneSuporte;
     int stagingsGuardados = 10; // staging files kept per company
+    int stagingsMaximoMb = 1024; // and the megabytes they may take
 };
 
 // How one company's run ended, for the closing table.

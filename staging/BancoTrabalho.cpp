@@ -347,7 +347,7 @@ void TBancoTrabalho::CriaSchema()
 }
 
 QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &alias, int guardados,
-                                          const QString &emUso)
+                                          const QString &emUso, qint64 maximoBytes)
 {
     QStringList falhas;
     if (alias.trimmed().isEmpty() || guardados < 1)
@@ -356,30 +356,61 @@ QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &a
     struct Arquivo
     {
         NomeTrabalho nome;
-        QString caminho;
+        QString sped;
+        QStringList juntos; // the file, its journal and its log
+        qint64 tamanho = 0;
     };
     QList<Arquivo> arquivos;
+    qint64 total = 0;
     const QDir dir(pasta);
     for (const QString &f : dir.entryList({QStringLiteral("*.sped")}, QDir::Files)) {
         const NomeTrabalho n = LeNome(padrao, f);
-        if (!n.carimbo.isEmpty())
-            arquivos.append({n, dir.filePath(f)});
+        if (n.carimbo.isEmpty())
+            continue;
+        Arquivo a{n, dir.filePath(f), {}, 0};
+        QString log = a.sped;
+        log.chop(5);
+        log += QStringLiteral(".log");
+        a.juntos = {a.sped, ArquivoJournal(a.sped), log};
+        for (const QString &c : std::as_const(a.juntos))
+            a.tamanho += QFileInfo(c).size();
+        total += a.tamanho;
+        arquivos.append(a);
     }
     std::sort(arquivos.begin(), arquivos.end(),
               [](const Arquivo &a, const Arquivo &b) { return Anterior(b.nome, a.nome); });
     const QString proprio = emUso.isEmpty() ? QString() : QFileInfo(emUso).absoluteFilePath();
-    for (qsizetype i = guardados; i < arquivos.size(); ++i) {
-        const QString &sped = arquivos.at(i).caminho;
-        // A run under way, here or in another process, keeps its files.
-        if (QFileInfo(sped).absoluteFilePath() == proprio || EmUso(sped))
+    // From the oldest to the second newest: the newest always stays.
+    for (qsizetype i = arquivos.size() - 1; i >= 1; --i) {
+        const Arquivo &a = arquivos.at(i);
+        if (i < guardados && (maximoBytes < 0 || total <= maximoBytes))
             continue;
-        QString log = sped;
-        log.chop(5);
-        log += QStringLiteral(".log");
-        for (const QString &c : {sped, log})
-            if (QFileInfo::exists(c) && !QFile::remove(c))
+        // A run under way, here or in another process, keeps its files.
+        if (QFileInfo(a.sped).absoluteFilePath() == proprio || EmUso(a.sped))
+            continue;
+        bool removidos = true;
+        for (const QString &c : a.juntos)
+            if (QFileInfo::exists(c) && !QFile::remove(c)) {
                 falhas.append(c);
+                removidos = false;
+            }
+        if (removidos)
+            total -= a.tamanho;
     }
+    return falhas;
+}
+
+QStringList TBancoTrabalho::Descarta(const QString &arquivo)
+{
+    if (arquivo.isEmpty())
+        return {};
+    // Never a file a run of this process still holds.
+    if (ArquivosEmUso().Contem(arquivo))
+        return {arquivo};
+    QStringList falhas;
+    for (const QString &c : {arquivo, ArquivoJournal(arquivo)})
+        if (QFileInfo::exists(c) && !QFile::remove(c))
+            falhas.append(c);
     return falhas;
 }
 
