@@ -352,50 +352,56 @@ QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &a
     QStringList falhas;
     if (alias.trimmed().isEmpty() || guardados < 1)
         return falhas;
-    const QRegularExpression padrao = PadraoNome(PrefixoNome(alias));
-    struct Arquivo
+    // The files of one run: its staging file, the file's journal and its log
+    // (a run that wrote nothing keeps its log alone).
+    const QRegularExpression padrao(QStringLiteral("^(%1(\\d{8}-\\d{6})(?:-(\\d+))?)\\.(?:sped|sped-journal|log)$")
+                                        .arg(QRegularExpression::escape(PrefixoNome(alias))));
+    struct Execucao
     {
         NomeTrabalho nome;
         QString sped;
-        QStringList juntos; // the file, its journal and its log
+        QStringList arquivos;
         qint64 tamanho = 0;
     };
-    QList<Arquivo> arquivos;
-    qint64 total = 0;
+    QHash<QString, Execucao> porRaiz;
     const QDir dir(pasta);
-    for (const QString &f : dir.entryList({QStringLiteral("*.sped")}, QDir::Files)) {
-        const NomeTrabalho n = LeNome(padrao, f);
-        if (n.carimbo.isEmpty())
+    for (const QString &f : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = padrao.match(f);
+        if (!m.hasMatch())
             continue;
-        Arquivo a{n, dir.filePath(f), {}, 0};
-        QString log = a.sped;
-        log.chop(5);
-        log += QStringLiteral(".log");
-        a.juntos = {a.sped, ArquivoJournal(a.sped), log};
-        for (const QString &c : std::as_const(a.juntos))
-            a.tamanho += QFileInfo(c).size();
-        total += a.tamanho;
-        arquivos.append(a);
+        bool ok = true;
+        const int numero = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt(&ok);
+        if (!ok)
+            continue;
+        Execucao &e = porRaiz[m.captured(1)];
+        e.nome = {m.captured(2), numero};
+        e.sped = dir.filePath(m.captured(1) + QStringLiteral(".sped"));
+        e.arquivos.append(dir.filePath(f));
+        e.tamanho += QFileInfo(dir.filePath(f)).size();
     }
-    std::sort(arquivos.begin(), arquivos.end(),
-              [](const Arquivo &a, const Arquivo &b) { return Anterior(b.nome, a.nome); });
+    QList<Execucao> execucoes = porRaiz.values();
+    std::sort(execucoes.begin(), execucoes.end(),
+              [](const Execucao &a, const Execucao &b) { return Anterior(b.nome, a.nome); });
+    qint64 total = 0;
+    for (const Execucao &e : std::as_const(execucoes))
+        total += e.tamanho;
     const QString proprio = emUso.isEmpty() ? QString() : QFileInfo(emUso).absoluteFilePath();
     // From the oldest to the second newest: the newest always stays.
-    for (qsizetype i = arquivos.size() - 1; i >= 1; --i) {
-        const Arquivo &a = arquivos.at(i);
+    for (qsizetype i = execucoes.size() - 1; i >= 1; --i) {
+        const Execucao &e = execucoes.at(i);
         if (i < guardados && (maximoBytes < 0 || total <= maximoBytes))
             continue;
         // A run under way, here or in another process, keeps its files.
-        if (QFileInfo(a.sped).absoluteFilePath() == proprio || EmUso(a.sped))
+        if (QFileInfo(e.sped).absoluteFilePath() == proprio || (QFileInfo::exists(e.sped) && EmUso(e.sped)))
             continue;
         bool removidos = true;
-        for (const QString &c : a.juntos)
-            if (QFileInfo::exists(c) && !QFile::remove(c)) {
+        for (const QString &c : e.arquivos)
+            if (!QFile::remove(c) && QFileInfo::exists(c)) {
                 falhas.append(c);
                 removidos = false;
             }
         if (removidos)
-            total -= a.tamanho;
+            total -= e.tamanho;
     }
     return falhas;
 }

@@ -42,10 +42,11 @@ public:
     QString ArquivoLog() const;
     QString PastaBanco() const;
 
-    // Removes the company's staging files (each with its SQLite journal and
-    // its log) in `pasta`, the oldest first: those beyond the newest
-    // `guardados`, and while the company's files take more than
-    // `maximoBytes` (below 0: no bound). The newest file, other companies'
+    // Removes the files of the company's older runs in `pasta` (each run's
+    // staging file, its SQLite journal and its log; a run that wrote no file
+    // left its log alone), the oldest run first: those beyond the newest
+    // `guardados` runs, and while the company's files take more than
+    // `maximoBytes` (below 0: no bound). The newest run, other companies'
     // files, any other file, `emUso` and the files of runs still under way
     // (in any process) stay. Returns the paths that could not be removed.
     static QStringList RemoveAntigos(const QString &pasta, const QString &alias, int guardados,

@@ -211,8 +211,12 @@ void TstCli::usoInvalido()
     QCOMPARE(s.codigo, codigo);
     QVERIFY2(s.err.contains(erro), qPrintable(s.err));
     QCOMPARE(s.out, QString());
-    if (codigo == 64)
-        QVERIFY(s.err.contains("Uso: gerador-sped --empresa ALIAS"));
+    // Bad usage: the reason and one line pointing at --help, never the whole usage.
+    if (codigo == 64) {
+        QVERIFY2(s.err.endsWith(QString::fromUtf8("\nUse gerador-sped --help para ver as opções.\n")), qPrintable(s.err));
+        QCOMPARE(s.err.count(u'\n'), 2);
+    }
+    QVERIFY2(!s.err.contains("Uso:"), qPrintable(s.err));
 }
 
 void TstCli::saldoNaFormaBrasileira_data()
@@ -238,7 +242,7 @@ void TstCli::saldoNaFormaBrasileira()
     QCOMPARE(p.saldoCredorAnterior.value_or(-1), centavos);
 }
 
-// The real program: the parser's own errors in Portuguese, then the usage.
+// The real program: the parser's own errors in Portuguese, then where to see the usage.
 void TstCli::errosDoInterpretadorNoPrograma_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -256,8 +260,8 @@ void TstCli::errosDoInterpretadorNoPrograma()
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 64);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.startsWith(erro + "Uso: gerador-sped"), qPrintable(err));
-    QVERIFY2(err.contains(QString::fromUtf8("(padrão: primeiro dia do mês anterior)")), qPrintable(err));
+    QCOMPARE(err, erro + QString::fromUtf8("Use gerador-sped --help para ver as opções.\n"));
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
 }
 
 void TstCli::semConfiguracao()
@@ -819,7 +823,10 @@ void TstCli::retencaoSoDepoisDoArquivo()
     QStringList depoisDaFalha = dbsped.entryList({"LOJA-*"}, QDir::Files, QDir::Name);
     for (const QString &nome : antigos)
         QVERIFY2(depoisDaFalha.removeAll(nome) == 1, qPrintable(nome));
-    QCOMPARE(depoisDaFalha.size(), 2); // the failed run's .sped and .log
+    // The failed run removed its staging file; its log stays and says so.
+    QCOMPARE(depoisDaFalha.size(), 1);
+    QVERIFY2(depoisDaFalha.first().endsWith(".log"), qPrintable(depoisDaFalha.first()));
+    QVERIFY(TextoArquivo(dbsped.filePath(depoisDaFalha.first())).contains("- fim: a geração falhou: "));
 
     QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
         .setValue("dbsped/guardados", 2);
@@ -827,10 +834,14 @@ void TstCli::retencaoSoDepoisDoArquivo()
     QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
         .remove("dbsped");
     QCOMPARE(s.codigo, 0);
-    const QStringList ficam = dbsped.entryList({"LOJA-*.sped"}, QDir::Files, QDir::Name);
+    // The two newest runs stay: this one (staging file and log) and the
+    // failed one (its log alone); the older ones go.
+    QStringList ficam = dbsped.entryList({"LOJA-*"}, QDir::Files, QDir::Name);
+    QVERIFY2(ficam.removeAll(depoisDaFalha.first()) == 1, qPrintable(ficam.join(u' ')));
     QCOMPARE(ficam.size(), 2);
-    QVERIFY2(!ficam.contains(antigos.at(4)), qPrintable(ficam.join(u' ')));
-    QCOMPARE(dbsped.entryList({"LOJA-*.log"}, QDir::Files).size(), 2);
+    QVERIFY2(ficam.at(0).endsWith(".log") && ficam.at(1).endsWith(".sped"), qPrintable(ficam.join(u' ')));
+    for (const QString &nome : antigos)
+        QVERIFY2(!ficam.contains(nome), qPrintable(nome));
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)

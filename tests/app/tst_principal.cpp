@@ -779,23 +779,17 @@ void TstPrincipal::fecharDuranteExecucao()
     QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("|0000|atual|\r\n"));
     QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|anterior|\r\n"));
     QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
-    // The staging file was released: no transaction left behind, and another
-    // connection takes it for writing at once.
-    QVERIFY(QFileInfo::exists(r.bancoTrabalho));
+    // The staging file was released (no descriptor of the program refers to
+    // it any more) and removed with its journal; its log stays and ends
+    // saying the run was cancelled.
+    QVERIFY(!r.bancoTrabalho.isEmpty());
+    QVERIFY(!QFileInfo::exists(r.bancoTrabalho));
     QVERIFY(!QFileInfo::exists(r.bancoTrabalho + "-journal"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "confere");
-        db.setDatabaseName(r.bancoTrabalho);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0000") && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        q.finish();
-        QVERIFY(q.exec("ROLLBACK"));
-    }
-    QSqlDatabase::removeDatabase("confere");
+    QVERIFY(!AbertoNoProcesso(r.bancoTrabalho));
+    QVERIFY2(TextoArquivo(r.arquivoLog).endsWith(QString::fromUtf8("\n- fim: geração cancelada (Geração cancelada pelo "
+                                                                   "usuário); nenhum arquivo gerado; arquivo de "
+                                                                   "trabalho removido\n")),
+             qPrintable(TextoArquivo(r.arquivoLog).right(300)));
 }
 
 // A box asked for by the worker holds the worker until it was answered.
