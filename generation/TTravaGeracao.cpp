@@ -51,6 +51,19 @@ QStringList Faltantes(const QString &pasta)
     return r;
 }
 
+// A lock file QLockFile cannot read, written a while ago.
+bool Ilegivel(const QString &arquivo)
+{
+    constexpr qint64 kIdadeMinimaMs = 30000;
+    qint64 pid = 0;
+    QString computador;
+    QString programa;
+    if (QLockFile(arquivo).getLockInfo(&pid, &computador, &programa))
+        return false;
+    const QDateTime escrito = QFileInfo(arquivo).lastModified();
+    return escrito.isValid() && escrito.msecsTo(QDateTime::currentDateTime()) > kIdadeMinimaMs;
+}
+
 QString Maiuscula(QString texto)
 {
     if (!texto.isEmpty())
@@ -128,9 +141,9 @@ TTravaGeracao::Resultado TTravaGeracao::Trava(int esperaSegundos, const std::fun
         const QString motivo = TGeracaoSped::MotivoPasta(t->pasta);
         {
             QMutexLocker trava(&m_mutex);
-            for (const QString &f : faltantes)
-                if (QFileInfo(f).isDir())
-                    m_criadas.append(f);
+            for (auto f = faltantes.crbegin(); f != faltantes.crend(); ++f)
+                if (QFileInfo(*f).isDir())
+                    m_criadas.append(*f);
         }
         if (!motivo.isEmpty()) {
             m_motivo = motivo;
@@ -172,6 +185,14 @@ TTravaGeracao::Resultado TTravaGeracao::TravaUma(Parte &t, int esperaSegundos, q
                 return Resultado::Travada;
             erro = t.trava->error();
         }
+        if (erro == QLockFile::LockFailedError && Ilegivel(t.arquivo)) {
+            // Not a lock anyone holds: QLockFile writes its lines as it
+            // creates the file, so one still without them long after was
+            // left half written (a crash, a full disk).
+            QMutexLocker trava(&m_mutex);
+            if (t.trava->removeStaleLockFile())
+                continue;
+        }
         if (erro != QLockFile::LockFailedError) {
             m_motivo = QStringLiteral("Não foi possível criar a trava %1: %2")
                            .arg(QDir::toNativeSeparators(t.arquivo),
@@ -202,7 +223,8 @@ void TTravaGeracao::Libera()
     QMutexLocker trava(&m_mutex);
     for (Parte *t : {m_empresa.get(), m_pasta.get()})
         t->trava.reset(); // unlocks and removes its file
-    for (const QString &pasta : std::as_const(m_criadas))
-        QDir().rmdir(pasta); // only when empty
+    // The last created first: a folder's own folders before it.
+    for (auto pasta = m_criadas.crbegin(); pasta != m_criadas.crend(); ++pasta)
+        QDir().rmdir(*pasta); // only when empty
     m_criadas.clear();
 }

@@ -67,6 +67,6 @@ private:
     mutable QMutex m_mutex;
     std::unique_ptr<Parte> m_pasta;
     std::unique_ptr<Parte> m_empresa;
-    QStringList m_criadas; // folders created by Trava, the deepest first
+    QStringList m_criadas; // folders created by Trava, in the order created
     QString m_motivo;
 };
