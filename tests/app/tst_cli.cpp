@@ -6,8 +6,12 @@
 #include "ProgramaReal.h"
 #include "ServidorTeste.h"
 #include "SistemaComFalha.h"
+#include "app/Tela.h"
 
 #include <QDir>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -73,6 +77,20 @@ private slots:
     void periodoDeUmDia_data();
     void periodoDeUmDia();
     void retencaoSoDepoisDoArquivo();
+    void ajudaListaCodigosDeSaida_data();
+    void ajudaListaCodigosDeSaida();
+    void esperarInterpretado_data();
+    void esperarInterpretado();
+    void semTela_data();
+    void semTela();
+    void telaDisponivel_data();
+    void telaDisponivel();
+    void outraExecucaoNoPrograma_data();
+    void outraExecucaoNoPrograma();
+    void duasExecucoesDoPrograma_data();
+    void duasExecucoesDoPrograma();
+    void sinalDuranteEspera_data() { sinalDuranteExecucao_data(); }
+    void sinalDuranteEspera();
 
 private:
     struct Saida
@@ -83,6 +101,10 @@ private:
     };
     Saida Roda(const QStringList &args, const QDate &hoje = QDate(2024, 2, 10));
     void SinalDurante(int sinal, bool pelaRede);
+    // SPED.TXT, SPED_.TXT and a killed run's temporary in the output folder.
+    void ArquivosAnteriores(const QString &saida);
+    // A month of 30000 documents: a run long enough to be met under way.
+    void MesGrande();
     void Empresa(bool fonesValidos, const QString &caminho = QString());
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -199,6 +221,13 @@ void TstCli::usoInvalido_data()
     QTest::newRow("balance with uneven groups") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1.23.4"} << 64 << QString::fromUtf8("Saldo credor anterior inválido: 1.23.4");
     QTest::newRow("empty balance") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", ""} << 64 << QString::fromUtf8("Saldo credor anterior inválido: ");
     QTest::newRow("due day 32") << QStringList{"--empresa", "X", "--apurar-icms", "--vencimento-icms", "32"} << 64 << QString::fromUtf8("Dia de vencimento do ICMS inválido: 32");
+    QTest::newRow("wait not a number") << QStringList{"--empresa", "X", "--esperar", "abc"} << 64
+                                       << QString::fromUtf8("Tempo de espera inválido em --esperar: \"abc\"; use um número inteiro de segundos");
+    QTest::newRow("negative wait") << QStringList{"--empresa", "X", "--esperar=-1"} << 64 << "--esperar: \"-1\"";
+    QTest::newRow("wait with a fraction") << QStringList{"--empresa", "X", "--esperar", "1,5"} << 64 << "--esperar: \"1,5\"";
+    QTest::newRow("wait over a day") << QStringList{"--empresa", "X", "--esperar", "86401"} << 64 << "--esperar: \"86401\"";
+    QTest::newRow("wait without a value") << QStringList{"--empresa", "X", "--esperar"} << 64
+                                          << QString::fromUtf8("Faltando valor após '--esperar'.");
     QTest::newRow("end before 2009") << QStringList{"--empresa", "X", "--inicio", "02/01/2009", "--fim", "31/12/2008"} << 2 << QString::fromUtf8("DATA INVÁLIDA");
 }
 
@@ -842,6 +871,302 @@ void TstCli::retencaoSoDepoisDoArquivo()
     QVERIFY2(ficam.at(0).endsWith(".log") && ficam.at(1).endsWith(".sped"), qPrintable(ficam.join(u' ')));
     for (const QString &nome : antigos)
         QVERIFY2(!ficam.contains(nome), qPrintable(nome));
+}
+
+void TstCli::ajudaListaCodigosDeSaida_data()
+{
+    QTest::addColumn<QString>("linha"); // a line of --help, from its start
+    QTest::newRow("0") << QString::fromUtf8("  0    arquivo gerado sem erros\n");
+    QTest::newRow("1") << QString::fromUtf8("  1    arquivo gerado com erros listados\n");
+    QTest::newRow("2") << QString::fromUtf8("  2    nenhum arquivo gerado (falha, período recusado, pasta de saída ou empresa em uso por\n");
+    QTest::newRow("64") << QString::fromUtf8("  64   uso inválido, ou sem tela para abrir a janela\n");
+    QTest::newRow("130") << QString::fromUtf8("  130  interrompido por SIGINT (Ctrl+C)");
+    QTest::newRow("143") << QString::fromUtf8("  143  interrompido por SIGTERM");
+    QTest::newRow("--esperar") << QString::fromUtf8("  --esperar SEGUNDOS  se outra geração usa a mesma pasta de saída ou a mesma empresa, espera\n");
+    QTest::newRow("the size bound") << QString::fromUtf8("dbsped/maximo-mb");
+}
+
+// --help: the whole usage, with every exit status the program uses.
+void TstCli::ajudaListaCodigosDeSaida()
+{
+    QFETCH(QString, linha);
+    const Saida s = Roda({"--help"});
+    QCOMPARE(s.codigo, 0);
+    QCOMPARE(s.err, QString());
+    QVERIFY(s.out.startsWith("Uso: gerador-sped --empresa ALIAS"));
+    QVERIFY2(s.out.contains(linha.startsWith(u' ') ? u'\n' + linha : linha), qPrintable(linha));
+}
+
+void TstCli::esperarInterpretado_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("segundos");
+    QTest::newRow("not given: refuse at once") << QStringList{"--empresa", "X"} << 0;
+    QTest::newRow("given") << QStringList{"--empresa", "X", "--esperar", "30"} << 30;
+    QTest::newRow("zero") << QStringList{"--empresa", "X", "--esperar=0"} << 0;
+    QTest::newRow("a day") << QStringList{"--empresa", "X", "--esperar", " 86400 "} << 86400;
+}
+
+void TstCli::esperarInterpretado()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, segundos);
+    Cli::Pedido p;
+    QString erro;
+    QCOMPARE(Cli::Interpreta(QStringList{"gerador-sped"} + args, QDate(2024, 4, 20), p, erro), int(Cli::Ok));
+    QCOMPARE(p.opcoes.EsperaSegundos, segundos);
+}
+
+void TstCli::semTela_data()
+{
+    QTest::addColumn<QString>("plataforma"); // QT_QPA_PLATFORM; empty: not set
+    QTest::newRow("nothing set") << QString();
+    QTest::newRow("X11 asked for") << "xcb";
+    QTest::newRow("Wayland, then X11") << "wayland;xcb";
+}
+
+// Without arguments and without a display the program says how to use the
+// command line instead of Qt aborting it.
+void TstCli::semTela()
+{
+    QFETCH(QString, plataforma);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!plataforma.isEmpty())
+        env.insert("QT_QPA_PLATFORM", plataforma);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SPED_PROGRAMA), QStringList());
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 64);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QString::fromUtf8("Sem tela para abrir a janela. Use gerador-sped --help para as opções da linha de "
+                               "comando.\n"));
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+}
+
+void TstCli::telaDisponivel_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("plataforma");
+    QTest::addColumn<bool>("disponivel");
+    QTest::newRow("X11 display") << ":0" << "" << "" << true;
+    QTest::newRow("Wayland display") << "" << "wayland-0" << "" << true;
+    QTest::newRow("offscreen") << "" << "" << "offscreen" << true;
+    QTest::newRow("offscreen with options") << "" << "" << "offscreen:fontengine=freetype" << true;
+    QTest::newRow("minimal") << "" << "" << "minimal" << true;
+    QTest::newRow("VNC") << "" << "" << "vnc:size=800x600" << true;
+    QTest::newRow("framebuffer") << "" << "" << "linuxfb" << true;
+    QTest::newRow("Wayland, else offscreen") << "" << "" << "wayland;offscreen" << true;
+    QTest::newRow("nothing") << "" << "" << "" << false;
+    QTest::newRow("X11 without a display") << "" << "" << "xcb" << false;
+    QTest::newRow("Wayland without a display") << "" << "" << "wayland-egl" << false;
+    QTest::newRow("both without a display") << "" << "" << "wayland;xcb" << false;
+}
+
+void TstCli::telaDisponivel()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, plataforma);
+    QFETCH(bool, disponivel);
+    QProcessEnvironment env;
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    if (!wayland.isEmpty())
+        env.insert("WAYLAND_DISPLAY", wayland);
+    if (!plataforma.isEmpty())
+        env.insert("QT_QPA_PLATFORM", plataforma);
+    QCOMPARE(Tela::Disponivel(env), disponivel);
+}
+
+void TstCli::ArquivosAnteriores(const QString &saida)
+{
+    QVERIFY(QDir().mkpath(saida));
+    for (const char *nome : {"SPED.TXT", "SPED_.TXT", "SPED.TXT.aB3xY9"}) {
+        QFile f(QDir(saida).filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(nome) + "\r\n");
+    }
+}
+
+void TstCli::MesGrande()
+{
+    m_erp->Executa("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 30000) DO BEGIN "
+                   "INSERT INTO NFE (NNF,MODELO,SERIE,CSTAT,CHNFE,DEMI,DEST,TPOPR,CODOPR,VNF,VPROD) "
+                   "VALUES (:I,'65','1',100,'5124',TIMESTAMP '2024-01-10 10:00:00',0,'V',:I,10,10); "
+                   "INSERT INTO NFE_ITEM (NNF,MODELO,SERIE,ICMS_CST,PROD_CFOP,ICMS_PICMS,PROD_VPROD) "
+                   "VALUES (:I,'65','1','00','5102',18,10); I = I + 1; END END");
+}
+
+void TstCli::outraExecucaoNoPrograma_data()
+{
+    QTest::addColumn<QString>("trava"); // under the test folder
+    QTest::addColumn<bool>("esperar");
+    QTest::addColumn<QString>("mensagem"); // %1 the output folder, %2 who holds the lock
+    const QString pasta = QString::fromUtf8("Outra geração está em andamento na pasta de saída \"%1/\" (%2)");
+    const QString empresa = QString::fromUtf8("Outra geração da empresa LOJA está em andamento (%2)");
+    QTest::newRow("output folder held") << "saida/gerador-sped.lock" << false << pasta;
+    QTest::newRow("company held") << "DBSPED/LOJA.lock" << false << empresa;
+    QTest::newRow("output folder, waiting") << "saida/gerador-sped.lock" << true << pasta;
+    QTest::newRow("company, waiting") << "DBSPED/LOJA.lock" << true << empresa;
+}
+
+// The real program while another process (this test) holds the output
+// folder or the company: refused at once, naming the holder, exit 2 and
+// nothing changed; with --esperar it waits, and goes on once the lock is
+// released (here by a timer).
+void TstCli::outraExecucaoNoPrograma()
+{
+    QFETCH(QString, trava);
+    QFETCH(bool, esperar);
+    QFETCH(QString, mensagem);
+    Empresa(true);
+    m_erp->Desconecta(); // the embedded engine gives a file to one process at a time
+    const QString saida = m_dir->filePath("saida");
+    ArquivosAnteriores(saida);
+    QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(trava)).absolutePath()));
+    QLockFile outra(m_dir->filePath(trava));
+    QVERIFY(outra.tryLock());
+    const QString ocupante =
+        QStringLiteral("tst_cli no computador %1, processo %2, desde %3")
+            .arg(QSysInfo::machineHostName())
+            .arg(QCoreApplication::applicationPid())
+            .arg(QFileInfo(m_dir->filePath(trava)).lastModified().toString("dd/MM/yyyy HH:mm:ss"));
+    const QString texto = QString(mensagem).replace("%1", QDir(saida).absolutePath()).replace("%2", ocupante);
+
+    QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida};
+    if (esperar)
+        args << "--esperar" << "120";
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA), args);
+    QVERIFY(p.waitForStarted());
+    if (!esperar) {
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), texto + QStringLiteral("; tente de novo quando ela terminar\n"));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 QString::fromUtf8("Nenhum arquivo gerado; o arquivo anterior foi mantido.\n"));
+        for (const char *nome : {"SPED.TXT", "SPED_.TXT", "SPED.TXT.aB3xY9"})
+            QCOMPARE(BytesArquivo(QDir(saida).filePath(nome)), QByteArray(nome) + "\r\n");
+        QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped", "*.log"}, QDir::Files), QStringList());
+        QVERIFY(outra.isLocked());
+        return;
+    }
+    QString err;
+    while (!err.contains('\n') && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    QCOMPARE(err, QString::fromUtf8("Aguardando até 120 s: ") + texto.left(1).toLower() + texto.mid(1) + '\n');
+    QVERIFY(p.state() == QProcess::Running);
+    QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED.TXT")), QByteArray("SPED.TXT\r\n"));
+    QTimer::singleShot(0, [&outra] { outra.unlock(); });
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith("Arquivo gerado: " + QDir(saida).absoluteFilePath("SPED.TXT") + '\n'), qPrintable(out));
+    QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED_.TXT")), QByteArray("SPED.TXT\r\n"));
+    QVERIFY(!QFileInfo::exists(QDir(saida).filePath("SPED.TXT.aB3xY9"))); // the folder was the run's: cleaned
+}
+
+void TstCli::duasExecucoesDoPrograma_data()
+{
+    QTest::addColumn<bool>("esperar");
+    QTest::newRow("the second refused") << false;
+    QTest::newRow("the second waits") << true;
+}
+
+// Two runs of the real program into one folder: the second, started while
+// the first is under way, is refused naming the first (or waits for it);
+// the files rotate once per file written, never under a run.
+void TstCli::duasExecucoesDoPrograma()
+{
+    QFETCH(bool, esperar);
+    Empresa(true);
+    MesGrande();
+    m_erp->Desconecta();
+    const QString saida = m_dir->filePath("saida");
+    ArquivosAnteriores(saida);
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida};
+    QProcess primeira;
+    IniciaSemTela(primeira, QStringLiteral(SPED_PROGRAMA), args);
+    QVERIFY(primeira.waitForStarted());
+    QVERIFY(EsperaExecucao(primeira, m_dir->path()));
+    const QString trava = QDir(saida).filePath("gerador-sped.lock");
+    QVERIFY(QFileInfo::exists(trava));
+    const QString ocupante = QStringLiteral("gerador-sped no computador %1, processo %2, desde %3")
+                                 .arg(QSysInfo::machineHostName())
+                                 .arg(primeira.processId())
+                                 .arg(QFileInfo(trava).lastModified().toString("dd/MM/yyyy HH:mm:ss"));
+    QProcess segunda;
+    IniciaSemTela(segunda, QStringLiteral(SPED_PROGRAMA), args + (esperar ? QStringList{"--esperar", "300"} : QStringList()));
+    QVERIFY(segunda.waitForFinished(300000));
+    const bool primeiraAcabou = primeira.waitForFinished(300000);
+    QVERIFY(primeiraAcabou);
+    QCOMPARE(primeira.exitCode(), 0);
+    const QString out1 = QString::fromUtf8(primeira.readAllStandardOutput());
+    const QString out2 = QString::fromUtf8(segunda.readAllStandardOutput());
+    const QString err2 = QString::fromUtf8(segunda.readAllStandardError());
+    const QString arquivo = QDir(saida).absoluteFilePath("SPED.TXT");
+    QVERIFY2(out1.startsWith("Arquivo gerado: " + arquivo + '\n'), qPrintable(out1));
+    const QString naPasta = QString::fromUtf8("outra geração está em andamento na pasta de saída \"%1/\" (%2)")
+                                .arg(QDir(saida).absolutePath(), ocupante);
+    if (!esperar) {
+        QCOMPARE(segunda.exitCode(), 2);
+        QCOMPARE(err2, u'O' + naPasta.mid(1) + QStringLiteral("; tente de novo quando ela terminar\n"));
+        QCOMPARE(out2, QString::fromUtf8("Nenhum arquivo gerado; o arquivo anterior foi mantido.\n"));
+        // One file written: the earlier SPED.TXT became SPED_.TXT.
+        QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED_.TXT")), QByteArray("SPED.TXT\r\n"));
+    } else {
+        QCOMPARE(segunda.exitCode(), 0);
+        QCOMPARE(err2, QString::fromUtf8("Aguardando até 300 s: ") + naPasta + '\n');
+        QVERIFY2(out2.startsWith("Arquivo gerado: " + arquivo + '\n'), qPrintable(out2));
+        // Two files written one after the other: the first run's is SPED_.TXT now.
+        QVERIFY(LinhasArquivo(QDir(saida).filePath("SPED_.TXT")).value(0).startsWith("|0000|018|"));
+        QVERIFY(LinhasArquivo(QDir(saida).filePath("SPED.TXT")).value(0).startsWith("|0000|018|"));
+    }
+    QCOMPARE(QDir(saida).entryList(QDir::Files | QDir::Hidden), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+}
+
+// A signal while the program waits for another run ends it with 128 + the
+// signal, its locks and the folders it made given back, nothing changed.
+void TstCli::sinalDuranteEspera()
+{
+    QFETCH(int, sinal);
+    Empresa(true);
+    m_erp->Desconecta();
+    const QString saida = m_dir->filePath("saida");
+    ArquivosAnteriores(saida);
+    QLockFile outra(QDir(saida).filePath("gerador-sped.lock"));
+    QVERIFY(outra.tryLock());
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA),
+                  {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida,
+                   "--esperar", "600"});
+    QVERIFY(p.waitForStarted());
+    QString err;
+    while (!err.contains("Aguardando") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    QVERIFY2(p.state() == QProcess::Running, qPrintable(err));
+    ::kill(pid_t(p.processId()), sinal);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + sinal);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    for (const char *nome : {"SPED.TXT", "SPED_.TXT", "SPED.TXT.aB3xY9"})
+        QCOMPARE(BytesArquivo(QDir(saida).filePath(nome)), QByteArray(nome) + "\r\n");
+    QVERIFY(outra.isLocked());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("DBSPED"))); // made for the company's lock, given back
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)
