@@ -89,6 +89,8 @@ private slots:
     void outraExecucaoNoPrograma();
     void duasExecucoesDoPrograma_data();
     void duasExecucoesDoPrograma();
+    void duasExecucoesDoProgramaPeloServidor_data() { duasExecucoesDoPrograma_data(); }
+    void duasExecucoesDoProgramaPeloServidor();
     void sinalDuranteEspera_data() { sinalDuranteExecucao_data(); }
     void sinalDuranteEspera();
 
@@ -105,6 +107,7 @@ private:
     void ArquivosAnteriores(const QString &saida);
     // A month of 30000 documents: a run long enough to be met under way.
     void MesGrande();
+    void DuasExecucoes(bool esperar, bool pelaRede);
     void Empresa(bool fonesValidos, const QString &caminho = QString());
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1089,16 +1092,35 @@ void TstCli::duasExecucoesDoPrograma_data()
 void TstCli::duasExecucoesDoPrograma()
 {
     QFETCH(bool, esperar);
+    DuasExecucoes(esperar, false);
+}
+
+// The same through the Firebird server, where both runs can reach the ERP at
+// once: without the locks both wrote, the first run's file ended as
+// SPED_.TXT and the SPED.TXT from before both runs was lost.
+void TstCli::duasExecucoesDoProgramaPeloServidor()
+{
+    QFETCH(bool, esperar);
+    DuasExecucoes(esperar, true);
+}
+
+void TstCli::DuasExecucoes(bool esperar, bool pelaRede)
+{
     Empresa(true);
     MesGrande();
     m_erp->Desconecta();
+    QString base = m_dir->path();
+    if (pelaRede) {
+        base = m_dir->filePath("tcp");
+        ErpTeste::CriaConfiguracao(base, {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
+    }
     const QString saida = m_dir->filePath("saida");
     ArquivosAnteriores(saida);
-    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida};
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", saida};
     QProcess primeira;
     IniciaSemTela(primeira, QStringLiteral(SPED_PROGRAMA), args);
     QVERIFY(primeira.waitForStarted());
-    QVERIFY(EsperaExecucao(primeira, m_dir->path()));
+    QVERIFY(EsperaExecucao(primeira, base));
     const QString trava = QDir(saida).filePath("gerador-sped.lock");
     QVERIFY(QFileInfo::exists(trava));
     const QString ocupante = QStringLiteral("gerador-sped no computador %1, processo %2, desde %3")
