@@ -77,6 +77,7 @@ private slots:
     void periodoDeUmDia_data();
     void periodoDeUmDia();
     void retencaoSoDepoisDoArquivo();
+    void retencaoPorTamanhoDaConfiguracao();
     void ajudaListaCodigosDeSaida_data();
     void ajudaListaCodigosDeSaida();
     void esperarInterpretado_data();
@@ -874,6 +875,51 @@ void TstCli::retencaoSoDepoisDoArquivo()
     QVERIFY2(ficam.at(0).endsWith(".log") && ficam.at(1).endsWith(".sped"), qPrintable(ficam.join(u' ')));
     for (const QString &nome : antigos)
         QVERIFY2(!ficam.contains(nome), qPrintable(nome));
+}
+
+// The setting dbsped/maximo-mb bounds the company's staging files in size:
+// a run that writes the file removes the oldest beyond it, never its own.
+void TstCli::retencaoPorTamanhoDaConfiguracao()
+{
+    Empresa(true);
+    const QDir dbsped(m_dir->filePath("DBSPED"));
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                           m_dir->filePath("saida")};
+    Saida s = Roda(args);
+    QCOMPARE(s.codigo, 0);
+    qint64 umaExecucao = 0; // what a run of this month leaves
+    for (const QFileInfo &f : dbsped.entryInfoList({"LOJA-*"}, QDir::Files))
+        umaExecucao += f.size();
+    QVERIFY(umaExecucao > 0);
+    // Two older runs of half the bound each: with the two runs of the test
+    // the company is above the bound until the oldest goes.
+    const qint64 mb = 1024 * 1024;
+    const int maximoMb = int((4 * umaExecucao + mb - 1) / mb) + 1;
+    const QStringList antigos{"LOJA-20200101-000000.sped", "LOJA-20200101-000000.log", "LOJA-20200102-000000.sped",
+                              "LOJA-20200102-000000.sped-journal"};
+    for (const QString &nome : antigos) {
+        QFile f(dbsped.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(maximoMb * mb / 4, 'x'));
+    }
+    QSettings cfg(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal");
+    cfg.setValue("dbsped/maximo-mb", maximoMb);
+    cfg.sync();
+    s = Roda(args);
+    cfg.remove("dbsped");
+    cfg.sync();
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(!dbsped.exists(antigos.at(0)));
+    QVERIFY(!dbsped.exists(antigos.at(1)));
+    QVERIFY(dbsped.exists(antigos.at(2)));
+    QVERIFY(dbsped.exists(antigos.at(3)));
+    QCOMPARE(dbsped.entryList({"LOJA-*.sped"}, QDir::Files).size(), 3);
+
+    // Unset, the bound is 1024 MB: nothing more goes.
+    s = Roda(args);
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(dbsped.exists(antigos.at(2)));
+    QCOMPARE(dbsped.entryList({"LOJA-*.sped"}, QDir::Files).size(), 4);
 }
 
 void TstCli::ajudaListaCodigosDeSaida_data()
