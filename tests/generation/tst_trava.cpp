@@ -42,6 +42,7 @@ private slots:
     void travasLiberadasAoFim_data();
     void travasLiberadasAoFim();
     void pastasCriadasSaoDesfeitas();
+    void recusadaNaoSeguraNenhuma();
     void temporariosDeExecucaoInterrompida();
     void semArquivoDescartaStaging_data();
     void semArquivoDescartaStaging();
@@ -426,6 +427,23 @@ void TstTrava::pastasCriadasSaoDesfeitas()
     QVERIFY(QFileInfo::exists(m_dir->filePath("nova/saida/SPED.TXT")));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("nova/saida/gerador-sped.lock")));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("nova/base")));
+}
+
+// Refused for the company, the lock of the output folder taken first is
+// given back at once, not when the object goes.
+void TstTrava::recusadaNaoSeguraNenhuma()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("saida")));
+    QVERIFY(QDir().mkpath(m_dir->filePath("base/DBSPED")));
+    QLockFile outra(TravaEmpresa());
+    QVERIFY(outra.tryLock());
+    TTravaGeracao trava(Opcoes());
+    QCOMPARE(int(trava.Trava(0)), int(TTravaGeracao::Resultado::Ocupada));
+    QVERIFY(!trava.Travada());
+    QVERIFY(!QFileInfo::exists(TravaPasta()));
+    QLockFile pasta(TravaPasta());
+    QVERIFY(pasta.tryLock());
+    QVERIFY(trava.Motivo().startsWith(QString::fromUtf8("Outra geração da empresa LOJA está em andamento (")));
 }
 
 // Once the run holds the folder, a killed run's temporary goes (and is
