@@ -192,8 +192,8 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
 
 void TGeracaoSped::RemoveStagingsAntigos(const TResultadoGeracao &r)
 {
-    // Only a run that wrote the file makes room: a failed run's staging file
-    // is what explains it, and the older ones stay beside it.
+    // Only a run that wrote the file makes room: a failed run's log is what
+    // explains it, and the older files stay beside it.
     if (r.bancoTrabalho.isEmpty())
         return;
     const qint64 maximo = m_opcoes.StagingsMaximoMb > 0 ? qint64(m_opcoes.StagingsMaximoMb) * 1024 * 1024 : -1;
