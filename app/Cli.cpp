@@ -42,7 +42,7 @@ const char *const kUso =
     "Uso: gerador-sped --empresa ALIAS[,ALIAS...] | --todas [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA]\n"
     "                  [--perfil A|B] [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
     "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log] [--resumo]\n"
-    "                  [--validar] [--paralelo N] [--xml PASTA]\n"
+    "                  [--validar] [--paralelo N] [--xml PASTA] [--esperar SEGUNDOS]\n"
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
     "       gerador-sped --validar ARQUIVO [--anterior ARQUIVO_DO_MES_ANTERIOR]\n"
@@ -77,6 +77,8 @@ const char *const kUso =
     "  --xml PASTA         confere o arquivo gerado com os XMLs de NF-e e NFC-e da PASTA (subpastas e ZIPs)\n"
     "  --conferir-xml PASTA ARQUIVO\n"
     "                      confere o ARQUIVO da EFD ICMS/IPI com os XMLs da PASTA, sem o ERP\n"
+    "  --esperar SEGUNDOS  se outra geração usa a mesma pasta de saída ou a mesma empresa, espera\n"
+    "                      até SEGUNDOS que ela termine (padrão: não espera; recusa com saída 2)\n"
     "  --livros ARQUIVO    grava em PDF os livros fiscais do arquivo da EFD ICMS/IPI (Registro de\n"
     "                      Saídas, de Entradas, de Apuração do ICMS e, com H010, de Inventário), sem\n"
     "                      o ERP; com --saida DIR, na pasta DIR (padrão: a pasta do arquivo)\n"
@@ -87,15 +89,27 @@ const char *const kUso =
     "  --vencimento-icms DIA  dia de vencimento do ICMS no mês seguinte (guardado para a empresa)\n"
     "  --receita-icms CODIGO  código de receita estadual do ICMS (guardado para a empresa)\n"
     "\n"
-    "Saída: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso inválido.\n"
-    "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido (um arquivo do mês\n"
-    "anterior que não pode ser lido é só uma advertência).\n"
-    "--conferir-xml: 0 tudo confere; 1 com achados; 2 arquivo ou pasta que não pode ser lido.\n"
-    "--livros ARQUIVO: 0 livros gravados; 2 arquivo ilegível, que não é da EFD ICMS/IPI, ou pasta inválida.\n"
-    "Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
+    "Códigos de saída:\n"
+    "  0    arquivo gerado sem erros\n"
+    "  1    arquivo gerado com erros listados\n"
+    "  2    nenhum arquivo gerado (falha, período recusado, pasta de saída ou empresa em uso por\n"
+    "       outra geração)\n"
+    "  64   uso inválido, ou sem tela para abrir a janela\n"
+    "  130  interrompido por SIGINT (Ctrl+C): a geração em andamento é cancelada, nada é alterado\n"
+    "  143  interrompido por SIGTERM, como o 130\n"
+    "  --validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido (um arquivo do\n"
+    "       mês anterior que não pode ser lido é só uma advertência).\n"
+    "  --conferir-xml: 0 tudo confere; 1 com achados; 2 arquivo ou pasta que não pode ser lido.\n"
+    "  --livros ARQUIVO: 0 livros gravados; 2 arquivo ilegível, que não é da EFD ICMS/IPI, ou pasta\n"
+    "       inválida.\n"
+    "  Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
     "Usuário e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n"
     "Os arquivos de trabalho ficam em BASE/DBSPED/ALIAS-AAAAMMDD-HHMMSS.sped, com o log ao lado;\n"
-    "ficam os 10 mais recentes de cada empresa (configuração dbsped/guardados).\n";
+    "ficam os 10 mais recentes de cada empresa, até 1024 MB (configurações dbsped/guardados e\n"
+    "dbsped/maximo-mb); os de uma geração que não gravou o arquivo são apagados, o log fica.\n";
+
+// What a usage error prints after its reason, instead of the whole usage.
+const char *const kVejaAjuda = "Use gerador-sped --help para ver as opções.";
 
 // QCommandLineParser's errors in Portuguese when Qt's catalogue is not
 // installed; the same words as the catalogue's.
@@ -117,6 +131,16 @@ QString ErroDoInterpretador(const QString &texto)
             return QString::fromUtf8(t.portugues).arg(m.captured(1));
     }
     return texto;
+}
+
+// --esperar: whole seconds, from 0 to a day.
+std::optional<int> SegundosDeEspera(const QString &texto)
+{
+    static const QRegularExpression numero(QStringLiteral("^\\d{1,5}$"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch() || t.toInt() > 86400)
+        return std::nullopt;
+    return t.toInt();
 }
 
 } // namespace
@@ -156,9 +180,11 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     const QCommandLineOption vencimentoIcms(QStringLiteral("vencimento-icms"), QString(), QStringLiteral("DIA"));
     const QCommandLineOption receitaIcms(QStringLiteral("receita-icms"), QString(), QStringLiteral("CODIGO"));
     const QCommandLineOption paralelo(QStringLiteral("paralelo"), QString(), QStringLiteral("N"));
+    const QCommandLineOption esperar(QStringLiteral("esperar"), QString(), QStringLiteral("SEGUNDOS"));
     const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("ajuda")});
     p.addOptions({empresa, inicio, fim, perfil, substituto, industrial, inventario, semInventario, medicamentos,
-                  sem1600, base, saida, log, todas, resumo, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, paralelo, ajuda});
+                  sem1600, base, saida, log, todas, resumo, apurarIcms, saldoAnterior, vencimentoIcms, receitaIcms, paralelo,
+                  esperar, ajuda});
 
     if (!p.parse(argumentos)) {
         erro = ErroDoInterpretador(p.errorText());
@@ -210,6 +236,9 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
         erro = QStringLiteral("Número de empresas ao mesmo tempo inválido em --paralelo: ") + p.value(paralelo);
     else if (p.isSet(receitaIcms) && p.value(receitaIcms).trimmed().isEmpty())
         erro = QStringLiteral("Código de receita do ICMS vazio");
+    else if (p.isSet(esperar) && !SegundosDeEspera(p.value(esperar)))
+        erro = QStringLiteral("Tempo de espera inválido em --esperar: \"%1\"; use um número inteiro de segundos")
+                   .arg(p.value(esperar).trimmed());
     // A date that is not a day of the calendar in the form DD/MM/AAAA is bad usage.
     for (const QCommandLineOption *opcao : {&inicio, &fim}) {
         if (!erro.isEmpty() || !p.isSet(*opcao))
@@ -256,6 +285,7 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     op.Medicamentos = p.isSet(medicamentos);
     op.Cb1600 = !p.isSet(sem1600);
     op.ApurarIcms = p.isSet(apurarIcms);
+    op.EsperaSegundos = p.isSet(esperar) ? *SegundosDeEspera(p.value(esperar)) : 0;
     if (p.isSet(saldoAnterior))
         pedido.saldoCredorAnterior = TCalculoIcms::LeValor(p.value(saldoAnterior));
     if (p.isSet(vencimentoIcms))
@@ -352,7 +382,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
         QString erroValidacao;
         if (!ExtraiValidacao(argumentos, validacao, erroValidacao)) {
             Erro(erroValidacao);
-            std::cerr << kUso;
+            Erro(QString::fromUtf8(kVejaAjuda));
             return UsoInvalido;
         }
         if (!validacao.arquivo.isEmpty())
@@ -363,7 +393,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
         QString erroLivros;
         if (!ExtraiLivros(argumentos, livros, erroLivros)) {
             Erro(erroLivros);
-            std::cerr << kUso;
+            Erro(QString::fromUtf8(kVejaAjuda));
             return UsoInvalido;
         }
         if (livros.pedido)
@@ -375,7 +405,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
     const int interpretado = Interpreta(argumentos, hoje, pedido, erro);
     if (interpretado == UsoInvalido) {
         Erro(erro);
-        std::cerr << kUso;
+        Erro(QString::fromUtf8(kVejaAjuda));
         return interpretado;
     }
     if (interpretado != Ok) {
@@ -396,6 +426,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
     ambiente.senha = Senha();
     ambiente.telefoneSuporte = cfg.TelefoneSuporte();
     ambiente.stagingsGuardados = cfg.StagingsGuardados();
+    ambiente.stagingsMaximoMb = cfg.StagingsMaximoMb();
 
     QList<TEmpresa> empresas;
     try {

@@ -11,6 +11,7 @@
 #include "app/TConfiguracaoEmpresa.h"
 #include "generation/TGeracaoSped.h"
 #include "generation/TTrabalhoGeracao.h"
+#include "generation/TTravaGeracao.h"
 #include "validation/TValidadorSped.h"
 #include "erp/CadastroEmpresas.h"
 
@@ -29,40 +30,60 @@ namespace {
 
 thread_local Cli::SaidaGuardada *t_saida = nullptr;
 
-// The runs going on, for a signal to cancel them all. While none goes on, a
-// signal has no action and ends the program at once.
-QMutex g_travaTrabalhos; // the list; the signal's action takes it
-QMutex g_travaAcao;      // the signal's action set or removed, never taken by it
-QList<TTrabalhoGeracao *> g_trabalhos;
+// What a signal does to the companies under way: each registers its action
+// (cancel its run, stop its wait). While none is registered, a signal has no
+// action and ends the program at once.
+QMutex g_travaAcoes; // the list; the signal's action runs under it
+QMutex g_travaDefine; // the signal's action set or removed; never taken by it
+QList<const std::function<void(int)> *> g_acoes;
 
-struct RegistroTrabalho
+void AcaoDoSinal(int sinal)
 {
-    explicit RegistroTrabalho(TTrabalhoGeracao *t)
-        : trabalho(t)
+    QMutexLocker trava(&g_travaAcoes);
+    for (const std::function<void(int)> *a : std::as_const(g_acoes))
+        (*a)(sinal);
+}
+
+// Runs `f` so that no signal's action runs at the same time.
+void SobATrava(const std::function<void()> &f)
+{
+    QMutexLocker trava(&g_travaAcoes);
+    f();
+}
+
+class RegistroAcao
+{
+public:
+    explicit RegistroAcao(std::function<void(int)> acao)
+        : m_acao(std::move(acao))
     {
-        QMutexLocker acao(&g_travaAcao);
+        QMutexLocker define(&g_travaDefine);
         qsizetype n = 0;
         {
-            QMutexLocker trava(&g_travaTrabalhos);
-            g_trabalhos.append(t);
-            n = g_trabalhos.size();
+            QMutexLocker trava(&g_travaAcoes);
+            g_acoes.append(&m_acao);
+            n = g_acoes.size();
         }
         if (n == 1)
-            Sinais::DefineAcao([](int) { Cli::CancelaTrabalhos(); });
+            Sinais::DefineAcao(AcaoDoSinal);
     }
-    ~RegistroTrabalho()
+    ~RegistroAcao()
     {
-        QMutexLocker acao(&g_travaAcao);
+        QMutexLocker define(&g_travaDefine);
         qsizetype n = 0;
         {
-            QMutexLocker trava(&g_travaTrabalhos);
-            g_trabalhos.removeOne(trabalho);
-            n = g_trabalhos.size();
+            QMutexLocker trava(&g_travaAcoes);
+            g_acoes.removeOne(&m_acao);
+            n = g_acoes.size();
         }
         if (n == 0)
             Sinais::DefineAcao({});
     }
-    TTrabalhoGeracao *trabalho;
+    RegistroAcao(const RegistroAcao &) = delete;
+    RegistroAcao &operator=(const RegistroAcao &) = delete;
+
+private:
+    const std::function<void(int)> m_acao;
 };
 
 } // namespace
@@ -125,12 +146,6 @@ Cli::SaidaGuardada *Cli::SaidaAtual()
     return t_saida;
 }
 
-void Cli::CancelaTrabalhos()
-{
-    QMutexLocker trava(&g_travaTrabalhos);
-    for (TTrabalhoGeracao *t : std::as_const(g_trabalhos))
-        t->Cancela();
-}
 
 namespace {
 
@@ -325,12 +340,54 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     TOpcoesGeracao op = pedido.opcoes;
     op.PastaBase = ambiente.pastaBase;
     op.StagingsGuardados = ambiente.stagingsGuardados;
+    op.StagingsMaximoMb = ambiente.stagingsMaximoMb;
     op.PastaSaida = pastaSaida;
     op.TelefoneSuporte = ambiente.telefoneSuporte;
     op.Erp = TCadastroEmpresas::ParametrosEmpresa(empresa, ambiente.usuario, ambiente.senha);
 
     // SPED.TXT already there stays when the run writes none.
     const bool anteriorExiste = QFileInfo::exists(QDir(pastaSaida).filePath(QStringLiteral("SPED.TXT")));
+
+    // The output folder and the company are this run's before the ERP is
+    // touched: with the embedded engine a second run would otherwise stop on
+    // the database another run holds. A signal before the run starts ends
+    // the program at once, leaving nothing behind.
+    // Several companies at once: a signal stops this one's wait and run, and
+    // lets the others end theirs.
+    TTravaGeracao trava(op);
+    const bool sozinha = SaidaAtual() == nullptr;
+    std::atomic<bool> parar{false};
+    TTrabalhoGeracao *emCurso = nullptr; // the run going on; changed under the signal's lock
+    const RegistroAcao acao([&](int sinal) {
+        if (emCurso) {
+            emCurso->Cancela();
+        } else if (sozinha) {
+            trava.Libera();
+            _exit(128 + sinal);
+        } else {
+            parar.store(true);
+        }
+    });
+    const auto parada = [&parar] { return parar.load() || Sinais::Recebido() != 0; };
+    if (sozinha && Sinais::Recebido()) {
+        trava.Libera();
+        _exit(128 + Sinais::Recebido());
+    }
+    const TTravaGeracao::Resultado travada =
+        trava.Trava(op.EsperaSegundos, parada, [](const QString &texto) { Erro(texto); });
+    if (travada == TTravaGeracao::Resultado::Parada) {
+        resultado.desfecho = QStringLiteral("Geração cancelada");
+        resultado.codigo = 128 + Sinais::Recebido();
+        ImprimeSemArquivo(anteriorExiste);
+        return resultado;
+    }
+    if (travada != TTravaGeracao::Resultado::Travada) {
+        Erro(trava.Motivo());
+        resultado.desfecho = travada == TTravaGeracao::Resultado::Ocupada ? QStringLiteral("Em uso por outra geração")
+                                                                          : QStringLiteral("Falha na geração");
+        ImprimeSemArquivo(anteriorExiste);
+        return resultado;
+    }
 
     // Connect exactly as the company dialog does before anything runs.
     QString cnpj;
@@ -352,6 +409,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     RetornoTerminal retorno(pedido.log, saida == nullptr);
     TTrabalhoGeracao::Pedido pedidoTrabalho;
     pedidoTrabalho.opcoes = op;
+    pedidoTrabalho.trava = &trava;
     pedidoTrabalho.validar = validar;
     pedidoTrabalho.mensagemFinal = true;
     if (!cnpj.isEmpty())
@@ -359,12 +417,12 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
             return PosGeracao::GuardaApuracao(cnpj, inicio, totais);
         };
     TTrabalhoGeracao trabalho(pedidoTrabalho);
-    const auto liga = [&](auto sinal, auto acao) {
+    const auto liga = [&](auto sinal, auto faz) {
         QObject::connect(
             &trabalho, sinal, &trabalho,
-            [saida, acao](auto &&...args) {
+            [saida, faz](auto &&...args) {
                 DesviaSaida desvio(saida);
-                acao(args...);
+                faz(args...);
             },
             Qt::DirectConnection);
     };
@@ -374,13 +432,12 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     liga(&TTrabalhoGeracao::Mensagem,
          [&retorno](IRetornoGeracao::Gravidade g, const QString &t) { retorno.MostraMensagem(g, t); });
     // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
-    {
-        RegistroTrabalho registro(&trabalho);
-        if (Sinais::Recebido())
-            trabalho.Cancela();
-        trabalho.Inicia();
-        trabalho.Espera();
-    }
+    SobATrava([&] { emCurso = &trabalho; });
+    if (parada())
+        trabalho.Cancela();
+    trabalho.Inicia();
+    trabalho.Espera();
+    SobATrava([&] { emCurso = nullptr; });
     const TResultadoGeracao r = trabalho.Resultado();
     retorno.LimpaBarra();
 

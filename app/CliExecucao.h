@@ -49,9 +49,6 @@ private:
 // Where this thread's lines go now (nullptr: the terminal).
 SaidaGuardada *SaidaAtual();
 
-// Asks every generation going on to stop (a signal's action).
-void CancelaTrabalhos();
-
 // The Firebird password: ISC_PASSWORD, the credential store, the terminal
 // (without echo) or the configured default.
 QString Senha();
@@ -69,6 +66,7 @@ struct Ambiente
     QString senha;
     QString telefoneSuporte;
     int stagingsGuardados = 10; // staging files kept per company
+    int stagingsMaximoMb = 1024; // and the megabytes they may take
 };
 
 // How one company's run ended, for the closing table.

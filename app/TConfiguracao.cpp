@@ -122,6 +122,13 @@ void TConfiguracao::setStagingsGuardados(int quantidade)
     Grava(QStringLiteral("dbsped/guardados"), quantidade >= 1 ? QString::number(quantidade) : QString());
 }
 
+int TConfiguracao::StagingsMaximoMb() const
+{
+    bool ok = false;
+    const int n = Configuracoes().value(QStringLiteral("dbsped/maximo-mb")).toInt(&ok);
+    return ok && n >= 1 ? n : StagingsMaximoMbPadrao();
+}
+
 std::optional<QString> TConfiguracao::SenhaAmbiente()
 {
     if (!qEnvironmentVariableIsSet("ISC_PASSWORD"))

@@ -40,6 +40,10 @@ public:
     static int StagingsGuardadosPadrao() { return 10; }
     int StagingsGuardados() const;
     void setStagingsGuardados(int quantidade);
+    // The megabytes each company's staging files may take together:
+    // "dbsped/maximo-mb", 1024 when unset or not a number of at least 1.
+    static int StagingsMaximoMbPadrao() { return 1024; }
+    int StagingsMaximoMb() const;
 
     // ISC_PASSWORD when set (the store is then not consulted at all).
     static std::optional<QString> SenhaAmbiente();

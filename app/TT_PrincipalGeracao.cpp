@@ -77,6 +77,7 @@ TOpcoesGeracao TT_Principal::Opcoes()
     o.Erp = m_erp;
     o.DadosContador = DadosContadorEditados();
     o.StagingsGuardados = TConfiguracao().StagingsGuardados();
+    o.StagingsMaximoMb = TConfiguracao().StagingsMaximoMb();
     grpApuracaoIcms->Preenche(o);
     return o;
 }

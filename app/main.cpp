@@ -1,13 +1,16 @@
 #include "app/Cli.h"
 #include "app/CliLivros.h"
 #include "app/Interface.h"
+#include "app/CliExecucao.h"
 #include "app/Sinais.h"
 #include "erp/ClienteFirebird.h"
+#include "app/Tela.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -45,6 +48,12 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(QStringLiteral("gerador-sped"));
         Cli::InstalaTraducoes(); // without them the command line translates its parser's errors itself
         return Cli::Executa(QCoreApplication::arguments());
+    }
+    // Without a display Qt would abort ("could not connect to display"):
+    // say how to use the command line instead.
+    if (!Tela::Disponivel(QProcessEnvironment::systemEnvironment())) {
+        Cli::Erro(Tela::MensagemSemTela());
+        return Cli::UsoInvalido;
     }
     QApplication app(argc, argv);
     ClienteFirebird::UsaUtf8();

@@ -145,6 +145,12 @@ QString TContextoRun::FechaLog()
     return arquivo;
 }
 
+void TContextoRun::AcrescentaAoLog(const QString &linha)
+{
+    m_retorno.AdicionarLinhaLog(linha);
+    m_log.Acrescenta(linha);
+}
+
 void TContextoRun::AdicionarErro(const QString &aMensagem, const QString &aDica)
 {
     ++m_qtdErros;

@@ -85,6 +85,7 @@ public:
     int QtdErros() const { return m_qtdErros; }
 
     void Cancelar() { m_cancelar.store(true); }
+    bool Cancelado() const { return m_cancelar.load(); }
     void setIntervaloProgresso(int ms) { m_intervaloProgresso = ms; }
 
     IRetornoGeracao &Retorno() { return m_retorno; }
@@ -97,6 +98,8 @@ public:
     void ConfirmaTrabalho();
     // Closes the log (a failed run already has its message); its path.
     QString FechaLog();
+    // The last line of a log already closed (shown like any other line).
+    void AcrescentaAoLog(const QString &linha);
 
     // Releases the staging file (committing what was staged) and the ERP
     // connection. Raises when the commit failed.

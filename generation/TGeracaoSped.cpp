@@ -11,6 +11,7 @@
 #include "generation/families/Transferencias.h"
 
 #include "generation/families/Cadastros.h"
+#include "generation/TTravaGeracao.h"
 #include "common/ErroSped.h"
 #include "erp/LeitorErp.h"
 #include "writer/TArquivoSped.h"
@@ -191,16 +192,80 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
 
 void TGeracaoSped::RemoveStagingsAntigos(const TResultadoGeracao &r)
 {
-    // Only a run that wrote the file makes room: a failed run's staging file
-    // is what explains it, and the older ones stay beside it.
+    // Only a run that wrote the file makes room: a failed run's log is what
+    // explains it, and the older files stay beside it.
     if (r.bancoTrabalho.isEmpty())
         return;
+    const qint64 maximo = m_opcoes.StagingsMaximoMb > 0 ? qint64(m_opcoes.StagingsMaximoMb) * 1024 * 1024 : -1;
     const QStringList falhas = TBancoTrabalho::RemoveAntigos(QFileInfo(r.bancoTrabalho).absolutePath(),
                                                              m_opcoes.Erp.Alias, m_opcoes.StagingsGuardados,
-                                                             r.bancoTrabalho);
+                                                             r.bancoTrabalho, maximo);
     for (const QString &f : falhas)
         m_ctx.AdicionarLinhaLog(QStringLiteral("- arquivo de trabalho antigo não removido: ")
                                 + QDir::toNativeSeparators(f));
+}
+
+void TGeracaoSped::RemoveTemporarios()
+{
+    // With the folder held by this run, its temporaries are those of runs
+    // that were killed.
+    QStringList falhas;
+    for (const QString &f : TArquivoSped::RemoveTemporarios(m_opcoes.PastaSaida, &falhas))
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- temporário de uma geração interrompida removido: ")
+                                + QDir::toNativeSeparators(f));
+    for (const QString &f : std::as_const(falhas))
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- temporário de uma geração interrompida não removido: ")
+                                + QDir::toNativeSeparators(f));
+}
+
+void TGeracaoSped::DescartaStaging(const TResultadoGeracao &r)
+{
+    // A run that wrote no file keeps only its log, which ends saying so.
+    const QStringList falhas = TBancoTrabalho::Descarta(r.bancoTrabalho);
+    QString linha;
+    switch (r.situacao) {
+    case TResultadoGeracao::Situacao::Cancelado:
+        linha = QStringLiteral("- fim: geração cancelada (%1)").arg(r.mensagem);
+        break;
+    case TResultadoGeracao::Situacao::PeriodoRecusado:
+        linha = QStringLiteral("- fim: período recusado");
+        break;
+    default:
+        linha = QStringLiteral("- fim: a geração falhou: ") + r.mensagem;
+        break;
+    }
+    linha += QStringLiteral("; nenhum arquivo gerado; ");
+    QStringList nativos;
+    for (const QString &f : falhas)
+        nativos.append(QDir::toNativeSeparators(f));
+    linha += falhas.isEmpty() ? QStringLiteral("arquivo de trabalho removido")
+                              : QStringLiteral("arquivo de trabalho não removido: ") + nativos.join(QStringLiteral(", "));
+    m_ctx.AcrescentaAoLog(linha);
+}
+
+bool TGeracaoSped::Trava(std::unique_ptr<TTravaGeracao> &propria, TResultadoGeracao &r)
+{
+    if (m_trava && m_trava->Travada())
+        return true;
+    propria = std::make_unique<TTravaGeracao>(m_opcoes);
+    const TTravaGeracao::Resultado travada = propria->Trava(
+        m_opcoes.EsperaSegundos, [this] { return m_ctx.Cancelado(); },
+        [this](const QString &texto) { m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + texto); });
+    if (travada == TTravaGeracao::Resultado::Travada)
+        return true;
+    if (travada == TTravaGeracao::Resultado::Parada) {
+        r.situacao = TResultadoGeracao::Situacao::Cancelado;
+        r.mensagem = ESpedCancelado().mensagem();
+    } else {
+        r.mensagem = propria->Motivo();
+        r.ocupado = travada == TTravaGeracao::Resultado::Ocupada;
+    }
+    m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + r.mensagem);
+    if (m_mensagemFinal)
+        m_ctx.Retorno().MostraMensagem(travada == TTravaGeracao::Resultado::Parada ? IRetornoGeracao::Gravidade::Aviso
+                                                                                   : IRetornoGeracao::Gravidade::Erro,
+                                       r.mensagem);
+    return false;
 }
 
 TResultadoGeracao TGeracaoSped::Executa()
@@ -208,15 +273,13 @@ TResultadoGeracao TGeracaoSped::Executa()
     TResultadoGeracao r;
     IRetornoGeracao &retorno = m_ctx.Retorno();
     m_ctx.AdicionarLinhaLog(QStringLiteral("- Inicio LOG_sped.txt"));
-    // Folders that cannot take the file or the staging database stop the run
-    // before anything is read from the ERP.
-    if (const QString motivo = MotivoPastas(m_opcoes); !motivo.isEmpty()) {
-        r.mensagem = motivo;
-        m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + motivo);
-        if (m_mensagemFinal)
-            retorno.MostraMensagem(IRetornoGeracao::Gravidade::Erro, motivo);
+    // Folders that cannot take the file or the staging database, or that
+    // another run holds, stop the run before anything is read or written.
+    // The locks go with `propria` (or the caller's), whatever happens below.
+    std::unique_ptr<TTravaGeracao> propria;
+    if (!Trava(propria, r))
         return r;
-    }
+    RemoveTemporarios();
     bool periodoAceito = false;
     try {
         periodoAceito = Extrai();
@@ -268,5 +331,7 @@ TResultadoGeracao TGeracaoSped::Executa()
         if (m_mensagemFinal)
             retorno.MostraMensagem(IRetornoGeracao::Gravidade::Erro, r.mensagem);
     }
+    if (!r.gerado() && !r.bancoTrabalho.isEmpty())
+        DescartaStaging(r);
     return r;
 }

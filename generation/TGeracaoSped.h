@@ -21,6 +21,7 @@ class TEcf;
 class TInventario;
 class TSaidas;
 class TTransferencias;
+class TTravaGeracao;
 
 struct TResultadoGeracao
 {
@@ -32,10 +33,11 @@ struct TResultadoGeracao
     };
     Situacao situacao = Situacao::Falha;
     QString arquivo;      // SPED.TXT when written
-    QString bancoTrabalho; // the run's staging file
-    QString arquivoLog;    // the run's whole log, beside the staging file
+    QString bancoTrabalho; // the run's staging file (removed when the run wrote no file)
+    QString arquivoLog;    // the run's whole log, beside the staging file; it stays
     int qtdErros = 0;     // error-list entries
     QString mensagem;     // the failure, when there was one
+    bool ocupado = false; // another run held the output folder or the company: nothing was touched
     qint64 execucoesErp = 0; // ERP statements executed by the run
     std::optional<TCalculoIcms::Totais> apuracao; // the ICMS assessment, when asked for
     std::optional<TResumoGeracao> resumo; // what the file holds, when it was written
@@ -66,6 +68,11 @@ public:
     void setMensagemFinal(bool mostrar) { m_mensagemFinal = mostrar; }
     // Minimum time between two progress reports (0: report every step).
     void setIntervaloProgresso(int ms) { m_ctx.setIntervaloProgresso(ms); }
+    // The locks of the run's folders, when the caller took them before
+    // preparing the run (the command line does, before it connects to the
+    // ERP). Without them Executa takes its own first, waiting as long as the
+    // options say; either way nothing is touched before they are held.
+    void UsaTrava(TTravaGeracao &trava) { m_trava = &trava; }
 
     // The run's context and its register families, for driving one family alone.
     TContextoRun &Contexto() { return m_ctx; }
@@ -103,9 +110,15 @@ private:
     bool Extrai(); // false when the period was refused
     void Escreve(TResultadoGeracao &r);
     void RemoveStagingsAntigos(const TResultadoGeracao &r);
+    // Takes the run's own locks unless the caller's are held; false (with
+    // the outcome in `r`) when the run cannot go on.
+    bool Trava(std::unique_ptr<TTravaGeracao> &propria, TResultadoGeracao &r);
+    void RemoveTemporarios();
+    void DescartaStaging(const TResultadoGeracao &r);
 
     const TOpcoesGeracao m_opcoes;
     bool m_mensagemFinal = true;
+    TTravaGeracao *m_trava = nullptr; // the caller's, when given
     TContextoRun m_ctx;
     // The register families, in the order the run calls them.
     struct Familias;

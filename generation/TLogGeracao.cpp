@@ -3,6 +3,7 @@
 #include "common/TSistemaArquivos.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -88,4 +89,20 @@ QString TLogGeracao::Fecha()
     }
     m_fechado = true;
     return m_erro;
+}
+
+QString TLogGeracao::Acrescenta(const QString &linha)
+{
+    if (!m_fechado || m_arquivo.isEmpty())
+        return QString();
+    QFile f(m_arquivo);
+    // Only a log that was created: never a new file under its name.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+        return QStringLiteral("Erro ao gravar o log %1: %2")
+            .arg(QDir::toNativeSeparators(m_arquivo), TSistemaArquivos::Motivo(f));
+    const QByteArray bytes = linha.toUtf8() + '\n';
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return QStringLiteral("Erro ao gravar o log %1: %2")
+            .arg(QDir::toNativeSeparators(m_arquivo), TSistemaArquivos::Motivo(f));
+    return QString();
 }

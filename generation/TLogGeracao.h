@@ -29,6 +29,9 @@ public:
     // error met since Abre ("" when all went well). Lines that come later are
     // not kept.
     QString Fecha();
+    // Appends one line to the file of a log already closed: how a run ended
+    // once its log was on disk. Returns the error ("" when it went well).
+    QString Acrescenta(const QString &linha);
 
 private:
     void Descarrega();

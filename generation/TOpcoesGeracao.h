@@ -44,6 +44,12 @@ struct TOpcoesGeracao
     // A run that writes the file keeps in DBSPED/ only this many of the
     // company's staging files (the newest, its own included) with their logs.
     int StagingsGuardados = 10;
+    // ... and at most this many megabytes of them (the oldest go first; the
+    // newest always stays).
+    int StagingsMaximoMb = 1024;
+    // How long a run waits for another run of the same output folder or
+    // company to end (0: it refuses at once).
+    int EsperaSegundos = 0;
     QString TelefoneSuporte;   // shown after the hint of entry 000.11
 
     TParametrosConexao Erp;

@@ -74,6 +74,8 @@ void TTrabalhoGeracao::Executa()
         // The run, its connections and its staging database live in this thread.
         TGeracaoSped geracao(m_pedido.opcoes, *this);
         geracao.setMensagemFinal(m_pedido.mensagemFinal);
+        if (m_pedido.trava)
+            geracao.UsaTrava(*m_pedido.trava);
         if (m_pedido.intervaloProgressoMs >= 0)
             geracao.setIntervaloProgresso(m_pedido.intervaloProgressoMs);
         {

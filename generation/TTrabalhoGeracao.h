@@ -12,6 +12,7 @@
 #include <memory>
 
 class QThread;
+class TTravaGeracao;
 
 // One generation run as a job: parameters in, its progress, messages and
 // result out as signals, cancel as a request. It owns the thread the run
@@ -31,6 +32,9 @@ public:
     struct Pedido
     {
         TOpcoesGeracao opcoes;
+        // The run's locks (output folder and company) when the caller took
+        // them already; null: the run takes its own.
+        TTravaGeracao *trava = nullptr;
         // Validate the file the run wrote (with what is known of it).
         bool validar = true;
         // The previous month's file of the company; not set: the one the

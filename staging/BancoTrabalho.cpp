@@ -348,39 +348,76 @@ void TBancoTrabalho::CriaSchema()
 }
 
 QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &alias, int guardados,
-                                          const QString &emUso)
+                                          const QString &emUso, qint64 maximoBytes)
 {
     QStringList falhas;
     if (alias.trimmed().isEmpty() || guardados < 1)
         return falhas;
-    const QRegularExpression padrao = PadraoNome(PrefixoNome(alias));
-    struct Arquivo
+    // The files of one run: its staging file, the file's journal and its log
+    // (a run that wrote nothing keeps its log alone).
+    const QRegularExpression padrao(QStringLiteral("^(%1(\\d{8}-\\d{6})(?:-(\\d+))?)\\.(?:sped|sped-journal|log)$")
+                                        .arg(QRegularExpression::escape(PrefixoNome(alias))));
+    struct Execucao
     {
         NomeTrabalho nome;
-        QString caminho;
+        QString sped;
+        QStringList arquivos;
+        qint64 tamanho = 0;
     };
-    QList<Arquivo> arquivos;
+    QHash<QString, Execucao> porRaiz;
     const QDir dir(pasta);
-    for (const QString &f : dir.entryList({QStringLiteral("*.sped")}, QDir::Files)) {
-        const NomeTrabalho n = LeNome(padrao, f);
-        if (!n.carimbo.isEmpty())
-            arquivos.append({n, dir.filePath(f)});
-    }
-    std::sort(arquivos.begin(), arquivos.end(),
-              [](const Arquivo &a, const Arquivo &b) { return Anterior(b.nome, a.nome); });
-    const QString proprio = emUso.isEmpty() ? QString() : QFileInfo(emUso).absoluteFilePath();
-    for (qsizetype i = guardados; i < arquivos.size(); ++i) {
-        const QString &sped = arquivos.at(i).caminho;
-        // A run under way, here or in another process, keeps its files.
-        if (QFileInfo(sped).absoluteFilePath() == proprio || EmUso(sped))
+    for (const QString &f : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = padrao.match(f);
+        if (!m.hasMatch())
             continue;
-        QString log = sped;
-        log.chop(5);
-        log += QStringLiteral(".log");
-        for (const QString &c : {sped, log})
-            if (QFileInfo::exists(c) && !QFile::remove(c))
-                falhas.append(c);
+        bool ok = true;
+        const int numero = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt(&ok);
+        if (!ok)
+            continue;
+        Execucao &e = porRaiz[m.captured(1)];
+        e.nome = {m.captured(2), numero};
+        e.sped = dir.filePath(m.captured(1) + QStringLiteral(".sped"));
+        e.arquivos.append(dir.filePath(f));
+        e.tamanho += QFileInfo(dir.filePath(f)).size();
     }
+    QList<Execucao> execucoes = porRaiz.values();
+    std::sort(execucoes.begin(), execucoes.end(),
+              [](const Execucao &a, const Execucao &b) { return Anterior(b.nome, a.nome); });
+    qint64 total = 0;
+    for (const Execucao &e : std::as_const(execucoes))
+        total += e.tamanho;
+    const QString proprio = emUso.isEmpty() ? QString() : QFileInfo(emUso).absoluteFilePath();
+    // From the oldest to the second newest: the newest always stays.
+    for (qsizetype i = execucoes.size() - 1; i >= 1; --i) {
+        const Execucao &e = execucoes.at(i);
+        if (i < guardados && (maximoBytes < 0 || total <= maximoBytes))
+            continue;
+        // A run under way, here or in another process, keeps its files.
+        if (QFileInfo(e.sped).absoluteFilePath() == proprio || (QFileInfo::exists(e.sped) && EmUso(e.sped)))
+            continue;
+        bool removidos = true;
+        for (const QString &c : e.arquivos)
+            if (!QFile::remove(c) && QFileInfo::exists(c)) {
+                falhas.append(c);
+                removidos = false;
+            }
+        if (removidos)
+            total -= e.tamanho;
+    }
+    return falhas;
+}
+
+QStringList TBancoTrabalho::Descarta(const QString &arquivo)
+{
+    if (arquivo.isEmpty())
+        return {};
+    // Never a file a run of this process still holds.
+    if (ArquivosEmUso().Contem(arquivo))
+        return {arquivo};
+    QStringList falhas;
+    for (const QString &c : {arquivo, ArquivoJournal(arquivo)})
+        if (QFileInfo::exists(c) && !QFile::remove(c))
+            falhas.append(c);
     return falhas;
 }
 

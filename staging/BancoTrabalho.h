@@ -43,12 +43,21 @@ public:
     QString ArquivoLog() const;
     QString PastaBanco() const;
 
-    // Removes the company's staging files (each with its log) in `pasta`
-    // beyond the newest `guardados`; other companies' files, any other file,
-    // `emUso` and the files of runs still under way (in any process) stay.
-    // Returns the paths that could not be removed.
+    // Removes the files of the company's older runs in `pasta` (each run's
+    // staging file, its SQLite journal and its log; a run that wrote no file
+    // left its log alone), the oldest run first: those beyond the newest
+    // `guardados` runs, and while the company's files take more than
+    // `maximoBytes` (below 0: no bound). The newest run, other companies'
+    // files, any other file, `emUso` and the files of runs still under way
+    // (in any process) stay. Returns the paths that could not be removed.
     static QStringList RemoveAntigos(const QString &pasta, const QString &alias, int guardados,
-                                     const QString &emUso = QString());
+                                     const QString &emUso = QString(), qint64 maximoBytes = -1);
+    // Removes a released staging file and its journal (not its log): the
+    // file of a run that wrote nothing. Returns the paths that could not be removed.
+    static QStringList Descarta(const QString &arquivo);
+    // SQLite's rollback journal of a staging file, beside it while a
+    // transaction is open (and after a run that was killed).
+    static QString ArquivoJournal(const QString &arquivo) { return arquivo + QStringLiteral("-journal"); }
 
     // A prepared statement for this text, prepared once per run and reused.
     QSqlQuery &Prepara(const QString &sql);

@@ -5,8 +5,10 @@
 #include "common/Windows1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr qsizetype kTamanhoBuffer = 1 << 16;
 
+// A temporary name: the final name, a point and kTamanhoSufixo of kLetras.
+const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTamanhoSufixo = 6;
 
 } // namespace
 
@@ -64,14 +69,36 @@ QString Nativo(const QString &caminho)
 
 QString TArquivoSped::NomeLivre(const QString &base) const
 {
-    static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (;;) {
         QString nome = base + u'.';
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kTamanhoSufixo; ++i)
             nome += QLatin1Char(kLetras[QRandomGenerator::global()->bounded(int(sizeof kLetras) - 1)]);
         if (!m_sistema.Existe(nome))
             return nome;
     }
+}
+
+bool TArquivoSped::NomeTemporario(const QString &nome)
+{
+    static const QRegularExpression padrao(
+        QStringLiteral("^SPED\\.TXT\\.[%1]{%2}$").arg(QLatin1String(kLetras)).arg(kTamanhoSufixo));
+    return padrao.match(nome).hasMatch();
+}
+
+QStringList TArquivoSped::RemoveTemporarios(const QString &pasta, QStringList *falhas)
+{
+    QStringList removidos;
+    const QDir dir(pasta);
+    for (const QString &nome : dir.entryList({QStringLiteral("SPED.TXT.*")}, QDir::Files | QDir::NoSymLinks)) {
+        if (!NomeTemporario(nome))
+            continue;
+        const QString caminho = dir.absoluteFilePath(nome);
+        if (QFile::remove(caminho))
+            removidos.append(caminho);
+        else if (falhas)
+            falhas->append(caminho);
+    }
+    return removidos;
 }
 
 void TArquivoSped::Abre()

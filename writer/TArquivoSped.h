@@ -32,6 +32,16 @@ public:
     QString ArquivoAnterior() const;
     qint64 QtdLinhas() const { return m_linhas; }
 
+    // Whether a file name is one Abre gives its temporary file: "SPED.TXT."
+    // and six letters or digits.
+    static bool NomeTemporario(const QString &nome);
+    // Removes from `pasta` the temporary files of runs that were killed
+    // (files named as NomeTemporario accepts, nothing else; never the
+    // "SPED_.TXT." names Conclui uses, which may hold the only copy of the
+    // older file). Call it only while no other run can write in the folder.
+    // Returns the paths removed; `falhas` gets those that could not be.
+    static QStringList RemoveTemporarios(const QString &pasta, QStringList *falhas = nullptr);
+
     // Windows-1252 encoding; characters it lacks become '?'.
     static QByteArray ParaWindows1252(const QString &texto);
 

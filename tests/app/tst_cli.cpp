@@ -6,8 +6,12 @@
 #include "ProgramaReal.h"
 #include "ServidorTeste.h"
 #include "SistemaComFalha.h"
+#include "app/Tela.h"
 
 #include <QDir>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -73,6 +77,23 @@ private slots:
     void periodoDeUmDia_data();
     void periodoDeUmDia();
     void retencaoSoDepoisDoArquivo();
+    void retencaoPorTamanhoDaConfiguracao();
+    void ajudaListaCodigosDeSaida_data();
+    void ajudaListaCodigosDeSaida();
+    void esperarInterpretado_data();
+    void esperarInterpretado();
+    void semTela_data();
+    void semTela();
+    void telaDisponivel_data();
+    void telaDisponivel();
+    void outraExecucaoNoPrograma_data();
+    void outraExecucaoNoPrograma();
+    void duasExecucoesDoPrograma_data();
+    void duasExecucoesDoPrograma();
+    void duasExecucoesDoProgramaPeloServidor_data() { duasExecucoesDoPrograma_data(); }
+    void duasExecucoesDoProgramaPeloServidor();
+    void sinalDuranteEspera_data() { sinalDuranteExecucao_data(); }
+    void sinalDuranteEspera();
 
 private:
     struct Saida
@@ -83,6 +104,11 @@ private:
     };
     Saida Roda(const QStringList &args, const QDate &hoje = QDate(2024, 2, 10));
     void SinalDurante(int sinal, bool pelaRede);
+    // SPED.TXT, SPED_.TXT and a killed run's temporary in the output folder.
+    void ArquivosAnteriores(const QString &saida);
+    // A month of 30000 documents: a run long enough to be met under way.
+    void MesGrande();
+    void DuasExecucoes(bool esperar, bool pelaRede);
     void Empresa(bool fonesValidos, const QString &caminho = QString());
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -199,6 +225,13 @@ void TstCli::usoInvalido_data()
     QTest::newRow("balance with uneven groups") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", "1.23.4"} << 64 << QString::fromUtf8("Saldo credor anterior inválido: 1.23.4");
     QTest::newRow("empty balance") << QStringList{"--empresa", "X", "--apurar-icms", "--saldo-credor-anterior", ""} << 64 << QString::fromUtf8("Saldo credor anterior inválido: ");
     QTest::newRow("due day 32") << QStringList{"--empresa", "X", "--apurar-icms", "--vencimento-icms", "32"} << 64 << QString::fromUtf8("Dia de vencimento do ICMS inválido: 32");
+    QTest::newRow("wait not a number") << QStringList{"--empresa", "X", "--esperar", "abc"} << 64
+                                       << QString::fromUtf8("Tempo de espera inválido em --esperar: \"abc\"; use um número inteiro de segundos");
+    QTest::newRow("negative wait") << QStringList{"--empresa", "X", "--esperar=-1"} << 64 << "--esperar: \"-1\"";
+    QTest::newRow("wait with a fraction") << QStringList{"--empresa", "X", "--esperar", "1,5"} << 64 << "--esperar: \"1,5\"";
+    QTest::newRow("wait over a day") << QStringList{"--empresa", "X", "--esperar", "86401"} << 64 << "--esperar: \"86401\"";
+    QTest::newRow("wait without a value") << QStringList{"--empresa", "X", "--esperar"} << 64
+                                          << QString::fromUtf8("Faltando valor após '--esperar'.");
     QTest::newRow("end before 2009") << QStringList{"--empresa", "X", "--inicio", "02/01/2009", "--fim", "31/12/2008"} << 2 << QString::fromUtf8("DATA INVÁLIDA");
 }
 
@@ -211,8 +244,12 @@ void TstCli::usoInvalido()
     QCOMPARE(s.codigo, codigo);
     QVERIFY2(s.err.contains(erro), qPrintable(s.err));
     QCOMPARE(s.out, QString());
-    if (codigo == 64)
-        QVERIFY(s.err.contains("Uso: gerador-sped --empresa ALIAS"));
+    // Bad usage: the reason and one line pointing at --help, never the whole usage.
+    if (codigo == 64) {
+        QVERIFY2(s.err.endsWith(QString::fromUtf8("\nUse gerador-sped --help para ver as opções.\n")), qPrintable(s.err));
+        QCOMPARE(s.err.count(u'\n'), 2);
+    }
+    QVERIFY2(!s.err.contains("Uso:"), qPrintable(s.err));
 }
 
 void TstCli::saldoNaFormaBrasileira_data()
@@ -238,7 +275,7 @@ void TstCli::saldoNaFormaBrasileira()
     QCOMPARE(p.saldoCredorAnterior.value_or(-1), centavos);
 }
 
-// The real program: the parser's own errors in Portuguese, then the usage.
+// The real program: the parser's own errors in Portuguese, then where to see the usage.
 void TstCli::errosDoInterpretadorNoPrograma_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -256,8 +293,8 @@ void TstCli::errosDoInterpretadorNoPrograma()
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 64);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.startsWith(erro + "Uso: gerador-sped"), qPrintable(err));
-    QVERIFY2(err.contains(QString::fromUtf8("(padrão: primeiro dia do mês anterior)")), qPrintable(err));
+    QCOMPARE(err, erro + QString::fromUtf8("Use gerador-sped --help para ver as opções.\n"));
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
 }
 
 void TstCli::semConfiguracao()
@@ -819,7 +856,10 @@ void TstCli::retencaoSoDepoisDoArquivo()
     QStringList depoisDaFalha = dbsped.entryList({"LOJA-*"}, QDir::Files, QDir::Name);
     for (const QString &nome : antigos)
         QVERIFY2(depoisDaFalha.removeAll(nome) == 1, qPrintable(nome));
-    QCOMPARE(depoisDaFalha.size(), 2); // the failed run's .sped and .log
+    // The failed run removed its staging file; its log stays and says so.
+    QCOMPARE(depoisDaFalha.size(), 1);
+    QVERIFY2(depoisDaFalha.first().endsWith(".log"), qPrintable(depoisDaFalha.first()));
+    QVERIFY(TextoArquivo(dbsped.filePath(depoisDaFalha.first())).contains("- fim: a geração falhou: "));
 
     QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
         .setValue("dbsped/guardados", 2);
@@ -827,10 +867,374 @@ void TstCli::retencaoSoDepoisDoArquivo()
     QSettings(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal")
         .remove("dbsped");
     QCOMPARE(s.codigo, 0);
-    const QStringList ficam = dbsped.entryList({"LOJA-*.sped"}, QDir::Files, QDir::Name);
+    // The two newest runs stay: this one (staging file and log) and the
+    // failed one (its log alone); the older ones go.
+    QStringList ficam = dbsped.entryList({"LOJA-*"}, QDir::Files, QDir::Name);
+    QVERIFY2(ficam.removeAll(depoisDaFalha.first()) == 1, qPrintable(ficam.join(u' ')));
     QCOMPARE(ficam.size(), 2);
-    QVERIFY2(!ficam.contains(antigos.at(4)), qPrintable(ficam.join(u' ')));
-    QCOMPARE(dbsped.entryList({"LOJA-*.log"}, QDir::Files).size(), 2);
+    QVERIFY2(ficam.at(0).endsWith(".log") && ficam.at(1).endsWith(".sped"), qPrintable(ficam.join(u' ')));
+    for (const QString &nome : antigos)
+        QVERIFY2(!ficam.contains(nome), qPrintable(nome));
+}
+
+// The setting dbsped/maximo-mb bounds the company's staging files in size:
+// a run that writes the file removes the oldest beyond it, never its own.
+void TstCli::retencaoPorTamanhoDaConfiguracao()
+{
+    Empresa(true);
+    const QDir dbsped(m_dir->filePath("DBSPED"));
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida",
+                           m_dir->filePath("saida")};
+    Saida s = Roda(args);
+    QCOMPARE(s.codigo, 0);
+    qint64 umaExecucao = 0; // what a run of this month leaves
+    for (const QFileInfo &f : dbsped.entryInfoList({"LOJA-*"}, QDir::Files))
+        umaExecucao += f.size();
+    QVERIFY(umaExecucao > 0);
+    // Two older runs of half the bound each: with the two runs of the test
+    // the company is above the bound until the oldest goes.
+    const qint64 mb = 1024 * 1024;
+    const int maximoMb = int((4 * umaExecucao + mb - 1) / mb) + 1;
+    const QStringList antigos{"LOJA-20200101-000000.sped", "LOJA-20200101-000000.log", "LOJA-20200102-000000.sped",
+                              "LOJA-20200102-000000.sped-journal"};
+    for (const QString &nome : antigos) {
+        QFile f(dbsped.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(maximoMb * mb / 4, 'x'));
+    }
+    QSettings cfg(QSettings::IniFormat, QSettings::UserScope, "LUMA Informatica", "Gerador de Sped Fiscal");
+    cfg.setValue("dbsped/maximo-mb", maximoMb);
+    cfg.sync();
+    s = Roda(args);
+    cfg.remove("dbsped");
+    cfg.sync();
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(!dbsped.exists(antigos.at(0)));
+    QVERIFY(!dbsped.exists(antigos.at(1)));
+    QVERIFY(dbsped.exists(antigos.at(2)));
+    QVERIFY(dbsped.exists(antigos.at(3)));
+    QCOMPARE(dbsped.entryList({"LOJA-*.sped"}, QDir::Files).size(), 3);
+
+    // Unset, the bound is 1024 MB: nothing more goes.
+    s = Roda(args);
+    QCOMPARE(s.codigo, 0);
+    QVERIFY(dbsped.exists(antigos.at(2)));
+    QCOMPARE(dbsped.entryList({"LOJA-*.sped"}, QDir::Files).size(), 4);
+}
+
+void TstCli::ajudaListaCodigosDeSaida_data()
+{
+    QTest::addColumn<QString>("linha"); // a line of --help, from its start
+    QTest::newRow("0") << QString::fromUtf8("  0    arquivo gerado sem erros\n");
+    QTest::newRow("1") << QString::fromUtf8("  1    arquivo gerado com erros listados\n");
+    QTest::newRow("2") << QString::fromUtf8("  2    nenhum arquivo gerado (falha, período recusado, pasta de saída ou empresa em uso por\n");
+    QTest::newRow("64") << QString::fromUtf8("  64   uso inválido, ou sem tela para abrir a janela\n");
+    QTest::newRow("130") << QString::fromUtf8("  130  interrompido por SIGINT (Ctrl+C)");
+    QTest::newRow("143") << QString::fromUtf8("  143  interrompido por SIGTERM");
+    QTest::newRow("--esperar") << QString::fromUtf8("  --esperar SEGUNDOS  se outra geração usa a mesma pasta de saída ou a mesma empresa, espera\n");
+    QTest::newRow("the size bound") << QString::fromUtf8("dbsped/maximo-mb");
+}
+
+// --help: the whole usage, with every exit status the program uses.
+void TstCli::ajudaListaCodigosDeSaida()
+{
+    QFETCH(QString, linha);
+    const Saida s = Roda({"--help"});
+    QCOMPARE(s.codigo, 0);
+    QCOMPARE(s.err, QString());
+    QVERIFY(s.out.startsWith("Uso: gerador-sped --empresa ALIAS"));
+    QVERIFY2(s.out.contains(linha.startsWith(u' ') ? u'\n' + linha : linha), qPrintable(linha));
+}
+
+void TstCli::esperarInterpretado_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("segundos");
+    QTest::newRow("not given: refuse at once") << QStringList{"--empresa", "X"} << 0;
+    QTest::newRow("given") << QStringList{"--empresa", "X", "--esperar", "30"} << 30;
+    QTest::newRow("zero") << QStringList{"--empresa", "X", "--esperar=0"} << 0;
+    QTest::newRow("a day") << QStringList{"--empresa", "X", "--esperar", " 86400 "} << 86400;
+}
+
+void TstCli::esperarInterpretado()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, segundos);
+    Cli::Pedido p;
+    QString erro;
+    QCOMPARE(Cli::Interpreta(QStringList{"gerador-sped"} + args, QDate(2024, 4, 20), p, erro), int(Cli::Ok));
+    QCOMPARE(p.opcoes.EsperaSegundos, segundos);
+}
+
+void TstCli::semTela_data()
+{
+    QTest::addColumn<QString>("plataforma"); // QT_QPA_PLATFORM; empty: not set
+    QTest::newRow("nothing set") << QString();
+    QTest::newRow("X11 asked for") << "xcb";
+    QTest::newRow("Wayland, then X11") << "wayland;xcb";
+}
+
+// Without arguments and without a display the program says how to use the
+// command line instead of Qt aborting it.
+void TstCli::semTela()
+{
+    QFETCH(QString, plataforma);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!plataforma.isEmpty())
+        env.insert("QT_QPA_PLATFORM", plataforma);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SPED_PROGRAMA), QStringList());
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 64);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QString::fromUtf8("Sem tela para abrir a janela. Use gerador-sped --help para as opções da linha de "
+                               "comando.\n"));
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+}
+
+void TstCli::telaDisponivel_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("plataforma");
+    QTest::addColumn<bool>("disponivel");
+    QTest::newRow("X11 display") << ":0" << "" << "" << true;
+    QTest::newRow("Wayland display") << "" << "wayland-0" << "" << true;
+    QTest::newRow("offscreen") << "" << "" << "offscreen" << true;
+    QTest::newRow("offscreen with options") << "" << "" << "offscreen:fontengine=freetype" << true;
+    QTest::newRow("minimal") << "" << "" << "minimal" << true;
+    QTest::newRow("VNC") << "" << "" << "vnc:size=800x600" << true;
+    QTest::newRow("framebuffer") << "" << "" << "linuxfb" << true;
+    QTest::newRow("Wayland, else offscreen") << "" << "" << "wayland;offscreen" << true;
+    QTest::newRow("nothing") << "" << "" << "" << false;
+    QTest::newRow("X11 without a display") << "" << "" << "xcb" << false;
+    QTest::newRow("Wayland without a display") << "" << "" << "wayland-egl" << false;
+    QTest::newRow("both without a display") << "" << "" << "wayland;xcb" << false;
+}
+
+void TstCli::telaDisponivel()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, plataforma);
+    QFETCH(bool, disponivel);
+    QProcessEnvironment env;
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    if (!wayland.isEmpty())
+        env.insert("WAYLAND_DISPLAY", wayland);
+    if (!plataforma.isEmpty())
+        env.insert("QT_QPA_PLATFORM", plataforma);
+    QCOMPARE(Tela::Disponivel(env), disponivel);
+}
+
+void TstCli::ArquivosAnteriores(const QString &saida)
+{
+    QVERIFY(QDir().mkpath(saida));
+    for (const char *nome : {"SPED.TXT", "SPED_.TXT", "SPED.TXT.aB3xY9"}) {
+        QFile f(QDir(saida).filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(nome) + "\r\n");
+    }
+}
+
+void TstCli::MesGrande()
+{
+    m_erp->Executa("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 30000) DO BEGIN "
+                   "INSERT INTO NFE (NNF,MODELO,SERIE,CSTAT,CHNFE,DEMI,DEST,TPOPR,CODOPR,VNF,VPROD) "
+                   "VALUES (:I,'65','1',100,'5124',TIMESTAMP '2024-01-10 10:00:00',0,'V',:I,10,10); "
+                   "INSERT INTO NFE_ITEM (NNF,MODELO,SERIE,ICMS_CST,PROD_CFOP,ICMS_PICMS,PROD_VPROD) "
+                   "VALUES (:I,'65','1','00','5102',18,10); I = I + 1; END END");
+}
+
+void TstCli::outraExecucaoNoPrograma_data()
+{
+    QTest::addColumn<QString>("trava"); // under the test folder
+    QTest::addColumn<bool>("esperar");
+    QTest::addColumn<QString>("mensagem"); // %1 the output folder, %2 who holds the lock
+    const QString pasta = QString::fromUtf8("Outra geração está em andamento na pasta de saída \"%1/\" (%2)");
+    const QString empresa = QString::fromUtf8("Outra geração da empresa LOJA está em andamento (%2)");
+    QTest::newRow("output folder held") << "saida/gerador-sped.lock" << false << pasta;
+    QTest::newRow("company held") << "DBSPED/LOJA.lock" << false << empresa;
+    QTest::newRow("output folder, waiting") << "saida/gerador-sped.lock" << true << pasta;
+    QTest::newRow("company, waiting") << "DBSPED/LOJA.lock" << true << empresa;
+}
+
+// The real program while another process (this test) holds the output
+// folder or the company: refused at once, naming the holder, exit 2 and
+// nothing changed; with --esperar it waits, and goes on once the lock is
+// released (here by a timer).
+void TstCli::outraExecucaoNoPrograma()
+{
+    QFETCH(QString, trava);
+    QFETCH(bool, esperar);
+    QFETCH(QString, mensagem);
+    Empresa(true);
+    m_erp->Desconecta(); // the embedded engine gives a file to one process at a time
+    const QString saida = m_dir->filePath("saida");
+    ArquivosAnteriores(saida);
+    QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(trava)).absolutePath()));
+    QLockFile outra(m_dir->filePath(trava));
+    QVERIFY(outra.tryLock());
+    const QString ocupante =
+        QStringLiteral("tst_cli no computador %1, processo %2, desde %3")
+            .arg(QSysInfo::machineHostName())
+            .arg(QCoreApplication::applicationPid())
+            .arg(QFileInfo(m_dir->filePath(trava)).lastModified().toString("dd/MM/yyyy HH:mm:ss"));
+    const QString texto = QString(mensagem).replace("%1", QDir(saida).absolutePath()).replace("%2", ocupante);
+
+    QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida};
+    if (esperar)
+        args << "--esperar" << "120";
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA), args);
+    QVERIFY(p.waitForStarted());
+    if (!esperar) {
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), texto + QStringLiteral("; tente de novo quando ela terminar\n"));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 QString::fromUtf8("Nenhum arquivo gerado; o arquivo anterior foi mantido.\n"));
+        for (const char *nome : {"SPED.TXT", "SPED_.TXT", "SPED.TXT.aB3xY9"})
+            QCOMPARE(BytesArquivo(QDir(saida).filePath(nome)), QByteArray(nome) + "\r\n");
+        QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped", "*.log"}, QDir::Files), QStringList());
+        QVERIFY(outra.isLocked());
+        return;
+    }
+    QString err;
+    while (!err.contains('\n') && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    QCOMPARE(err, QString::fromUtf8("Aguardando até 120 s: ") + texto.left(1).toLower() + texto.mid(1) + '\n');
+    QVERIFY(p.state() == QProcess::Running);
+    QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED.TXT")), QByteArray("SPED.TXT\r\n"));
+    QTimer::singleShot(0, [&outra] { outra.unlock(); });
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith("Arquivo gerado: " + QDir(saida).absoluteFilePath("SPED.TXT") + '\n'), qPrintable(out));
+    QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED_.TXT")), QByteArray("SPED.TXT\r\n"));
+    QVERIFY(!QFileInfo::exists(QDir(saida).filePath("SPED.TXT.aB3xY9"))); // the folder was the run's: cleaned
+}
+
+void TstCli::duasExecucoesDoPrograma_data()
+{
+    QTest::addColumn<bool>("esperar");
+    QTest::newRow("the second refused") << false;
+    QTest::newRow("the second waits") << true;
+}
+
+// Two runs of the real program into one folder: the second, started while
+// the first is under way, is refused naming the first (or waits for it);
+// the files rotate once per file written, never under a run.
+void TstCli::duasExecucoesDoPrograma()
+{
+    QFETCH(bool, esperar);
+    DuasExecucoes(esperar, false);
+}
+
+// The same through the Firebird server, where both runs can reach the ERP at
+// once: without the locks both wrote, the first run's file ended as
+// SPED_.TXT and the SPED.TXT from before both runs was lost.
+void TstCli::duasExecucoesDoProgramaPeloServidor()
+{
+    QFETCH(bool, esperar);
+    DuasExecucoes(esperar, true);
+}
+
+void TstCli::DuasExecucoes(bool esperar, bool pelaRede)
+{
+    Empresa(true);
+    MesGrande();
+    m_erp->Desconecta();
+    QString base = m_dir->path();
+    if (pelaRede) {
+        base = m_dir->filePath("tcp");
+        ErpTeste::CriaConfiguracao(base, {ServidorTeste::Empresa("LOJA", "Loja", m_erp->Arquivo())});
+    }
+    const QString saida = m_dir->filePath("saida");
+    ArquivosAnteriores(saida);
+    const QStringList args{"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", base, "--saida", saida};
+    QProcess primeira;
+    IniciaSemTela(primeira, QStringLiteral(SPED_PROGRAMA), args);
+    QVERIFY(primeira.waitForStarted());
+    QVERIFY(EsperaExecucao(primeira, base));
+    const QString trava = QDir(saida).filePath("gerador-sped.lock");
+    QVERIFY(QFileInfo::exists(trava));
+    const QString ocupante = QStringLiteral("gerador-sped no computador %1, processo %2, desde %3")
+                                 .arg(QSysInfo::machineHostName())
+                                 .arg(primeira.processId())
+                                 .arg(QFileInfo(trava).lastModified().toString("dd/MM/yyyy HH:mm:ss"));
+    QProcess segunda;
+    IniciaSemTela(segunda, QStringLiteral(SPED_PROGRAMA), args + (esperar ? QStringList{"--esperar", "300"} : QStringList()));
+    QVERIFY(segunda.waitForFinished(300000));
+    const bool primeiraAcabou = primeira.waitForFinished(300000);
+    QVERIFY(primeiraAcabou);
+    QCOMPARE(primeira.exitCode(), 0);
+    const QString out1 = QString::fromUtf8(primeira.readAllStandardOutput());
+    const QString out2 = QString::fromUtf8(segunda.readAllStandardOutput());
+    const QString err2 = QString::fromUtf8(segunda.readAllStandardError());
+    const QString arquivo = QDir(saida).absoluteFilePath("SPED.TXT");
+    QVERIFY2(out1.startsWith("Arquivo gerado: " + arquivo + '\n'), qPrintable(out1));
+    const QString naPasta = QString::fromUtf8("outra geração está em andamento na pasta de saída \"%1/\" (%2)")
+                                .arg(QDir(saida).absolutePath(), ocupante);
+    if (!esperar) {
+        QCOMPARE(segunda.exitCode(), 2);
+        QCOMPARE(err2, u'O' + naPasta.mid(1) + QStringLiteral("; tente de novo quando ela terminar\n"));
+        QCOMPARE(out2, QString::fromUtf8("Nenhum arquivo gerado; o arquivo anterior foi mantido.\n"));
+        // One file written: the earlier SPED.TXT became SPED_.TXT.
+        QCOMPARE(BytesArquivo(QDir(saida).filePath("SPED_.TXT")), QByteArray("SPED.TXT\r\n"));
+    } else {
+        QCOMPARE(segunda.exitCode(), 0);
+        QCOMPARE(err2, QString::fromUtf8("Aguardando até 300 s: ") + naPasta + '\n');
+        QVERIFY2(out2.startsWith("Arquivo gerado: " + arquivo + '\n'), qPrintable(out2));
+        // Two files written one after the other: the first run's is SPED_.TXT now.
+        QVERIFY(LinhasArquivo(QDir(saida).filePath("SPED_.TXT")).value(0).startsWith("|0000|018|"));
+        QVERIFY(LinhasArquivo(QDir(saida).filePath("SPED.TXT")).value(0).startsWith("|0000|018|"));
+    }
+    QCOMPARE(QDir(saida).entryList(QDir::Files | QDir::Hidden), (QStringList{"SPED.TXT", "SPED_.TXT"}));
+}
+
+// A signal while the program waits for another run ends it with 128 + the
+// signal, its locks and the folders it made given back, nothing changed.
+void TstCli::sinalDuranteEspera()
+{
+    QFETCH(int, sinal);
+    Empresa(true);
+    m_erp->Desconecta();
+    const QString saida = m_dir->filePath("saida");
+    ArquivosAnteriores(saida);
+    QLockFile outra(QDir(saida).filePath("gerador-sped.lock"));
+    QVERIFY(outra.tryLock());
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    IniciaSemTela(p, QStringLiteral(SPED_PROGRAMA),
+                  {"--empresa", "LOJA", "--inicio", "01/01/2024", "--base", m_dir->path(), "--saida", saida,
+                   "--esperar", "600"});
+    QVERIFY(p.waitForStarted());
+    QString err;
+    while (!err.contains("Aguardando") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    QVERIFY2(p.state() == QProcess::Running, qPrintable(err));
+    ::kill(pid_t(p.processId()), sinal);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + sinal);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    for (const char *nome : {"SPED.TXT", "SPED_.TXT", "SPED.TXT.aB3xY9"})
+        QCOMPARE(BytesArquivo(QDir(saida).filePath(nome)), QByteArray(nome) + "\r\n");
+    QVERIFY(outra.isLocked());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("DBSPED"))); // made for the company's lock, given back
 }
 
 SPED_TEST_MAIN_APP(TstCli, QCoreApplication)

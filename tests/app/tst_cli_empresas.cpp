@@ -189,7 +189,8 @@ void TstCliEmpresas::usoInvalido()
     QFETCH(QStringList, args);
     const Saida s = Roda(args);
     QCOMPARE(s.codigo, int(Cli::UsoInvalido));
-    QVERIFY(s.err.contains("Uso: gerador-sped"));
+    QVERIFY2(s.err.endsWith(QString::fromUtf8("\nUse gerador-sped --help para ver as opções.\n")), qPrintable(s.err));
+    QVERIFY2(!s.err.contains("Uso:"), qPrintable(s.err));
     QCOMPARE(s.out, QString());
     QVERIFY(!QFileInfo::exists(m_dir->filePath("saida")));
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMutex>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -91,6 +93,8 @@ private slots:
     void conexaoPerdidaReconecta();
     void contadorNoTamanhoDoBanco();
     void logLimitado();
+    void recusaComOutraGeracao_data();
+    void recusaComOutraGeracao();
 
 private:
     std::unique_ptr<TT_Principal> AbreJanela(const QDate &hoje = QDate(2024, 2, 15));
@@ -779,23 +783,17 @@ void TstPrincipal::fecharDuranteExecucao()
     QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("|0000|atual|\r\n"));
     QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|anterior|\r\n"));
     QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
-    // The staging file was released: no transaction left behind, and another
-    // connection takes it for writing at once.
-    QVERIFY(QFileInfo::exists(r.bancoTrabalho));
+    // The staging file was released (no descriptor of the program refers to
+    // it any more) and removed with its journal; its log stays and ends
+    // saying the run was cancelled.
+    QVERIFY(!r.bancoTrabalho.isEmpty());
+    QVERIFY(!QFileInfo::exists(r.bancoTrabalho));
     QVERIFY(!QFileInfo::exists(r.bancoTrabalho + "-journal"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "confere");
-        db.setDatabaseName(r.bancoTrabalho);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(q.exec("SELECT COUNT(*) FROM REG_0000") && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        q.finish();
-        QVERIFY(q.exec("ROLLBACK"));
-    }
-    QSqlDatabase::removeDatabase("confere");
+    QVERIFY(!AbertoNoProcesso(r.bancoTrabalho));
+    QVERIFY2(TextoArquivo(r.arquivoLog).endsWith(QString::fromUtf8("\n- fim: geração cancelada (Geração cancelada pelo "
+                                                                   "usuário); nenhum arquivo gerado; arquivo de "
+                                                                   "trabalho removido\n")),
+             qPrintable(TextoArquivo(r.arquivoLog).right(300)));
 }
 
 // A box asked for by the worker holds the worker until it was answered.
@@ -1006,6 +1004,60 @@ void TstPrincipal::logLimitado()
     QCOMPARE(log->blockCount(), TT_Principal::kLinhasLog);
     QCOMPARE(log->document()->firstBlock().text(), QStringLiteral("linha 502"));
     QCOMPARE(log->document()->lastBlock().text(), QStringLiteral("mais uma"));
+}
+
+void TstPrincipal::recusaComOutraGeracao_data()
+{
+    QTest::addColumn<QString>("trava"); // under the test folder
+    QTest::addColumn<QString>("mensagem"); // %1 the output folder, %2 who holds the lock
+    QTest::newRow("output folder") << "saida/gerador-sped.lock"
+                                   << QString::fromUtf8("Outra geração está em andamento na pasta de saída \"%1/\" (%2)");
+    QTest::newRow("company") << "DBSPED/LOJA1.lock" << QString::fromUtf8("Outra geração da empresa LOJA1 está em andamento (%2)");
+}
+
+// Another run holds the output folder or the company: the window says so in
+// one box, and nothing changes (files, staging, the accountant's data).
+void TstPrincipal::recusaComOutraGeracao()
+{
+    QFETCH(QString, trava);
+    QFETCH(QString, mensagem);
+    CriaErp();
+    ArquivosAnteriores();
+    QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(trava)).absolutePath()));
+    QLockFile outra(m_dir->filePath(trava));
+    QVERIFY(outra.tryLock());
+    auto w = AbreJanela();
+    QVERIFY(w);
+    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
+    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
+    auto *nome = Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR");
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, "nao salvar");
+    QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
+    auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
+    botao->click();
+    QVERIFY(fim.wait(120000));
+    const QString ocupante = QStringLiteral("tst_principal no computador %1, processo %2, desde %3")
+                                 .arg(QSysInfo::machineHostName())
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QFileInfo(m_dir->filePath(trava)).lastModified().toString("dd/MM/yyyy HH:mm:ss"));
+    const QString texto = QString(mensagem)
+                              .replace("%1", QDir(m_dir->filePath("saida")).absolutePath())
+                              .replace("%2", ocupante)
+                          + QString::fromUtf8("; tente de novo quando ela terminar\r\nNenhum arquivo gerado; o "
+                                              "arquivo anterior foi mantido.");
+    QCOMPARE(m_caixas.size(), 1);
+    QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
+    QCOMPARE(m_caixas.first().texto, texto);
+    QVERIFY(w->UltimoResultado().ocupado);
+    QVERIFY(botao->isEnabled());
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED.TXT")), QByteArray("|0000|atual|\r\n"));
+    QCOMPARE(BytesArquivo(m_dir->filePath("saida/SPED_.TXT")), QByteArray("|0000|anterior|\r\n"));
+    QCOMPARE(QDir(m_dir->filePath("DBSPED")).entryList({"*.sped", "*.log"}, QDir::Files), QStringList());
+    QCOMPARE(m_erp->Valor("SELECT NOME_CONTADOR FROM PARAMETRO2 WHERE CODIGO = 1").toString(),
+             QStringLiteral("JOSE CONTADOR"));
+    QVERIFY(outra.isLocked());
 }
 
 QTEST_MAIN(TstPrincipal)

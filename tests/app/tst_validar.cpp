@@ -175,7 +175,8 @@ void TstValidar::usoInvalido()
     QCOMPARE(s.codigo, 64);
     QCOMPARE(s.out, QString());
     QVERIFY2(s.err.startsWith(erro), qPrintable(s.err));
-    QVERIFY(s.err.contains("Uso: gerador-sped"));
+    // The reason, then where the options are; not the whole usage.
+    QVERIFY2(s.err.contains("Use gerador-sped --help para ver as opções.") && !s.err.contains("Uso: gerador-sped"), qPrintable(s.err));
 }
 
 void TstValidar::anterior_data()

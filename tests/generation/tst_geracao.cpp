@@ -394,8 +394,19 @@ void TstGeracao::falhaAoGravarPreservaArquivos()
     QCOMPARE(retorno.mensagens.first().first, Caixa::Erro);
     QCOMPARE(retorno.mensagens.first().second, r.mensagem);
     ConfereAnteriores();
-    // The staging file was released with its rows.
-    QCOMPARE(ContaLinhasArquivo(r.bancoTrabalho, "REG_0000"), 1);
+    // Nothing written: the staging file and its journal were released (no
+    // descriptor of this process refers to them) and removed; the log stays,
+    // when it could be written, and ends saying how the run ended.
+    QVERIFY(!r.bancoTrabalho.isEmpty());
+    QVERIFY(!QFileInfo::exists(r.bancoTrabalho));
+    QVERIFY(!QFileInfo::exists(r.bancoTrabalho + "-journal"));
+    QVERIFY(!AbertoNoProcesso(r.bancoTrabalho));
+    if (operacao != "Cria") {
+        const QString log = TextoArquivo(r.arquivoLog);
+        QVERIFY2(log.endsWith("\n- fim: a geração falhou: " + r.mensagem
+                              + "; nenhum arquivo gerado; arquivo de trabalho removido\n"),
+                 qPrintable(log.right(300)));
+    }
 }
 
 // The staging commit fails (another process holds the staging file): the run

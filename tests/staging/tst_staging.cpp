@@ -31,6 +31,10 @@ private slots:
     void nomeDepoisDosExistentes_data();
     void nomeDepoisDosExistentes();
     void retencaoPoupaArquivosEmUso();
+    void retencaoPorTamanho_data();
+    void retencaoPorTamanho();
+    void retencaoPorTamanhoPoupaArquivosEmUso();
+    void descartaArquivoEJournal();
 };
 
 namespace {
@@ -337,6 +341,125 @@ void TstStaging::retencaoPoupaArquivosEmUso()
     QCOMPARE(TBancoTrabalho::RemoveAntigos(dbsped.path(), QStringLiteral("LOJA"), 1), QStringList());
     QVERIFY(!QFileInfo::exists(emCurso.ArquivoBanco()));
     QVERIFY(!deOutro.exists());
+}
+
+void TstStaging::retencaoPorTamanho_data()
+{
+    // Files as "name:bytes"; the names sort in the order the runs began.
+    QTest::addColumn<QStringList>("arquivos");
+    QTest::addColumn<int>("guardados");
+    QTest::addColumn<qint64>("maximo");
+    QTest::addColumn<QStringList>("ficam");
+    const QStringList quatro{"LOJA-20240101-100000.sped:400", "LOJA-20240101-100000.log:100",
+                             "LOJA-20240102-100000.sped:400", "LOJA-20240102-100000.sped-journal:100",
+                             "LOJA-20240103-100000.sped:300", "LOJA-20240104-100000.sped:200"};
+    // 1500 bytes: the oldest run (500) goes, and 1000 is within the bound.
+    QTest::newRow("oldest first until within the bound")
+        << quatro << 10 << qint64(1000)
+        << QStringList{"LOJA-20240102-100000.sped", "LOJA-20240102-100000.sped-journal", "LOJA-20240103-100000.sped",
+                       "LOJA-20240104-100000.sped"};
+    QTest::newRow("the journal counts and goes with its file")
+        << quatro << 10 << qint64(999) << QStringList{"LOJA-20240103-100000.sped", "LOJA-20240104-100000.sped"};
+    QTest::newRow("the newest stays above the bound")
+        << quatro << 10 << qint64(0) << QStringList{"LOJA-20240104-100000.sped"};
+    QTest::newRow("no size bound") << quatro << 10 << qint64(-1)
+                                   << QStringList{"LOJA-20240101-100000.sped", "LOJA-20240101-100000.log",
+                                                  "LOJA-20240102-100000.sped", "LOJA-20240102-100000.sped-journal",
+                                                  "LOJA-20240103-100000.sped", "LOJA-20240104-100000.sped"};
+    QTest::newRow("count and size together")
+        << quatro << 2 << qint64(100000) << QStringList{"LOJA-20240103-100000.sped", "LOJA-20240104-100000.sped"};
+    // A run that wrote no file left its log alone (and a killed one maybe a
+    // journal): each is a run like the others.
+    QTest::newRow("a failed run's log and a killed run's journal")
+        << QStringList{"LOJA-20240101-100000.log:10", "LOJA-20240102-100000.sped-journal:10",
+                       "LOJA-20240103-100000.log:10", "LOJA-20240104-100000.sped:10"}
+        << 2 << qint64(-1) << QStringList{"LOJA-20240103-100000.log", "LOJA-20240104-100000.sped"};
+    // Other companies' files neither count nor go.
+    QTest::newRow("other companies apart")
+        << QStringList{"OUTRA-20200101-000000.sped:5000", "OUTRA-20200101-000000.sped-journal:5000",
+                       "LOJA-20240101-100000.sped:100", "LOJA-20240102-100000.sped:100", "LOJA.lock:10",
+                       "LOJA-20240101-100000.txt:5000"}
+        << 10 << qint64(200)
+        << QStringList{"OUTRA-20200101-000000.sped", "OUTRA-20200101-000000.sped-journal", "LOJA-20240101-100000.sped",
+                       "LOJA-20240102-100000.sped", "LOJA.lock", "LOJA-20240101-100000.txt"};
+}
+
+void TstStaging::retencaoPorTamanho()
+{
+    QFETCH(QStringList, arquivos);
+    QFETCH(int, guardados);
+    QFETCH(qint64, maximo);
+    QFETCH(QStringList, ficam);
+    QTemporaryDir dir;
+    for (const QString &a : arquivos) {
+        QFile f(dir.filePath(a.section(u':', 0, 0)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(a.section(u':', 1).toInt(), 'x'));
+    }
+    QCOMPARE(TBancoTrabalho::RemoveAntigos(dir.path(), QStringLiteral("LOJA"), guardados, QString(), maximo),
+             QStringList());
+    QStringList restam = QDir(dir.path()).entryList(QDir::Files);
+    restam.sort();
+    ficam.sort();
+    QCOMPARE(restam, ficam);
+}
+
+// Above the size bound, a run under way (here or in another process) keeps
+// its file like under the count bound.
+void TstStaging::retencaoPorTamanhoPoupaArquivosEmUso()
+{
+    QTemporaryDir dir;
+    const QDir dbsped(dir.filePath(QStringLiteral("DBSPED")));
+    QVERIFY(dbsped.mkpath(QStringLiteral(".")));
+    for (const char *nome : {"LOJA-20200101-000000.sped", "LOJA-20200101-000001.sped"}) {
+        QFile f(dbsped.filePath(QLatin1String(nome)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    QProcess outro;
+    outro.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), dbsped.filePath("LOJA-20200101-000001.sped"),
+                                          QStringLiteral("sh"), QStringLiteral("-c"),
+                                          QStringLiteral("echo ok; exec sleep 60")});
+    QVERIFY2(outro.waitForReadyRead(10000), "flock (util-linux) did not start");
+    TBancoTrabalho emCurso(dir.path(), QStringLiteral("LOJA"));
+    emCurso.Insere(QStringLiteral("REG_0000"), {{"ID", 1}, {"REG", "0000"}});
+    TBancoTrabalho ultimo(dir.path(), QStringLiteral("LOJA"));
+    ultimo.Conectar();
+    ultimo.Fechar();
+
+    const QStringList falhas =
+        TBancoTrabalho::RemoveAntigos(dbsped.path(), QStringLiteral("LOJA"), 100, QString(), 0);
+    outro.kill();
+    outro.waitForFinished();
+    QCOMPARE(falhas, QStringList());
+    QVERIFY(!dbsped.exists("LOJA-20200101-000000.sped"));
+    QVERIFY(dbsped.exists("LOJA-20200101-000001.sped"));
+    QVERIFY(QFileInfo::exists(emCurso.ArquivoBanco()));
+    QVERIFY(QFileInfo::exists(ultimo.ArquivoBanco()));
+}
+
+// The file of a run that wrote nothing goes with its journal, never with its
+// log, and never while this process holds it.
+void TstStaging::descartaArquivoEJournal()
+{
+    QTemporaryDir dir;
+    TBancoTrabalho dtm(dir.path(), QStringLiteral("LOJA"));
+    dtm.Insere(QStringLiteral("REG_0000"), {{"ID", 1}, {"REG", "0000"}});
+    const QString arquivo = dtm.ArquivoBanco();
+    QVERIFY(QFileInfo::exists(TBancoTrabalho::ArquivoJournal(arquivo))); // the run's transaction is open
+    QCOMPARE(TBancoTrabalho::Descarta(arquivo), QStringList{arquivo});
+    QVERIFY(QFileInfo::exists(arquivo));
+    dtm.Fechar();
+    {
+        QFile log(dtm.ArquivoLog());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QFile journal(TBancoTrabalho::ArquivoJournal(arquivo)); // as a killed run leaves it
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(TBancoTrabalho::Descarta(arquivo), QStringList());
+    QVERIFY(!QFileInfo::exists(arquivo));
+    QVERIFY(!QFileInfo::exists(TBancoTrabalho::ArquivoJournal(arquivo)));
+    QVERIFY(QFileInfo::exists(dtm.ArquivoLog()));
 }
 
 QTEST_GUILESS_MAIN(TstStaging)

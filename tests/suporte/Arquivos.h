@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 // The lines of a file written in Windows-1252 with CR LF ends.
@@ -21,4 +23,24 @@ inline QByteArray BytesArquivo(const QString &caminho)
 {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether a descriptor of this process still refers to the file (also after
+// the file was removed: the kernel then names it "<path> (deleted)").
+inline bool AbertoNoProcesso(const QString &caminho)
+{
+    const QString alvo = QFileInfo(caminho).absoluteFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString destino = QFile::symLinkTarget(fds.filePath(fd));
+        if (destino == alvo || destino == alvo + QStringLiteral(" (deleted)"))
+            return true;
+    }
+    return false;
+}
+
+// A UTF-8 text file (a run's log) as it is.
+inline QString TextoArquivo(const QString &caminho)
+{
+    return QString::fromUtf8(BytesArquivo(caminho));
 }

@@ -36,6 +36,9 @@ private slots:
     void sincronizacaoRecusadaPeloSistema();
     void contadores();
     void registrosDoEscritorNoCatalogo();
+    void temporariosDeExecucoesInterrompidas_data();
+    void temporariosDeExecucoesInterrompidas();
+    void nomeTemporarioDoEscritor();
 
 private:
     // Writes the staging of dtm with layout version `versao` into `pasta`.
@@ -432,6 +435,60 @@ void TstArquivo::contadores()
     QCOMPARE(c.Contador("D700") != nullptr, true); // every register of the catalogue has one
     c.Zera();
     QCOMPARE(c.Registro("C100"), 0);
+}
+
+void TstArquivo::temporariosDeExecucoesInterrompidas_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("removido");
+    QTest::newRow("the writer's temporary") << "SPED.TXT.aB3xY9" << true;
+    QTest::newRow("digits only") << "SPED.TXT.123456" << true;
+    // Conclui's name for the older SPED_.TXT may be its only copy.
+    QTest::newRow("the older file's temporary") << "SPED_.TXT.aB3xY9" << false;
+    QTest::newRow("five characters") << "SPED.TXT.abc12" << false;
+    QTest::newRow("seven characters") << "SPED.TXT.abc1234" << false;
+    QTest::newRow("not a letter or digit") << "SPED.TXT.ab-123" << false;
+    QTest::newRow("lower case") << "sped.txt.abc123" << false;
+    QTest::newRow("something after") << "SPED.TXT.abc123.txt" << false;
+    QTest::newRow("the file itself") << "SPED.TXT" << false;
+    QTest::newRow("the previous file") << "SPED_.TXT" << false;
+    QTest::newRow("another file") << "OUTRO.TXT.abc123" << false;
+    QTest::newRow("the lock") << "gerador-sped.lock" << false;
+}
+
+// What a killed run leaves in the output folder goes; nothing else does.
+void TstArquivo::temporariosDeExecucoesInterrompidas()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, removido);
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("|0000|018|\r\n");
+    }
+    QVERIFY(QDir(dir.path()).mkdir("SPED.TXT.Pasta1")); // a folder of that form stays
+    QVERIFY(QFile::link(dir.filePath(nome), dir.filePath("SPED.TXT.Link01"))); // and so does a link
+    QStringList falhas;
+    const QStringList removidos = TArquivoSped::RemoveTemporarios(dir.path(), &falhas);
+    QCOMPARE(falhas, QStringList());
+    QCOMPARE(removidos, removido ? QStringList{QDir(dir.path()).absoluteFilePath(nome)} : QStringList());
+    QCOMPARE(QFileInfo::exists(dir.filePath(nome)), !removido);
+    QVERIFY(QFileInfo(dir.filePath("SPED.TXT.Pasta1")).isDir());
+    QVERIFY(QFileInfo(dir.filePath("SPED.TXT.Link01")).isSymLink());
+}
+
+// The names the writer gives its temporary file are the names removed.
+void TstArquivo::nomeTemporarioDoEscritor()
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 20; ++i) {
+        TArquivoSped arquivo(dir.path());
+        arquivo.Abre();
+        const QStringList nomes = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(nomes.size(), 1);
+        QVERIFY2(TArquivoSped::NomeTemporario(nomes.first()), qPrintable(nomes.first()));
+    }
 }
 
 SPED_TEST_MAIN_APP(TstArquivo, QCoreApplication)
