@@ -17,7 +17,7 @@ QList<ColunaLivro> Colunas(bool saida, bool ipi)
     if (!saida)
         c << ColunaLivro{QStringLiteral("Data da entrada"), 1, false, data};
     c << ColunaLivro{QStringLiteral("Espécie (mod.)"), 1, false, QStringLiteral("99"), doc}
-      << ColunaLivro{QStringLiteral("Série"), 1, false, QStringLiteral("999"), doc}
+      << ColunaLivro{QStringLiteral("Série"), 1, false, QStringLiteral("999999999"), doc}
       << ColunaLivro{saida ? QStringLiteral("Números") : QStringLiteral("Número"), 1, false,
                      saida ? QStringLiteral("999999 a 999999") : QStringLiteral("999999999"), doc}
       << ColunaLivro{saida ? QStringLiteral("Data") : QStringLiteral("Data do documento"), 1, false, data, doc}
