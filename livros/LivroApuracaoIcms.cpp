@@ -13,7 +13,8 @@ const QList<ColunaLivro> &ColunasItens()
 {
     static const QList<ColunaLivro> c{{QStringLiteral("Item"), 1, false, QStringLiteral("999")},
                                       {QStringLiteral("Descrição"), 1},
-                                      {QStringLiteral("Valores"), 1, true, QStringLiteral("999.999.999,99")}};
+                                      {QStringLiteral("Valores"), 1, true, QStringLiteral("999.999.999,99")},
+                                      {QString(), 0.6}};
     return c;
 }
 
@@ -180,7 +181,8 @@ void PorUf(PaginaLivro &p, const QList<ApuracaoUf> &apuracoes, const QString &ti
         p.Titulo(QStringLiteral("%1 - UF %2, de %3 a %4").arg(titulo, a.uf, Data(a.inicio), Data(a.fim)), 6);
         p.Colunas({{QStringLiteral("Descrição"), 1},
                    {QStringLiteral("Campo"), 1, false, QStringLiteral("VL_SLD_CRED_TRANSPORTAR_DIFAL")},
-                   {QStringLiteral("Valor"), 1, true, QStringLiteral("999.999.999,99")}});
+                   {QStringLiteral("Valor"), 1, true, QStringLiteral("999.999.999,99")},
+                   {QString(), 0.6}});
         for (const auto &[campo, valor] : a.valores)
             p.Linha({Rotulo(campo), QString::fromLatin1(campo), Reais(valor)},
                     campo.contains("RECOL") || campo.contains("TRANSPORTAR"));

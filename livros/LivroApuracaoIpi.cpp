@@ -97,7 +97,8 @@ void Demonstrativo(PaginaLivro &p, const ApuracaoIpi &a)
     const qint64 i012 = a.Valor("VL_OD_IPI") - i010 - i011, i013 = i009 + i010 + i011 + i012;
     const QList<ColunaLivro> colunas{{QStringLiteral("Item"), 1, false, QStringLiteral("999")},
                                      {QStringLiteral("Descrição"), 1},
-                                     {QStringLiteral("Valores"), 1, true, QStringLiteral("999.999.999,99")}};
+                                     {QStringLiteral("Valores"), 1, true, QStringLiteral("999.999.999,99")},
+                                     {QString(), 0.6}};
     p.Titulo(QStringLiteral("Demonstrativo de créditos"), 9);
     p.Colunas(colunas);
     p.Linha({QStringLiteral("001"), QStringLiteral("Por entradas do mercado nacional"), Reais(i001)});
