@@ -38,6 +38,15 @@ bool Cli::ExtraiLivros(QStringList &argumentos, PedidoLivros &pedido, QString &e
         if (a == u"--livros" || a == u"-livros" || a.startsWith(QStringLiteral("--livros="))) {
             pedido.pedido = true;
             valor(QStringLiteral("--livros"), pedido.arquivo);
+        } else if (a == u"--numero-livro" || a.startsWith(QStringLiteral("--numero-livro="))) {
+            QString n;
+            valor(QStringLiteral("--numero-livro"), n);
+            bool ok = false;
+            pedido.numero = n.toInt(&ok);
+            if (!ok || pedido.numero < 1) {
+                erro = QStringLiteral("--numero-livro pede um número inteiro positivo (encontrado: '%1')").arg(n);
+                return false;
+            }
         } else if (a == u"--saida" || a == u"-saida" || a.startsWith(QStringLiteral("--saida="))) {
             saida = true;
             valor(QStringLiteral("--saida"), pedido.pasta);
@@ -56,7 +65,7 @@ bool Cli::ExtraiLivros(QStringList &argumentos, PedidoLivros &pedido, QString &e
         return false;
     }
     if (!outros.isEmpty()) {
-        erro = QStringLiteral("--livros ARQUIVO aceita só --saida PASTA (encontrado: %1)").arg(outros.join(u' '));
+        erro = QStringLiteral("--livros ARQUIVO aceita só --saida PASTA e --numero-livro N (encontrado: %1)").arg(outros.join(u' '));
         return false;
     }
     argumentos = argumentos.mid(0, 1);
@@ -73,7 +82,7 @@ int Cli::Livros(const PedidoLivros &pedido)
         return SemArquivo;
     }
     // The books are in place all together or not at all.
-    const TResultadoLivros r = LivrosFiscais::Gera(arquivo.absoluteFilePath(), pasta);
+    const TResultadoLivros r = LivrosFiscais::Gera(arquivo.absoluteFilePath(), pasta, pedido.numero);
     if (!r.Ok()) {
         Erro(r.erro);
         Imprime(QStringLiteral("Nenhum livro gravado."));

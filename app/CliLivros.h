@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// --livros ARQUIVO [--saida PASTA]: the fiscal books (PDF) of an EFD ICMS/IPI
+// --livros ARQUIVO [--saida PASTA] [--numero-livro N]: the fiscal books (PDF) of an EFD ICMS/IPI
 // file, without the ERP.
 namespace Cli {
 
@@ -12,6 +12,7 @@ struct PedidoLivros
     bool pedido = false;
     QString arquivo;
     QString pasta; // empty: the file's own folder
+    int numero = 1; // --numero-livro: the number the terms give the books
 };
 
 // Whether the arguments (argv as main gets it) ask for the books: the

@@ -5,7 +5,8 @@
 //   bench_livros [--escalas 10000,50000] [--compras N] [--guardar DIR]
 //   bench_livros --arquivo SPED.TXT --saida DIR   (one measurement)
 //   bench_livros --gerar N --pasta DIR            (one month: DIR/saida/SPED.TXT)
-// Memory must not grow with the documents: the peaks are printed side by side.
+// Memory must not grow with the documents: the peaks are printed side by side,
+// and beside the books' time the generation's of the same month.
 #include "ApoioBench.h"
 #include "GeradorErp.h"
 #include "generation/TGeracaoSped.h"
@@ -78,12 +79,20 @@ int Gera(int docs, int compras, const QString &pasta)
     op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
     RetornoMudo retorno;
     TGeracaoSped run(op, retorno);
+    QElapsedTimer t;
+    t.start();
     const TResultadoGeracao r = run.Executa();
+    const qint64 ms = t.elapsed();
     if (!r.gerado()) {
         std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));
         return 1;
     }
-    std::printf("generated %d documents (%d NF-e, %d NFC-e, %d purchases)\n", docs, escala.nfe, escala.nfce, compras);
+    std::printf("generated %d documents (%d NF-e, %d NFC-e, %d purchases); generation: %lld ms\n", docs, escala.nfe,
+                escala.nfce, compras, static_cast<long long>(ms));
+    // Kept beside the file, for the books' ratio when the month is measured again.
+    QFile tempo(QDir(pasta).filePath(QStringLiteral("geracao.ms")));
+    if (tempo.open(QIODevice::WriteOnly))
+        tempo.write(QByteArray::number(ms));
     return 0;
 }
 
@@ -131,6 +140,11 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (!filho({"--arquivo", sped, "--saida", QDir(pasta).filePath(QStringLiteral("livros"))}))
             return 1;
+        QFile tempo(QDir(pasta).filePath(QStringLiteral("geracao.ms")));
+        if (tempo.open(QIODevice::ReadOnly))
+            std::printf("%s documents: the generation of the same month took %s ms (the books' goal: at most 1.5 times)\n",
+                        qPrintable(e), tempo.readAll().constData());
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -30,6 +30,44 @@ QDate LinhaEfd::Data(QByteArrayView nome) const
     return QDate::fromString(QString::fromLatin1(v), QStringLiteral("ddMMyyyy"));
 }
 
+namespace {
+
+// A decimal amount in units of 10^-casas, the next decimal rounding half away from zero.
+qint64 Fixo(QByteArrayView v, int casas)
+{
+    bool negativo = false;
+    qsizetype i = 0;
+    if (i < v.size() && v[i] == '-') {
+        negativo = true;
+        ++i;
+    }
+    qint64 inteiro = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        inteiro = inteiro * 10 + (v[i] - '0');
+    qint64 fracao = 0;
+    int lidas = 0;
+    if (i < v.size() && (v[i] == ',' || v[i] == '.'))
+        for (++i; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+            if (lidas <= casas) {
+                fracao = fracao * 10 + (v[i] - '0');
+                ++lidas;
+            }
+    for (; lidas <= casas; ++lidas)
+        fracao *= 10;
+    qint64 escala = 1;
+    for (int c = 0; c < casas; ++c)
+        escala *= 10;
+    const qint64 r = inteiro * escala + (fracao + 5) / 10;
+    return negativo ? -r : r;
+}
+
+} // namespace
+
+qint64 LeituraEfd::Milesimos(QByteArrayView v)
+{
+    return Fixo(v, 3);
+}
+
 qint64 LeituraEfd::Centavos(QByteArrayView v)
 {
     bool negativo = false;

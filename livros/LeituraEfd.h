@@ -30,6 +30,8 @@ namespace LeituraEfd {
 
 // Amounts of the file: "1.234,5" -> 123450 centavos.
 qint64 Centavos(QByteArrayView valor);
+// Quantities: "1,5" -> 1500 thousandths (the fourth decimal rounds, half away from zero).
+qint64 Milesimos(QByteArrayView valor);
 QString Texto(QByteArrayView valor);
 
 // Reads the file in blocks of 1 MB and hands each line to `linha`, up to the

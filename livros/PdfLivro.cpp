@@ -23,36 +23,38 @@ void Configura(QPdfWriter &w, const QString &titulo)
 
 QString PdfLivro::Imprime(QIODevice &destino, const EmpresaLivro &empresa, const LivroConteudo &livro)
 {
-    int total = 1;
-    for (int tentativa = 0; tentativa < 4; ++tentativa) {
-        QBuffer nada;
-        nada.open(QIODevice::WriteOnly);
-        QPdfWriter medida(&nada);
-        Configura(medida, livro.nome);
-        PaginaLivro contagem(&medida, nullptr, empresa, livro.nome, total);
-        const QString erro = livro.conteudo(contagem, true);
-        if (!erro.isEmpty())
-            return erro;
-        if (contagem.Folhas() == total)
-            break;
-        total = contagem.Folhas();
-    }
+    // The terms take whole sheets and a volume closes at a fixed number of
+    // sheets, so the layout does not depend on the count: one counting pass
+    // gives every volume's sheets, and the painting follows it.
+    QBuffer nada;
+    nada.open(QIODevice::WriteOnly);
+    QPdfWriter medida(&nada);
+    Configura(medida, livro.nome);
+    PaginaLivro contagem(&medida, nullptr, empresa, livro.nome, livro.subtitulo, {}, livro.termo);
+    QString erro = livro.conteudo(contagem, true);
+    if (!erro.isEmpty())
+        return erro;
+    contagem.Fim();
+    const QList<int> volumes = contagem.Volumes();
+
     QPdfWriter w(&destino);
     Configura(w, livro.nome);
     QPainter p;
     if (!p.begin(&w))
         return QStringLiteral("Não foi possível iniciar o PDF do livro %1").arg(livro.nome);
-    PaginaLivro pagina(&w, &p, empresa, livro.nome, total);
-    const QString erro = livro.conteudo(pagina, false);
+    PaginaLivro pagina(&w, &p, empresa, livro.nome, livro.subtitulo, volumes, livro.termo);
+    erro = livro.conteudo(pagina, false);
+    if (erro.isEmpty())
+        pagina.Fim();
     const bool concluido = p.end();
     if (!erro.isEmpty())
         return erro;
     if (!concluido)
         return QStringLiteral("Não foi possível concluir o PDF do livro %1").arg(livro.nome);
-    if (pagina.Folhas() != total)
+    if (pagina.Volumes() != volumes)
         return QStringLiteral("O livro %1 mudou de tamanho entre a contagem e a impressão (%2 e %3 folhas)")
             .arg(livro.nome)
-            .arg(total)
+            .arg(contagem.Folhas())
             .arg(pagina.Folhas());
     return QString();
 }

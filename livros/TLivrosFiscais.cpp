@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
-TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &pastaPedida)
+TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &pastaPedida, int numeroLivro)
 {
     TResultadoLivros r;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -17,6 +17,7 @@ TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &past
         return r;
     }
     ResumoEfd resumo;
+    resumo.numeroLivro = numeroLivro;
     r.erro = LeResumo(arquivo, resumo);
     if (!r.erro.isEmpty()) {
         r.arquivoRecusado = true;

@@ -33,6 +33,7 @@ namespace LivrosFiscais {
 // the disk; when any step fails none does, the files that had those names
 // stay as they were, and `erro` names the book and the reason ("disco
 // cheio", "permissão negada", "sistema de arquivos somente leitura", ...).
-TResultadoLivros Gera(const QString &arquivo, const QString &pasta);
+// `numeroLivro` is the number the terms give each book (--numero-livro).
+TResultadoLivros Gera(const QString &arquivo, const QString &pasta, int numeroLivro = 1);
 
 } // namespace LivrosFiscais

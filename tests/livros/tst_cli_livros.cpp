@@ -2,6 +2,7 @@
 #include "ArquivoLivros.h"
 #include "MainTeste.h"
 #include "ProgramaReal.h"
+#include "TextoPdf.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,10 @@ void TstCliLivros::linhaDeComando_data()
                                                    << QStringList() << "Não foi possível criar a pasta";
     QTest::newRow("sem o arquivo") << mes << QStringList{"--livros"} << 64 << QStringList()
                                    << "Informe o arquivo dos livros: --livros ARQUIVO";
+    QTest::newRow("número do livro") << mes << QStringList{"--livros", "ARQ", "--numero-livro", "12"} << 0 << quatro
+                                     << QString();
+    QTest::newRow("número do livro inválido") << mes << QStringList{"--livros", "ARQ", "--numero-livro=0"} << 64
+                                              << QStringList() << "--numero-livro pede um número inteiro positivo";
     QTest::newRow("com opções de geração") << mes << QStringList{"--livros", "ARQ", "--empresa", "LOJA"} << 64
                                            << QStringList() << "--livros ARQUIVO aceita só --saida PASTA";
 }
@@ -162,6 +167,13 @@ void TstCliLivros::linhaDeComando()
     }
     if (!mensagem.isEmpty())
         QVERIFY2(err.contains(mensagem), qPrintable(err));
+    // The terms carry the number given (1 when none is).
+    const qsizetype n = argumentos.indexOf(QStringLiteral("--numero-livro"));
+    if (!pdfs.isEmpty()) {
+        const QString texto = TextoPdf(dir.filePath(pdfs.first())).simplified();
+        const QString numero = n >= 0 ? argumentos.at(n + 1) : QStringLiteral("1");
+        QVERIFY2(texto.contains(QStringLiteral("Registro de Saídas nº %1, volume 1").arg(numero)), qPrintable(texto));
+    }
 }
 
 void TstCliLivros::discoDeVerdade_data()

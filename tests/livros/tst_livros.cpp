@@ -117,10 +117,10 @@ void TstLivros::livros_data()
         << quatro
         << QStringList{
                // document lines: recipient's state, amounts, CFOP, rate
-               "Saidas|15/01/2024 55 001 1 SP 1.000,00 5102 1.000,00 18,00 180,00 0,00 0,00",
-               "Saidas|15/01/2024 55 001 2 RJ 300,00 6102 0,00 0,00 0,00 300,00 0,00",
+               "Saidas|55 001 1 15/01/2024 CLIENTE 529.982.247-25 SP 1.000,00 5102 1.000,00 18,00 180,00 0,00 0,00",
+               "Saidas|55 001 2 15/01/2024 CLIENTE CARIOCA SA 60.746.948/0001-12 RJ 300,00 6102 0,00 0,00 0,00 300,00 0,00",
                "Saidas|55 001 3 SP Cancelado",
-               "Saidas|15/01/2024 55 001 4 SP 1.000,00 5102 600,00 18,00 108,00 0,00 400,00",
+               "Saidas|55 001 4 15/01/2024 CLIENTE 529.982.247-25 SP 1.000,00 5102 600,00 18,00 108,00 0,00 400,00",
                // by CFOP
                "Saidas|5102 2.000,00 1.600,00 288,00 0,00 400,00",
                "Saidas|5405 500,00 0,00 0,00 0,00 500,00",
@@ -136,8 +136,8 @@ void TstLivros::livros_data()
                // the assessment: debits by CFOP, E110, E111, E116
                "Apuracao|6102 2.300,00 2.000,00 240,00 300,00 0,00",
                "Apuracao|Total 4.800,00 3.600,00 528,00 300,00 900,00",
-               "Apuracao|Total dos débitos por saídas e prestações com débito do imposto VL_TOT_DEBITOS 528,00",
-               "Apuracao|ICMS a recolher VL_ICMS_RECOLHER 296,00",
+               "Apuracao|001 Por saídas/prestações com débito do imposto 528,00",
+               "Apuracao|015 Imposto a recolher 296,00",
                "Apuracao|SP020999 AJUSTE DE CRÉDITO DO MÊS 10,00",
                "Apuracao|000 296,00 09/02/2024 046-2 012024",
                "Entradas|Sem movimento no período.",
@@ -148,9 +148,9 @@ void TstLivros::livros_data()
                  + Entrada(11, "F2", {"000|2102|12,00|1500,00|1500,00|180,00", "010|2403|12,00|250,00|200,00|24,00"}))
         << quatro
         << QStringList{
-               "Entradas|12/01/2024 55 001 10 11.444.777/0001-61 SP 100,00 1102 100,00 18,00 18,00 0,00 0,00",
-               "Entradas|12/01/2024 55 001 11 33.000.167/0001-01 PR 1.500,00 2102 1.500,00 12,00 180,00 0,00 0,00",
-               "Entradas|12/01/2024 55 001 11 33.000.167/0001-01 PR 250,00 2403 200,00 12,00 24,00 0,00 50,00",
+               "Entradas|12/01/2024 55 001 10 10/01/2024 FORNECEDOR PAULISTA LTDA 11.444.777/0001-61 SP 100,00 1102 100,00 18,00 18,00 0,00 0,00",
+               "Entradas|12/01/2024 55 001 11 10/01/2024 FORNECEDOR PARANAENSE LTDA 33.000.167/0001-01 PR 1.500,00 2102 1.500,00 12,00 180,00 0,00 0,00",
+               "Entradas|12/01/2024 55 001 11 10/01/2024 FORNECEDOR PARANAENSE LTDA 33.000.167/0001-01 PR 250,00 2403 200,00 12,00 24,00 0,00 50,00",
                "Entradas|2403 250,00 200,00 24,00 0,00 50,00",
                "Entradas|12,00 1.750,00 1.700,00 204,00 0,00 50,00",
                "Entradas|Total do período 1.850,00 1.800,00 222,00 0,00 50,00",
@@ -163,8 +163,8 @@ void TstLivros::livros_data()
                   "|C420|T1800|500,00|||", "|C490|000|5102|18,00|500,00|500,00|90,00||",
                   "|C490|060|5405|0,00|150,00|0,00|0,00||"})
         << quatro
-        << QStringList{"Saidas|20/01/2024 2D 7 10 SP 500,00 5102 500,00 18,00 90,00 0,00 0,00 Redução Z, COO final 500",
-                       "Saidas|20/01/2024 2D 7 10 SP 150,00 5405 0,00 0,00 0,00 0,00 150,00",
+        << QStringList{"Saidas|2D 7 até 500 20/01/2024 SP 500,00 5102 500,00 18,00 90,00 0,00 0,00 Redução Z nº 10; COO inicial não",
+                       "Saidas|2D 7 até 500 20/01/2024 SP 150,00 5405 0,00 0,00 0,00 0,00 150,00 Redução Z nº 10;",
                        "Saidas|Total do período 650,00 500,00 90,00 0,00 150,00"};
 
     // Items with children of their own (C173, C180) come between the document
@@ -178,7 +178,7 @@ void TstLivros::livros_data()
                   "|C180|1|1,000000|UN|100,000000|18,000000|100,000000|20,000000|0|||",
                   "|C190|010|1403|18,00|120,00|100,00|18,00|100,00|20,00|0,00|0,00||"})
         << quatro
-        << QStringList{"Entradas|12/01/2024 55 001 12 11.444.777/0001-61 SP 120,00 1403 100,00 18,00 18,00 0,00 20,00",
+        << QStringList{"Entradas|12/01/2024 55 001 12 10/01/2024 FORNECEDOR PAULISTA LTDA 11.444.777/0001-61 SP 120,00 1403 100,00 18,00 18,00 0,00 20,00",
                        "Entradas|1403 120,00 100,00 18,00 0,00 20,00",
                        "Entradas|!120,00 100,00 18,00 0,00 20,00"};
 
@@ -190,7 +190,7 @@ void TstLivros::livros_data()
                   "|C480|SP000|1,000000|UN|150,000000|0|0|0|27,000000|0|0|0|0|0|060|5405|",
                   "|C490|060|5405|0,00|150,00|0,00|0,00||"})
         << quatro
-        << QStringList{"Saidas|20/01/2024 2D 7 11 SP 150,00 5405 0,00 0,00 0,00 0,00 150,00 Redução Z, COO final 620",
+        << QStringList{"Saidas|2D 7 619 a 620 20/01/2024 SP 150,00 5405 0,00 0,00 0,00 0,00 150,00 Redução Z nº 11",
                        "Saidas|5405 150,00 0,00 0,00 0,00 150,00"};
 
     // Cancelled (02, 03), denied (04) and voided (05) numbers: listed, with no amounts in any total.
@@ -212,11 +212,11 @@ void TstLivros::livros_data()
                   "|H010|2|KG|1500,500|0,156|234,50|2|F1|||234,50|"})
         << (quatro + QStringList{"Inventario"})
         << QStringList{"Inventario|Inventário em 31/12/2023, no final do período",
-                       "Inventario|1 PRODUTO 12345678 UN 10,000 100,00 1.000,00 Do informante, em seu poder",
-                       "Inventario|2 AÇÚCAR CRISTAL ESPECIAL 17019900 KG 1.500,500 0,156 234,50 De terceiros, com o informante",
+                       "Inventario|12345678 1 PRODUTO 10,000 UNIDADE 100,000 1.000,00",
+                       "Inventario|17019900 2 AÇÚCAR CRISTAL ESPECIAL 1.500,500 QUILOGRAMA 0,156 234,50 Propriedade de FORNECEDOR PAULISTA",
                        "Inventario|Total do inventário 2 itens 1.234,50",
                        "Inventario|!Valor do inventário informado no arquivo",
-                       "Inventario|Termo de encerramento: este livro, Registro de Inventário,"};
+                       "Inventario|Termo de encerramento: este livro, Registro de Inventário nº 1, volume 1,"};
 
     QTest::newRow("inventário cujos itens não somam o H005")
         << Corpo({"|H005|31122023|1500,00|01|", "|H010|1|UN|10,000|100,00|1000,00|0||||1000,00|",
@@ -234,8 +234,8 @@ void TstLivros::livros_data()
 
     QTest::newRow("nome de 100 caracteres no cabeçalho")
         << Corpo(Saida(1, "C1", {"000|5102|18,00|1234567,89|1234567,89|222222,22"}), nomeLongo) << quatro
-        << QStringList{"Saidas|" + nomeLongo + " Folha 1 de 1",
-                       "Apuracao|" + nomeLongo + " Folha 1 de 1",
+        << QStringList{"Saidas|" + nomeLongo + " Folha 1 de 3",
+                       "Apuracao|" + nomeLongo + " Folha 1 de 4",
                        "Saidas|CNPJ/CPF: 11.222.333/0001-81 Inscrição estadual: 110042490114 UF: SP Período: 01/01/2024 a "
                        "31/01/2024",
                        "Saidas|5102 1.234.567,89 1.234.567,89 222.222,22 0,00 0,00"};
@@ -246,9 +246,9 @@ void TstLivros::livros_data()
                   "|D100|0|1|F2|57|00|1||88||05012024|06012024|0||||90,00|0,00|1|90,00|90,00|10,80|0,00|||4106902|3550308|",
                   "|D190|000|2353|12,00|90,00|90,00|10,80|0,00||"})
         << quatro
-        << QStringList{"Saidas|15/01/2024 55 001 77 RJ 300,00 200,00 0,00 24,00 0,00 100,00 Sem registro analítico: totais do "
-                       "documento",
-                       "Entradas|06/01/2024 57 1 88 33.000.167/0001-01 PR 90,00 2353 90,00 12,00 10,80 0,00 0,00"};
+        << QStringList{"Saidas|55 001 77 15/01/2024 CLIENTE CARIOCA SA 60.746.948/0001-12 RJ 300,00 200,00 0,00 24,00 0,00 100,00 "
+                       "Sem registro",
+                       "Entradas|06/01/2024 57 1 88 05/01/2024 FORNECEDOR PARANAENSE LTDA 33.000.167/0001-01 PR 90,00 2353 90,00 12,00 10,80 0,00 0,00"};
 }
 
 void TstLivros::livros()
@@ -306,8 +306,8 @@ void TstLivros::folhas()
         QVERIFY(p.contains(QStringLiteral("Registro de Saídas")));
     }
     // Document lines under their column titles on every page but the totals'.
-    QVERIFY(paginas.at(1).contains(QStringLiteral("Valor contábil CFOP")));
-    QVERIFY(TemLinha(saidas, QStringLiteral("15/01/2024 55 001 400 SP 4.000,00 5102 4.000,00 18,00 720,00")));
+    QVERIFY(TemLinha(paginas.at(2), QStringLiteral("Valor CFOP")));
+    QVERIFY(TemLinha(saidas, QStringLiteral("55 001 400 15/01/2024 CLIENTE 529.982.247-25 SP 4.000,00 5102 4.000,00 18,00 720,00")));
     // Sum of n*10 for n = 1..400 = 802.000,00; ICMS: sum of floor(n*1.8).
     qint64 icms = 0;
     for (int n = 1; n <= 400; ++n)
