@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/IRetornoGeracao.h"
+#include "generation/TTrabalhoGeracao.h"
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -29,4 +30,27 @@ inline long PicoMemoriaKb()
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_maxrss;
+}
+
+// A whole run as the window and the command line start it: the run's job
+// (without its validation, which the benchmarks time apart), its reports
+// handed to `retorno` from the job's thread.
+inline TResultadoGeracao ExecutaComoTrabalho(const TOpcoesGeracao &op, IRetornoGeracao &retorno)
+{
+    TTrabalhoGeracao::Pedido pedido;
+    pedido.opcoes = op;
+    pedido.validar = false;
+    pedido.mensagemFinal = true;
+    TTrabalhoGeracao t(pedido);
+    const auto liga = [&t](auto sinal, auto faz) { QObject::connect(&t, sinal, &t, faz, Qt::DirectConnection); };
+    liga(&TTrabalhoGeracao::LinhaLog, [&retorno](const QString &l) { retorno.AdicionarLinhaLog(l); });
+    liga(&TTrabalhoGeracao::Erro, [&retorno](const QString &m, const QString &d) { retorno.AdicionarErro(m, d); });
+    liga(&TTrabalhoGeracao::Progresso, [&retorno](const QString &x, const QString &r) { retorno.MostraProgresso(x, r); });
+    liga(&TTrabalhoGeracao::Andamento, [&retorno](const TAndamento &a) { retorno.MostraAndamento(a); });
+    liga(&TTrabalhoGeracao::Mensagem,
+         [&retorno](IRetornoGeracao::Gravidade g, const QString &x) { retorno.MostraMensagem(g, x); });
+    liga(&TTrabalhoGeracao::Iniciada, [&retorno] { retorno.ExecucaoIniciada(); });
+    t.Inicia();
+    t.Espera();
+    return t.Resultado();
 }

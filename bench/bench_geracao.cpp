@@ -118,8 +118,7 @@ int main(int argc, char **argv)
 
     RetornoCronometro retorno;
     retorno.relogio.start();
-    TGeracaoSped run(op, retorno);
-    const TResultadoGeracao r = run.Executa();
+    const TResultadoGeracao r = ExecutaComoTrabalho(op, retorno);
     const qint64 total = retorno.relogio.elapsed();
     if (!r.gerado()) {
         std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));

@@ -78,10 +78,9 @@ int Gera(int docs, int compras, const QString &pasta)
     op.Erp.Usuario = "SYSDBA";
     op.Erp.Senha = qEnvironmentVariable("ISC_PASSWORD", "masterkey");
     RetornoMudo retorno;
-    TGeracaoSped run(op, retorno);
     QElapsedTimer t;
     t.start();
-    const TResultadoGeracao r = run.Executa();
+    const TResultadoGeracao r = ExecutaComoTrabalho(op, retorno);
     const qint64 ms = t.elapsed();
     if (!r.gerado()) {
         std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));

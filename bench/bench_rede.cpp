@@ -124,8 +124,7 @@ Medida Gera(const QString &arquivo, const QString &servidor, const QString &port
     RetornoMudo retorno;
     QElapsedTimer t;
     t.start();
-    TGeracaoSped run(op, retorno);
-    const TResultadoGeracao r = run.Executa();
+    const TResultadoGeracao r = ExecutaComoTrabalho(op, retorno);
     Medida m;
     m.ms = t.elapsed();
     m.execucoes = r.execucoesErp;

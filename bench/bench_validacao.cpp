@@ -58,8 +58,7 @@ int main(int argc, char **argv)
     RetornoMudo retorno;
     QElapsedTimer t;
     t.start();
-    TGeracaoSped run(op, retorno);
-    const TResultadoGeracao r = run.Executa();
+    const TResultadoGeracao r = ExecutaComoTrabalho(op, retorno);
     const qint64 geracao = t.elapsed();
     if (!r.gerado()) {
         std::fprintf(stderr, "no file: %s\n", qPrintable(r.mensagem));
