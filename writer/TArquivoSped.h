@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 class TSistemaArquivos;
@@ -9,6 +10,13 @@ class TSistemaArquivos;
 // folder; only Conclui puts it in place (the previous SPED.TXT becomes
 // SPED_.TXT). Whatever step fails, SPED.TXT and SPED_.TXT stay as they were
 // and the temporary file is removed.
+//
+// The older SPED_.TXT is dropped only when a file of the same taxpayer and
+// period stays (the new SPED.TXT or the SPED_.TXT that replaces it), as
+// their 0000 lines say. One of another company or period is kept as
+// SPED_<CNPJ>_<AAAAMM>.TXT (its CPF without a CNPJ; -2, -3 ... after the
+// month when that name is taken; never over another file). A SPED_.TXT
+// without a 0000 line of this layout is dropped.
 class TArquivoSped
 {
 public:
@@ -25,11 +33,18 @@ public:
     void GravaLinha(const QString &linha);
     // Writes what is buffered, syncs the file and the folder, then SPED.TXT
     // becomes SPED_.TXT and the new file becomes SPED.TXT (the older SPED_.TXT
-    // is dropped only once both names are in place).
+    // is dropped, or kept under its own name, as above; dropped only once
+    // both names are in place).
     void Conclui();
 
     QString Arquivo() const;
     QString ArquivoAnterior() const;
+    // Where Conclui kept the older SPED_.TXT of another company or period;
+    // empty when it kept none.
+    QString Guardado() const { return m_guardado; }
+    // The name an older SPED_.TXT of that taxpayer and month is kept under
+    // (the first one tried: `n` 1; then -2, -3 ...).
+    static QString NomeGuardado(const QByteArray &documento, const QDate &inicio, int n = 1);
     qint64 QtdLinhas() const { return m_linhas; }
 
     // Windows-1252 encoding; characters it lacks become '?'.
@@ -42,6 +57,9 @@ private:
     void Descarta();
     // A name beside `base` that no file has yet.
     QString NomeLivre(const QString &base) const;
+    // Whether the older SPED_.TXT is of a taxpayer or period neither the new
+    // file nor the current SPED.TXT is of.
+    bool AnteriorDeOutraEscrituracao() const;
 
     TSistemaArquivos &m_sistema;
     QString m_pasta;
@@ -49,4 +67,6 @@ private:
     int m_descritor = -1;
     QByteArray m_buffer;
     qint64 m_linhas = 0;
+    QByteArray m_primeiraLinha; // the new file's 0000, as written
+    QString m_guardado;
 };
