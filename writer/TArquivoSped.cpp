@@ -3,7 +3,6 @@
 #include "common/ErroSped.h"
 #include "common/TSistemaArquivos.h"
 #include "common/Windows1252.h"
-#include "layout/AberturaEfd.h"
 
 #include <QDir>
 #include <QList>
@@ -145,17 +144,21 @@ QString TArquivoSped::NomeGuardado(const QByteArray &documento, const QDate &ini
     return QStringLiteral("SPED_%1_%2%3.TXT").arg(quem, mes, n > 1 ? QStringLiteral("-%1").arg(n) : QString());
 }
 
-bool TArquivoSped::AnteriorDeOutraEscrituracao() const
+std::optional<AberturaEfd::Identificacao> TArquivoSped::AnteriorParaGuardar() const
 {
+    if (!m_sistema.Existe(ArquivoAnterior()))
+        return std::nullopt;
     const std::optional<AberturaEfd::Identificacao> anterior = AberturaEfd::IdentificaArquivo(ArquivoAnterior());
     if (!anterior)
-        return false;
+        return std::nullopt;
     const std::optional<AberturaEfd::Identificacao> novo = AberturaEfd::Identifica(m_primeiraLinha);
     if (novo && novo->MesmaEscrituracao(*anterior))
-        return false;
+        return std::nullopt;
     const std::optional<AberturaEfd::Identificacao> atual =
         m_sistema.Existe(Arquivo()) ? AberturaEfd::IdentificaArquivo(Arquivo()) : std::nullopt;
-    return !(atual && atual->MesmaEscrituracao(*anterior));
+    if (atual && atual->MesmaEscrituracao(*anterior))
+        return std::nullopt;
+    return anterior;
 }
 
 void TArquivoSped::Conclui()
@@ -216,8 +219,7 @@ void TArquivoSped::Conclui()
     // place, or, of another company or period, a name of its own for good.
     QString guardado;
     QString proprio;
-    if (m_sistema.Existe(anterior) && AnteriorDeOutraEscrituracao()) {
-        const std::optional<AberturaEfd::Identificacao> id = AberturaEfd::IdentificaArquivo(anterior);
+    if (const std::optional<AberturaEfd::Identificacao> id = AnteriorParaGuardar()) {
         const QDate mes = id->inicio.isValid() ? id->inicio : id->fim;
         for (int n = 1; proprio.isEmpty(); ++n) {
             const QString nome = QDir(m_pasta).absoluteFilePath(NomeGuardado(id->Documento(), mes, n));

@@ -4,6 +4,10 @@
 #include <QDate>
 #include <QString>
 
+#include "layout/AberturaEfd.h"
+
+#include <optional>
+
 class TSistemaArquivos;
 
 // SPED.TXT being written. The lines go to a temporary file in the output
@@ -57,9 +61,10 @@ private:
     void Descarta();
     // A name beside `base` that no file has yet.
     QString NomeLivre(const QString &base) const;
-    // Whether the older SPED_.TXT is of a taxpayer or period neither the new
-    // file nor the current SPED.TXT is of.
-    bool AnteriorDeOutraEscrituracao() const;
+    // The taxpayer and period of the older SPED_.TXT when neither the new
+    // file nor the current SPED.TXT is of them (it is to be kept); nullopt
+    // when it may be dropped.
+    std::optional<AberturaEfd::Identificacao> AnteriorParaGuardar() const;
 
     TSistemaArquivos &m_sistema;
     QString m_pasta;
