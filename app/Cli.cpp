@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include "app/CliConferencia.h"
 #include "app/CliExecucao.h"
 #include "app/CliLivros.h"
 #include "app/Sinais.h"
@@ -42,11 +43,12 @@ const char *const kUso =
     "Uso: gerador-sped --empresa ALIAS[,ALIAS...] | --todas [--inicio DD/MM/AAAA] [--fim DD/MM/AAAA]\n"
     "                  [--perfil A|B] [--substituto] [--industrial] [--inventario | --sem-inventario]\n"
     "                  [--medicamentos] [--sem-1600] [--base DIR] [--saida DIR] [--log] [--resumo]\n"
-    "                  [--validar] [--paralelo N]\n"
+    "                  [--validar] [--paralelo N] [--xml PASTA]\n"
     "                  [--apurar-icms [--saldo-credor-anterior VALOR] [--vencimento-icms DIA]\n"
     "                   [--receita-icms CODIGO]]\n"
     "       gerador-sped --validar ARQUIVO [--anterior ARQUIVO_DO_MES_ANTERIOR]\n"
     "       gerador-sped --livros ARQUIVO [--saida DIR]\n"
+    "       gerador-sped --conferir-xml PASTA ARQUIVO\n"
     "\n"
     "Gera o SPED Fiscal (EFD ICMS/IPI) das empresas do LUMA.CFG. Sem argumentos abre a janela.\n"
     "\n"
@@ -73,6 +75,9 @@ const char *const kUso =
     "  --anterior ARQUIVO  com --validar ARQUIVO: compara o contribuinte, o período e os saldos credores\n"
     "                      transportados (E110 e E210 por UF) com o arquivo do mês anterior; depois\n"
     "                      de uma geração ele é procurado na pasta de saída\n"
+    "  --xml PASTA         confere o arquivo gerado com os XMLs de NF-e e NFC-e da PASTA (subpastas e ZIPs)\n"
+    "  --conferir-xml PASTA ARQUIVO\n"
+    "                      confere o ARQUIVO da EFD ICMS/IPI com os XMLs da PASTA, sem o ERP\n"
     "  --livros ARQUIVO    grava em PDF os livros fiscais do arquivo da EFD ICMS/IPI (Registro de\n"
     "                      Saídas, de Entradas, de Apuração do ICMS e, com H010, de Inventário), sem\n"
     "                      o ERP; com --saida DIR, na pasta DIR (padrão: a pasta do arquivo)\n"
@@ -86,6 +91,7 @@ const char *const kUso =
     "Saída: 0 arquivo gerado sem erros; 1 gerado com erros; 2 nenhum arquivo gerado; 64 uso inválido.\n"
     "--validar ARQUIVO: 0 sem erros; 1 com erros; 2 arquivo que não pode ser lido (um arquivo do mês\n"
     "anterior que não pode ser lido é só uma advertência).\n"
+    "--conferir-xml: 0 tudo confere; 1 com achados; 2 arquivo ou pasta que não pode ser lido.\n"
     "--livros ARQUIVO: 0 livros gravados; 2 arquivo ilegível, que não é da EFD ICMS/IPI, ou pasta inválida.\n"
     "Várias empresas: 0 todas sem erros; 1 todas geradas, alguma com erros; 2 alguma sem arquivo.\n"
     "Usuário e senha do Firebird: ISC_USER e ISC_PASSWORD, ou os valores configurados.\n"
@@ -332,6 +338,17 @@ int Cli::Valida(const QString &arquivo, const QString &anterior)
 int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
 {
     QStringList argumentos = argumentosRecebidos;
+    PedidoConferencia conferencia;
+    {
+        QString erroConferencia;
+        if (!ExtraiConferencia(argumentos, conferencia, erroConferencia)) {
+            Erro(erroConferencia);
+            std::cerr << kUso;
+            return UsoInvalido;
+        }
+        if (conferencia.Avulsa())
+            return ConfereXml(conferencia.pasta, conferencia.arquivo);
+    }
     PedidoValidacao validacao;
     {
         QString erroValidacao;
@@ -371,6 +388,7 @@ int Cli::Executa(const QStringList &argumentosRecebidos, const QDate &hoje)
         std::cout << kUso;
         return Ok;
     }
+    pedido.pastaXml = conferencia.pasta;
 
     TConfiguracao cfg;
     Ambiente ambiente;

@@ -32,6 +32,7 @@ struct Pedido
     bool log = false;
     bool ajuda = false;
     int paralelo = 1; // --paralelo: companies run at once (0 given: the machine's cores)
+    QString pastaXml; // --xml: the NF-e/NFC-e XMLs the file written is compared with; empty: no comparison
     TOpcoesGeracao opcoes; // period and choices; folders and connection filled later
     // The ICMS assessment's values given on the line.
     std::optional<qint64> saldoCredorAnterior;

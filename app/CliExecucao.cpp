@@ -1,4 +1,5 @@
 #include "app/CliExecucao.h"
+#include "app/CliConferencia.h"
 #include "app/PosGeracao.h"
 
 #include "app/Sinais.h"
@@ -418,6 +419,8 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
             Imprime(linha);
     QString desfechoValidacao;
     const int validado = validar ? ValidaGerado(trabalho.Validacao(), desfechoValidacao) : Ok;
+    QString desfechoXml;
+    const int conferido = pedido.pastaXml.isEmpty() ? Ok : ConfereGerado(r.arquivo, pedido.pastaXml, desfechoXml);
     resultado.arquivo = r.arquivo;
     resultado.documentos = r.resumo ? r.resumo->QtdDocumentos() : -1;
     resultado.desfecho = TGeracaoSped::MensagemGerado(r.qtdErros != 0);
@@ -430,8 +433,10 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
                                       "problemas nos dados do ERP listados acima"));
     if (validar)
         Imprime(desfechoValidacao);
+    if (!pedido.pastaXml.isEmpty())
+        Imprime(desfechoXml);
     std::cout << std::flush;
-    resultado.codigo = r.qtdErros == 0 && validado == Ok ? Ok : ComErros;
+    resultado.codigo = r.qtdErros == 0 && validado == Ok && conferido == Ok ? Ok : ComErros;
     return resultado;
 }
 

@@ -2,6 +2,7 @@
 #include "app/CliLivros.h"
 #include "app/Interface.h"
 #include "app/Sinais.h"
+#include "erp/ClienteFirebird.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,11 +39,15 @@ int main(int argc, char **argv)
     }
     if (argc > 1) {
         QCoreApplication app(argc, argv);
+        // The application object applied the environment's locale; paths reach
+        // the Firebird client in UTF-8 whatever it is (cron runs under LANG=C).
+        ClienteFirebird::UsaUtf8();
         QCoreApplication::setApplicationName(QStringLiteral("gerador-sped"));
         Cli::InstalaTraducoes(); // without them the command line translates its parser's errors itself
         return Cli::Executa(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);
+    ClienteFirebird::UsaUtf8();
     Cli::InstalaTraducoes(); // Qt's own dialog texts in Portuguese
     return ExecutaInterface(app);
 }

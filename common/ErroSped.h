@@ -24,4 +24,6 @@ class ESpedCancelado : public ESpedErro
 {
 public:
     ESpedCancelado() : ESpedErro(QStringLiteral("Geração cancelada pelo usuário")) {}
+    // A cancellation that says what the run was waiting for.
+    explicit ESpedCancelado(const QString &mensagem) : ESpedErro(mensagem) {}
 };

@@ -1,11 +1,16 @@
 #include "erp/CadastroEmpresas.h"
 
 #include "common/ErroSped.h"
+#include "erp/ClienteFirebird.h"
+#include "erp/GravacaoErp.h"
+#include "erp/MotivoFalhaErp.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <clocale>
 
 namespace {
 
@@ -33,11 +38,25 @@ QString TCadastroEmpresas::MensagemErro(const QSqlError &e)
 }
 
 QString TCadastroEmpresas::MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
-                                     const QString &porta)
+                                              const QString &porta, const QString &usuario)
 {
+    if (const QString frase = MotivoFalhaErp::Frase(textoMotor, banco, usuario); !frase.isEmpty())
+        return frase + u'\n' + textoMotor;
     const auto tem = [&textoMotor](const char *trecho) {
         return textoMotor.contains(QLatin1String(trecho), Qt::CaseInsensitive);
     };
+    // The path converted from UTF-8 to the character set of a locale that
+    // has no accents: the program's own (it makes it UTF-8 at start-up,
+    // unless the system has no UTF-8 locale at all) or the server's.
+    if (tem("Invalid connection string") && tem("Cannot transliterate character"))
+        return (servidor.isEmpty()
+                    ? QStringLiteral("O caminho %1 tem caracteres que o cliente do Firebird não consegue converter com "
+                                     "o idioma do sistema (LC_CTYPE %2).")
+                          .arg(QDir::toNativeSeparators(banco), QString::fromLocal8Bit(std::setlocale(LC_CTYPE, nullptr)))
+                    : QStringLiteral("O servidor %1 não consegue abrir o caminho %2: o Firebird dele roda com um idioma "
+                                     "sem acentos (configure-o com um idioma UTF-8, como C.UTF-8).")
+                          .arg(servidor, QDir::toNativeSeparators(banco)))
+               + u'\n' + textoMotor;
     if (tem("Unable to complete network request") || tem("Failed to establish a connection")
         || tem("Connection refused") || tem("connection shutdown"))
         return QStringLiteral("O servidor %1 não responde na porta %2.")
@@ -54,10 +73,16 @@ QString TCadastroEmpresas::MotivoFalhaConexao(const QString &textoMotor, const Q
     return QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(QDir::toNativeSeparators(banco), textoMotor);
 }
 
+QString TCadastroEmpresas::Explica(const QSqlError &e) const
+{
+    return MotivoFalhaErp::Explica(MensagemErro(e), m_parametros.Banco, m_parametros.Usuario);
+}
+
 TCadastroEmpresas::TCadastroEmpresas()
 {
     const QString id = QString::number(quintptr(this), 16);
     m_conexaoLuma = QStringLiteral("LUMA-") + id;
+    m_conexaoGrava = QStringLiteral("LUMAGRAVA-") + id;
     m_conexaoCfg = QStringLiteral("LUMACFG-") + id;
 }
 
@@ -75,6 +100,8 @@ QString TCadastroEmpresas::ArquivoConfiguracao(const QString &pastaBase)
 void TCadastroEmpresas::AbreBanco(const QString &conexao, const QString &servidor, const QString &banco,
                          const QString &porta, const QString &usuario, const QString &senha)
 {
+    // Before the client library's first use: it reads the locale's character set then.
+    ClienteFirebird::UsaUtf8();
     RemoveConexao(conexao);
     QSqlDatabase db = QSqlDatabase::addDatabase(kDriverFirebird, conexao);
     if (!servidor.isEmpty())
@@ -88,7 +115,7 @@ void TCadastroEmpresas::AbreBanco(const QString &conexao, const QString &servido
     db.setPassword(senha);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1252"));
     if (!db.open()) {
-        const QString erro = MotivoFalhaConexao(MensagemErro(db.lastError()), servidor, banco, porta);
+        const QString erro = MotivoFalhaConexao(MensagemErro(db.lastError()), servidor, banco, porta, usuario);
         db = QSqlDatabase();
         RemoveConexao(conexao);
         throw ESpedErro(erro);
@@ -110,7 +137,7 @@ QList<TEmpresa> TCadastroEmpresas::LeEmpresas(const QString &pastaBase, const QS
         QSqlQuery q(QSqlDatabase::database(m_conexaoCfg, false));
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT * FROM CONEXAO")))
-            throw ESpedErro(MensagemErro(q.lastError()));
+            throw ESpedErro(MotivoFalhaErp::Explica(MensagemErro(q.lastError()), arquivo, usuario));
         QList<TEmpresa> r;
         const QSqlRecord rec = q.record();
         const int iAlias = rec.indexOf(QStringLiteral("ALIAS"));
@@ -122,7 +149,7 @@ QList<TEmpresa> TCadastroEmpresas::LeEmpresas(const QString &pastaBase, const QS
             r.append({texto(iAlias), texto(iNome), texto(iCaminho), texto(iPorta).trimmed()});
         // A read cut short must not pass for a shorter list.
         if (q.lastError().isValid())
-            throw ESpedErro(MensagemErro(q.lastError()));
+            throw ESpedErro(MotivoFalhaErp::Explica(MensagemErro(q.lastError()), arquivo, usuario));
         return r;
     };
 
@@ -174,6 +201,7 @@ void TCadastroEmpresas::ConectaEmpresa(const TParametrosConexao &parametros)
     FechaEmpresa();
     AbreBanco(m_conexaoLuma, parametros.Servidor, parametros.Banco, parametros.Porta, parametros.Usuario,
               parametros.Senha);
+    m_parametros = parametros;
 }
 
 bool TCadastroEmpresas::EmpresaConectada() const
@@ -196,7 +224,40 @@ void TCadastroEmpresas::LiberaConsultas()
 void TCadastroEmpresas::FechaEmpresa()
 {
     LiberaConsultas();
+    if (m_instantaneo) {
+        // Firebird keeps an attachment with an open transaction.
+        m_instantaneo = false;
+        ConnLUMA().rollback();
+    }
     RemoveConexao(m_conexaoLuma);
+    RemoveConexao(m_conexaoGrava);
+}
+
+void TCadastroEmpresas::IniciaInstantaneo()
+{
+    if (m_instantaneo)
+        return;
+    if (!EmpresaConectada())
+        throw ESpedErro(QStringLiteral("Banco de dados da empresa não conectado"));
+    // A statement prepared outside the transaction would keep reading in a
+    // transaction of its own.
+    LiberaConsultas();
+    // The driver's transaction is Firebird's default: SNAPSHOT (concurrency), WAIT.
+    QSqlDatabase db = ConnLUMA();
+    if (!db.transaction())
+        throw ESpedErro(QStringLiteral("Não foi possível iniciar a leitura do banco de dados da empresa: ")
+                        + Explica(db.lastError()));
+    m_instantaneo = true;
+}
+
+void TCadastroEmpresas::Grava(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar)
+{
+    if (!EmpresaConectada())
+        throw ESpedErro(QStringLiteral("Banco de dados da empresa não conectado"));
+    if (!QSqlDatabase::contains(m_conexaoGrava) || !QSqlDatabase::database(m_conexaoGrava, false).isOpen())
+        AbreBanco(m_conexaoGrava, m_parametros.Servidor, m_parametros.Banco, m_parametros.Porta, m_parametros.Usuario,
+                  m_parametros.Senha);
+    TGravacaoErp(QSqlDatabase::database(m_conexaoGrava, false), m_parametros).Executa(sql, parametros, cancelar);
 }
 
 QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
@@ -209,7 +270,7 @@ QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
     auto *q = new QSqlQuery(ConnLUMA());
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        const QString erro = MensagemErro(q->lastError());
+        const QString erro = Explica(q->lastError());
         delete q;
         throw ESpedErro(QStringLiteral("%1\n%2").arg(erro, sql));
     }
@@ -220,5 +281,5 @@ QSqlQuery &TCadastroEmpresas::Consulta(const QString &sql)
 void TCadastroEmpresas::Executa(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ESpedErro(QStringLiteral("%1\n%2").arg(MensagemErro(q.lastError()), q.lastQuery()));
+        throw ESpedErro(QStringLiteral("%1\n%2").arg(Explica(q.lastError()), q.lastQuery()));
 }

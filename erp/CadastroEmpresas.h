@@ -6,8 +6,12 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QPair>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
+
+#include <atomic>
 
 // One company of the configuration store (table CONEXAO of LUMA.CFG).
 struct TEmpresa
@@ -29,10 +33,14 @@ public:
     // The engine's own words for a failure, or Qt's when it gave none.
     static QString MensagemErro(const QSqlError &e);
     // Why a database could not be opened, in the user's words: not found,
-    // server not answering, login refused, in use by another program; the
-    // engine's own text only for anything else.
+    // server not answering, login refused, in use by another program, and
+    // the common failures of MotivoFalhaErp (their engine's text on a second
+    // line); the engine's own text only for anything else.
     static QString MotivoFalhaConexao(const QString &textoMotor, const QString &servidor, const QString &banco,
-                                      const QString &porta);
+                                      const QString &porta, const QString &usuario = QString());
+    // A failure on the company's database for the user: MotivoFalhaErp::Explica
+    // with the database and user connected.
+    QString Explica(const QSqlError &e) const;
     ~TCadastroEmpresas();
 
     TCadastroEmpresas(const TCadastroEmpresas &) = delete;
@@ -59,7 +67,22 @@ public:
     // Opens the company's database; raises ESpedErro with the driver's message.
     void ConectaEmpresa(const TParametrosConexao &parametros);
     bool EmpresaConectada() const;
+    // Closes the company's connections (the snapshot is rolled back: it wrote nothing).
     void FechaEmpresa();
+
+    // From here on every statement of the company's connection runs in one
+    // snapshot transaction (Firebird's SNAPSHOT isolation): the reads see the
+    // database as it was at this instant, whatever other programs commit in
+    // the meantime. The statements prepared before are dropped. It lasts
+    // until the connection closes; nothing is written through it.
+    void IniciaInstantaneo();
+    bool EmInstantaneo() const { return m_instantaneo; }
+
+    using Parametros = QList<QPair<QString, QVariant>>;
+    // A write (UPDATE) through TGravacaoErp on a connection of its own,
+    // opened at the first one: committed at once, a held record waited for a
+    // limited time, the wait given up when *cancelar becomes true.
+    void Grava(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar);
 
     QSqlDatabase ConnLUMA() const;
 
@@ -73,6 +96,9 @@ private:
     void LiberaConsultas();
 
     QString m_conexaoLuma;
+    QString m_conexaoGrava; // the writes' connection, opened at the first one
     QString m_conexaoCfg;
+    TParametrosConexao m_parametros; // of the company connected
+    bool m_instantaneo = false;
     QHash<QString, QSqlQuery *> m_consultas;
 };

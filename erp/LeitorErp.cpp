@@ -21,13 +21,14 @@ constexpr int kCharsetNone = 0;
 
 // ---------------------------------------------------------------- cursor
 
-TCursorErp::TCursorErp(QSqlQuery *q, bool *emUso, const std::atomic<bool> *cancelar)
-    : m_q(q), m_emUso(emUso), m_cancelar(cancelar)
+TCursorErp::TCursorErp(QSqlQuery *q, bool *emUso, const std::atomic<bool> *cancelar, const TCadastroEmpresas *erp)
+    : m_q(q), m_emUso(emUso), m_cancelar(cancelar), m_erp(erp)
 {
 }
 
 TCursorErp::TCursorErp(TCursorErp &&outro) noexcept
-    : m_q(outro.m_q), m_emUso(outro.m_emUso), m_cancelar(outro.m_cancelar), m_lidos(std::move(outro.m_lidos)),
+    : m_q(outro.m_q), m_emUso(outro.m_emUso), m_cancelar(outro.m_cancelar), m_erp(outro.m_erp),
+      m_lidos(std::move(outro.m_lidos)),
       m_qtdLidos(outro.m_qtdLidos), m_nomes(std::move(outro.m_nomes))
 {
     outro.m_q = nullptr;
@@ -65,7 +66,8 @@ bool TCursorErp::Proximo()
     if (m_cancelar && m_cancelar->load(std::memory_order_relaxed))
         throw ESpedCancelado();
     if (erro.isValid())
-        throw ESpedErro(QStringLiteral("Erro ao ler o banco de dados da empresa: %1\n%2").arg(TCadastroEmpresas::MensagemErro(erro), sql));
+        throw ESpedErro(QStringLiteral("Erro ao ler o banco de dados da empresa: %1\n%2")
+                            .arg(m_erp ? m_erp->Explica(erro) : TCadastroEmpresas::MensagemErro(erro), sql));
     return false;
 }
 
@@ -184,7 +186,7 @@ void TLeitorErp::LeMetadados()
         "WHERE COALESCE(RF.RDB$SYSTEM_FLAG,0)=0"));
     m_erp.Executa(q);
     ++m_execucoes;
-    TCursorErp c(&q, nullptr, m_cancelar);
+    TCursorErp c(&q, nullptr, m_cancelar, &m_erp);
     while (c.Proximo()) {
         const QString tabela = c.Texto("TABELA").toUpper();
         const QString nome = tabela + u'.' + c.Texto("COLUNA").toUpper();
@@ -252,6 +254,18 @@ QString TLeitorErp::Expande(const QString &sql)
     return r;
 }
 
+void TLeitorErp::IniciaLeitura()
+{
+    if (m_erp.EmInstantaneo())
+        return;
+    for (const auto &[q, emUso] : m_emUso)
+        if (emUso)
+            throw ESpedErro(QStringLiteral("Consulta aberta antes do início da leitura:\n") + q->lastQuery());
+    // The statements prepared so far (the schema's) are dropped with their transactions.
+    m_emUso.clear();
+    m_erp.IniciaInstantaneo();
+}
+
 QSqlQuery &TLeitorErp::Prepara(const QString &sql, const Parametros &parametros)
 {
     QSqlQuery &q = m_erp.Consulta(Expande(sql));
@@ -264,6 +278,7 @@ QSqlQuery &TLeitorErp::Prepara(const QString &sql, const Parametros &parametros)
 
 TCursorErp TLeitorErp::Abre(const QString &sql, const Parametros &parametros)
 {
+    IniciaLeitura();
     QSqlQuery &q = Prepara(sql, parametros);
     if (m_cancelar && m_cancelar->load(std::memory_order_relaxed))
         throw ESpedCancelado();
@@ -271,7 +286,7 @@ TCursorErp TLeitorErp::Abre(const QString &sql, const Parametros &parametros)
     ++m_execucoes;
     bool &emUso = m_emUso[&q];
     emUso = true;
-    return TCursorErp(&q, &emUso, m_cancelar);
+    return TCursorErp(&q, &emUso, m_cancelar, &m_erp);
 }
 
 qint64 TLeitorErp::Conta(const QString &sql, const Parametros &parametros)
@@ -285,8 +300,10 @@ qint64 TLeitorErp::Conta(const QString &sql, const Parametros &parametros)
 
 void TLeitorErp::Executa(const QString &sql, const Parametros &parametros)
 {
-    QSqlQuery &q = Prepara(sql, parametros);
-    m_erp.Executa(q);
+    if (m_erp.EmInstantaneo())
+        throw ESpedErro(QStringLiteral("Gravação no ERP depois do início da leitura, que não a veria:\n") + sql);
+    if (m_cancelar && m_cancelar->load(std::memory_order_relaxed))
+        throw ESpedCancelado();
+    m_erp.Grava(Expande(sql), parametros, m_cancelar);
     ++m_execucoes;
-    q.finish();
 }

@@ -91,7 +91,7 @@ public:
 
 private:
     friend class TLeitorErp;
-    TCursorErp(QSqlQuery *q, bool *emUso, const std::atomic<bool> *cancelar);
+    TCursorErp(QSqlQuery *q, bool *emUso, const std::atomic<bool> *cancelar, const TCadastroEmpresas *erp);
     void Termina();
     int Indice(const TNomeColuna &nome) const;
     int Resolve(const TNomeColuna &nome) const;
@@ -112,6 +112,7 @@ private:
     QSqlQuery *m_q;
     bool *m_emUso;
     const std::atomic<bool> *m_cancelar;
+    const TCadastroEmpresas *m_erp; // words a failed fetch
     mutable std::vector<NomeLido> m_lidos; // size a power of two, at most half full
     mutable qsizetype m_qtdLidos = 0;
     mutable QStringList m_nomes; // the result's names, once needed
@@ -130,6 +131,13 @@ private:
 //    turn their Windows-1252 bytes into U+FFFD;
 //  - any other text column (VARCHAR in WIN1252, ISO8859_1, UTF8...) is read
 //    as it is, the server converting it.
+//
+// Every read of one reader sees the ERP at one instant: the first statement
+// opened (Abre, Conta) begins one snapshot transaction that lasts as long as
+// the connection, so a document another program commits during a run is
+// wholly in the file or wholly out of it. Writes (Executa) go through a
+// connection and a transaction of their own and come before the first read,
+// which then sees them.
 class TLeitorErp
 {
 public:
@@ -141,7 +149,10 @@ public:
     // The value of a statement that returns one column (a COUNT); 0 when it
     // returns no row.
     qint64 Conta(const QString &sql, const Parametros &parametros = {});
-    // A statement without result (UPDATE); raises on failure.
+    // A statement without result (UPDATE), committed at once, on the write
+    // connection (TCadastroEmpresas::Grava: a record another program holds is
+    // waited for a limited time, and the wait gives way to cancellation);
+    // raises on failure. Refused once the reads began, which would not see it.
     void Executa(const QString &sql, const Parametros &parametros = {});
 
     // The statement as it is sent, placeholders expanded.
@@ -163,6 +174,7 @@ private:
         int comprimento = 0; // characters
     };
     void LeMetadados();
+    void IniciaLeitura();
     QSqlQuery &Prepara(const QString &sql, const Parametros &parametros);
 
     TCadastroEmpresas &m_erp;

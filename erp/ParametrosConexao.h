@@ -11,4 +11,7 @@ struct TParametrosConexao
     QString Usuario;
     QString Senha;
     QString Alias; // the company's alias in LUMA.CFG; names the run's staging file
+    // How long a write waits for a record another program holds before it
+    // gives up ("lock timeout"), in milliseconds.
+    int EsperaBloqueioMs = 30000;
 };

@@ -291,11 +291,12 @@ void TBancoTrabalho::Conectar()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_conexao);
         db.setDatabaseName(m_arquivo);
         if (!db.open()) {
-            const QString erro = db.lastError().text();
+            const QString erro = Falha(db.lastError(), QStringLiteral("Não foi possível criar o banco %1: %2")
+                                                           .arg(QDir::toNativeSeparators(m_arquivo), db.lastError().text()));
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_conexao);
             LiberaArquivo();
-            throw ESpedErro(QStringLiteral("Não foi possível criar o banco %1: %2").arg(QDir::toNativeSeparators(m_arquivo), erro));
+            throw ESpedErro(erro);
         }
     }
     m_aberto = true;
@@ -305,8 +306,8 @@ void TBancoTrabalho::Conectar()
     q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (!banco().transaction())
-        throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2")
-                            .arg(QDir::toNativeSeparators(m_arquivo), banco().lastError().text()));
+        throw ESpedErro(Falha(banco().lastError(), QStringLiteral("Banco de trabalho %1: %2")
+                                                       .arg(QDir::toNativeSeparators(m_arquivo), banco().lastError().text())));
     m_emTransacao = true;
     CriaSchema();
 }
@@ -328,7 +329,7 @@ void TBancoTrabalho::CriaSchema()
             if (c.chamada) {
                 roda(c.texto);
             } else if (!q.exec(c.texto)) {
-                throw ESpedErro(QStringLiteral("Script %1: %2\n%3").arg(nome, q.lastError().text(), c.texto));
+                throw ESpedErro(Falha(q.lastError(), QStringLiteral("Script %1: %2\n%3").arg(nome, q.lastError().text(), c.texto)));
             }
         }
     };
@@ -336,13 +337,13 @@ void TBancoTrabalho::CriaSchema()
     for (const char *tabela : kTabelasFilhas) {
         const QString t = QString::fromLatin1(tabela);
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_ID_PAI ON %1 (ID_PAI)").arg(t)))
-            throw ESpedErro(q.lastError().text());
+            throw ESpedErro(Falha(q.lastError(), q.lastError().text()));
     }
     for (const auto &indice : kIndicesBusca) {
         const QString t = QString::fromLatin1(indice[0]);
         const QString c = QString::fromLatin1(indice[1]);
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_%2 ON %1 (%2)").arg(t, c)))
-            throw ESpedErro(q.lastError().text());
+            throw ESpedErro(Falha(q.lastError(), q.lastError().text()));
     }
 }
 
@@ -402,10 +403,10 @@ void TBancoTrabalho::Confirma()
     QSqlDatabase db = banco();
     m_emTransacao = false;
     if (!db.commit()) {
-        const QString erro = db.lastError().text();
+        const QString erro = Falha(db.lastError(), QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
+                                                       .arg(QDir::toNativeSeparators(m_arquivo), db.lastError().text()));
         db.rollback();
-        throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
-                            .arg(QDir::toNativeSeparators(m_arquivo), erro));
+        throw ESpedErro(erro);
     }
 }
 
@@ -421,7 +422,8 @@ void TBancoTrabalho::Fechar()
             delete q;
         m_preparadas.clear();
         if (m_emTransacao && !db.commit()) {
-            erro = db.lastError().text();
+            erro = Falha(db.lastError(), QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
+                                             .arg(QDir::toNativeSeparators(m_arquivo), db.lastError().text()));
             db.rollback();
         }
         m_emTransacao = false;
@@ -433,8 +435,7 @@ void TBancoTrabalho::Fechar()
     // of a file SQLite holds would drop its locks.
     LiberaArquivo();
     if (!erro.isEmpty())
-        throw ESpedErro(QStringLiteral("Não foi possível gravar o banco de trabalho %1: %2")
-                            .arg(QDir::toNativeSeparators(m_arquivo), erro));
+        throw ESpedErro(erro);
 }
 
 QSqlQuery &TBancoTrabalho::Prepara(const QString &sql)
@@ -446,9 +447,9 @@ QSqlQuery &TBancoTrabalho::Prepara(const QString &sql)
     auto *q = new QSqlQuery(banco());
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
-        const QString erro = q->lastError().text();
+        const QString erro = Falha(q->lastError(), QStringLiteral("%1\n%2").arg(q->lastError().text(), sql));
         delete q;
-        throw ESpedErro(QStringLiteral("%1\n%2").arg(erro, sql));
+        throw ESpedErro(erro);
     }
     m_preparadas.insert(sql, q);
     return *q;
@@ -457,8 +458,30 @@ QSqlQuery &TBancoTrabalho::Prepara(const QString &sql)
 void TBancoTrabalho::Executa(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ESpedErro(QStringLiteral("Banco de trabalho %1: %2\n%3")
-                            .arg(QDir::toNativeSeparators(m_arquivo), q.lastError().text(), q.lastQuery()));
+        throw ESpedErro(Falha(q.lastError(), QStringLiteral("Banco de trabalho %1: %2\n%3")
+                                                 .arg(QDir::toNativeSeparators(m_arquivo), q.lastError().text(),
+                                                      q.lastQuery())));
+}
+
+QString TBancoTrabalho::MotivoGravacao(const QString &arquivo, const QSqlError &erro)
+{
+    // SQLite's primary result codes, which Qt gives as the native code.
+    const QString codigo = erro.nativeErrorCode();
+    const QString texto = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
+    QString motivo;
+    if (codigo == u"13" || texto.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive))
+        motivo = TSistemaArquivos::Motivo(ENOSPC);
+    else if (codigo == u"8" || texto.contains(QLatin1String("readonly database"), Qt::CaseInsensitive))
+        motivo = QStringLiteral("arquivo ou pasta somente leitura");
+    else
+        return QString();
+    return QStringLiteral("Erro ao gravar %1: %2\n%3").arg(QDir::toNativeSeparators(arquivo), motivo, texto);
+}
+
+QString TBancoTrabalho::Falha(const QSqlError &erro, const QString &outra) const
+{
+    const QString motivo = MotivoGravacao(m_arquivo, erro);
+    return motivo.isEmpty() ? outra : motivo;
 }
 
 QSqlQuery &TBancoTrabalho::AbreQry(const QString &aNOMETABELA, qint64 aIDPAI)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -75,11 +76,19 @@ public:
     // Runs a statement and raises on failure; used for ad hoc updates.
     void Executa(QSqlQuery &q);
 
+    // A write to the staging file that failed for a reason the user can act
+    // on, in the words of the SPED file's writer ("Erro ao gravar <file>:
+    // disco cheio", "...: arquivo ou pasta somente leitura"), with SQLite's own
+    // text on the next line; empty for any other failure.
+    static QString MotivoGravacao(const QString &arquivo, const QSqlError &erro);
+
     QSqlDatabase banco() const;
 
 
 private:
     void CriaSchema();
+    // MotivoGravacao of this file's failure, or `outra` when it is none of those.
+    QString Falha(const QSqlError &erro, const QString &outra) const;
     // Creates the run's file under a new name and holds it until LiberaArquivo.
     void CriaArquivo();
     void LiberaArquivo();

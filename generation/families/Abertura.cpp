@@ -65,7 +65,7 @@ bool TAbertura::GravaREG_0000()
                                                         : QStringLiteral("C");
     const QString indAtiv = opcoes.Industrial ? QStringLiteral("0") : QStringLiteral("1");
 
-    SalvaContador();
+    GravaNoErp();
     retorno.ExecucaoIniciada();
 
     const auto &p1 = m_ctx.Param1();
@@ -93,6 +93,18 @@ bool TAbertura::GravaREG_0000()
                       {QStringLiteral("IND_PERFIL"), indPerfil},
                       {QStringLiteral("IND_ATIV"), indAtiv}});
     return true;
+}
+
+void TAbertura::GravaNoErp()
+{
+    SalvaContador();
+    PreencheOrigem();
+}
+
+void TAbertura::PreencheOrigem()
+{
+    m_ctx.Erp().Executa(QStringLiteral("UPDATE ACADPROD SET ORIGEM_MERCADORIA='0'\n"
+                                       "WHERE TRIM(ORIGEM_MERCADORIA) = '' OR ORIGEM_MERCADORIA IS NULL"));
 }
 
 void TAbertura::SalvaContador()

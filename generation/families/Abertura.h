@@ -27,8 +27,15 @@ public:
     static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim);
 
 private:
+    // What the run writes to the ERP, before its first read (the reads see
+    // the ERP at one instant, which begins then): the accountant's data and
+    // the default goods origin.
+    void GravaNoErp();
     // Saves the accountant fields the window changed to PARAMETRO2.
     void SalvaContador();
+    // Products without a goods origin get '0', which the transfers and the
+    // fiscal printers' items compose their CST with.
+    void PreencheOrigem();
 
     TContextoRun &m_ctx;
 };

@@ -15,9 +15,6 @@
 
 namespace {
 
-const QString kSqlOrigem = QStringLiteral("UPDATE ACADPROD SET ORIGEM_MERCADORIA='0'\n"
-                                          "WHERE TRIM(ORIGEM_MERCADORIA) = '' OR ORIGEM_MERCADORIA IS NULL");
-
 // The invoices of the period: issued in it and delivered by its end, or
 // delivered in it. The invoices, their installments and their items are read
 // in this order.
@@ -131,17 +128,9 @@ QString TCompras::FormataMilhar(double valor)
     return (negativo ? QStringLiteral("-") : QString()) + inteiro + t.mid(virgula);
 }
 
-void TCompras::PreencheOrigem()
-{
-    // Its own statement, committed at once: the later routines of the run
-    // (and of any run) read the origin it fills.
-    m_ctx.Erp().Executa(kSqlOrigem);
-}
-
 void TCompras::GravaREG_C100_COMPRA()
 {
     m_ctx.AdicionarLinhaLog(QStringLiteral("- entrou GravaREG_C100_COMPRA"));
-    PreencheOrigem();
 
     TBancoTrabalho &dtm = m_ctx.Staging();
     TLeitorErp &erp = m_ctx.Erp();

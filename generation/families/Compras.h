@@ -40,7 +40,6 @@ private:
         double valor = 0;
     };
 
-    void PreencheOrigem();
     void GravaREG_C140(qint64 idC100, const QString &numTitulo, const QList<Parcela> &parcelas);
     // One item: its checks, C170 row and C173 row; adds it to the C190 groups.
     void GravaREG_C170(qint64 idC100, const TCursorErp &i, int codigoCompra, const TCursorErp &nota,

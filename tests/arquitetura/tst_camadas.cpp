@@ -31,9 +31,11 @@ const QMap<QString, QStringList> &Permitidas()
         {"staging", {"common"}},
         {"writer", {"common", "layout", "staging"}},
         {"validation", {"common", "layout", "tax"}},
+        {"conferencia", {"common", "layout", "tax", "validation"}},
         {"generation", {"common", "layout", "tax", "erp", "staging", "writer", "validation"}},
         {"livros", {"common", "layout", "tax", "validation"}},
-        {"app", {"common", "layout", "tax", "erp", "staging", "writer", "validation", "generation", "livros"}},
+        {"app", {"common", "layout", "tax", "erp", "staging", "writer", "validation", "conferencia", "generation",
+                 "livros"}},
     };
     return p;
 }

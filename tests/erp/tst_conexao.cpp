@@ -263,9 +263,12 @@ void TstConexao::motivoFalhaConexao_data()
     QTest::newRow("in use") << "lock time-out on wait transaction\nobject /dados/LOJA.FDB is in use"
                             << QString::fromUtf8("O banco de dados /dados/LOJA.FDB está em uso por outro programa ou não pode ser "
                                                  "aberto por este usuário.");
-    QTest::newRow("anything else") << "file /dados/LOJA.FDB is not a valid database"
-                                   << QString::fromUtf8("Não foi possível abrir o banco de dados /dados/LOJA.FDB: file /dados/LOJA.FDB "
-                                                        "is not a valid database");
+    QTest::newRow("not a database") << "file /dados/LOJA.FDB is not a valid database"
+                                    << QString::fromUtf8("O arquivo /dados/LOJA.FDB não é um banco de dados do Firebird ou "
+                                                         "está danificado.\nfile /dados/LOJA.FDB is not a valid database");
+    QTest::newRow("anything else") << "unsupported on-disk structure for file /dados/LOJA.FDB; found 13.0, support 12.0"
+                                   << QString::fromUtf8("Não foi possível abrir o banco de dados /dados/LOJA.FDB: unsupported "
+                                                        "on-disk structure for file /dados/LOJA.FDB; found 13.0, support 12.0");
 }
 
 // The reason of a failed connection in the user's words; the engine's text

@@ -674,14 +674,20 @@ void TstCompras::origemFalhaTerminaRun()
     m_erp->Executa("CREATE TRIGGER T_ORIGEM FOR ACADPROD BEFORE UPDATE AS BEGIN EXCEPTION E_ORIGEM; END");
     m_erp->Insere("ACADPROD", QVariantMap{{"CODIGO", 20}, {"NOME", "SEM ORIGEM"}});
     Nota(1);
-    auto run = Run();
-    try {
-        run->Compras().GravaREG_C100_COMPRA();
-        QFAIL("the run went on");
-    } catch (const ESpedErro &e) {
-        QVERIFY2(e.mensagem().contains("origem bloqueada"), qPrintable(e.mensagem()));
-    }
-    QVERIFY(Linhas(*run, "REG_C100").isEmpty());
+    // The run fills the origins before it reads anything, so that its reads
+    // see them: a failed fill ends it there.
+    TOpcoesGeracao op;
+    op.DataInicial = "01/01/2021";
+    op.DataFinal = "31/01/2021";
+    op.PastaSaida = m_dir->filePath("saida");
+    op.PastaBase = m_dir->filePath("base");
+    op.Erp = m_erp->Parametros();
+    TGeracaoSped run(op, m_retorno);
+    const TResultadoGeracao r = run.Executa();
+    QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Falha));
+    QVERIFY2(r.mensagem.contains("origem bloqueada"), qPrintable(r.mensagem));
+    QVERIFY(!m_retorno.log.contains("- entrou GravaREG_C100_COMPRA"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("saida/SPED.TXT")));
 }
 
 // The statements a run executes do not grow with the invoices.

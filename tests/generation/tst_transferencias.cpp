@@ -293,16 +293,20 @@ void TstTransferencias::cstComposto_data()
     QTest::addColumn<QVariant>("origem");
     QTest::addColumn<bool>("temProduto");
     QTest::addColumn<QString>("cst");
-    QTest::newRow("origin in front") << QVariant("00") << QVariant("2") << true << "200";
-    QTest::newRow("three digits kept") << QVariant("060") << QVariant("2") << true << "060";
-    QTest::newRow("three digits with another origin") << QVariant("102") << QVariant("5") << true << "102";
-    QTest::newRow("digits of the code") << QVariant(" 2.0") << QVariant("1") << true << "120";
-    QTest::newRow("one digit") << QVariant("0") << QVariant("0") << true << "00";
-    QTest::newRow("null origin") << QVariant("00") << QVariant() << true << "00";
-    QTest::newRow("blank origin") << QVariant("00") << QVariant(" ") << true << "00";
-    QTest::newRow("too long") << QVariant("1000") << QVariant("0") << true << "1000";
-    QTest::newRow("null code") << QVariant() << QVariant("0") << true << "0";
-    QTest::newRow("product missing") << QVariant("00") << QVariant() << false << "00";
+    QTest::addColumn<bool>("origemMantida"); // an ERP trigger keeps an empty origin from the run's fill
+    QTest::newRow("origin in front") << QVariant("00") << QVariant("2") << true << "200" << false;
+    QTest::newRow("three digits kept") << QVariant("060") << QVariant("2") << true << "060" << false;
+    QTest::newRow("three digits with another origin") << QVariant("102") << QVariant("5") << true << "102" << false;
+    QTest::newRow("digits of the code") << QVariant(" 2.0") << QVariant("1") << true << "120" << false;
+    QTest::newRow("one digit") << QVariant("0") << QVariant("0") << true << "00" << false;
+    QTest::newRow("null origin") << QVariant("00") << QVariant() << true << "00" << true;
+    QTest::newRow("blank origin") << QVariant("00") << QVariant(" ") << true << "00" << true;
+    // The run fills an empty origin with '0' before it reads.
+    QTest::newRow("null origin filled by the run") << QVariant("00") << QVariant() << true << "000" << false;
+    QTest::newRow("blank origin filled by the run") << QVariant("00") << QVariant(" ") << true << "000" << false;
+    QTest::newRow("too long") << QVariant("1000") << QVariant("0") << true << "1000" << false;
+    QTest::newRow("null code") << QVariant() << QVariant("0") << true << "0" << false;
+    QTest::newRow("product missing") << QVariant("00") << QVariant() << false << "00" << false;
 }
 
 // The item carries the composed code; a code that is not three characters is
@@ -313,8 +317,12 @@ void TstTransferencias::cstComposto()
     QFETCH(QVariant, origem);
     QFETCH(bool, temProduto);
     QFETCH(QString, cst);
+    QFETCH(bool, origemMantida);
     if (temProduto)
         Produto(10, {{"ORIGEM_MERCADORIA", origem}});
+    if (origemMantida)
+        m_erp->Executa("CREATE TRIGGER T_ORIGEM FOR ACADPROD BEFORE UPDATE AS BEGIN "
+                       "NEW.ORIGEM_MERCADORIA = OLD.ORIGEM_MERCADORIA; END");
     Transferencia(42, 2);
     Item(42, 3, 10, {{"COD_STRIB", codStrib}});
     auto run = Run();

@@ -1,3 +1,4 @@
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "common/Windows1252.h"
 #include "validation/TValidadorSped.h"
@@ -38,14 +39,6 @@ private:
 };
 
 namespace {
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
-}
 
 QByteArray Bytes1252(const QString &texto)
 {

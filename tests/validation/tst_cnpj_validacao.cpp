@@ -1,3 +1,4 @@
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "validation/TValidadorSped.h"
 
@@ -16,14 +17,6 @@ private slots:
 };
 
 namespace {
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
-}
 
 } // namespace
 

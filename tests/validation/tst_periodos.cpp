@@ -1,3 +1,4 @@
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "validation/TComparacaoPeriodos.h"
 #include "validation/TValidadorSped.h"
@@ -89,14 +90,6 @@ QString Grava(const QTemporaryDir &dir, const QString &nome, const QByteArray &c
         qFatal("cannot write %s", qPrintable(f.fileName()));
     f.write(conteudo);
     return f.fileName();
-}
-
-QString Lista(const QList<TOcorrencia> &lista)
-{
-    QStringList t;
-    for (const TOcorrencia &o : lista)
-        t << o.Texto();
-    return t.join(u'\n');
 }
 
 // The current file validated with the previous one: the comparison's

@@ -1,3 +1,4 @@
+#include "ListaOcorrencias.h"
 #include "validation/TValidadorSped.h"
 
 #include <QFile>
@@ -27,14 +28,6 @@ QByteArray Le(const QString &nome)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("fixture %s missing", qPrintable(nome));
     return f.readAll();
-}
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
 }
 
 } // namespace

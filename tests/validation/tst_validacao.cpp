@@ -1,3 +1,4 @@
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "validation/TValidadorSped.h"
 
@@ -40,14 +41,6 @@ QStringList Corpo() { return CorpoSpedValido(); }
 QByteArray Monta(const QStringList &corpo, const QString &blocos = QStringLiteral("0BCDEGHK1"))
 {
     return MontaArquivoSped(corpo, blocos);
-}
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
 }
 
 const TOcorrencia *Acha(const TResultadoValidacao &r, const QString &regra, const QString &campo)

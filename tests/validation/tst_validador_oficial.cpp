@@ -1,6 +1,7 @@
 // The pre-validation against what the official validator (PVA) is known to
 // accept: files it signed give no error, each case its signed files showed
 // has its row, with the true fault beside it still refused.
+#include "ListaOcorrencias.h"
 #include "ArquivoSped.h"
 #include "validation/TValidadorSped.h"
 
@@ -25,14 +26,6 @@ private slots:
 };
 
 namespace {
-
-QString Lista(const TResultadoValidacao &r)
-{
-    QStringList t;
-    for (const TOcorrencia &o : r.ocorrencias)
-        t << o.Texto();
-    return t.join(u'\n');
-}
 
 QList<TOcorrencia> Da(const TResultadoValidacao &r, const QString &regra)
 {
