@@ -156,6 +156,21 @@ void TstDicas::entradas()
         m_erp->Executa("UPDATE PARAMETRO2 SET FONE_CONTADOR = '33', FAX_CONTADOR = '12', EMAIL_CONTADOR = 'a@b' "
                        "WHERE CODIGO = 1");
 
+    // The ERP's rows first: a run reads the ERP as it was when it began.
+    if (caso == u"cliente invalido")
+        m_erp->Insere("ACADCLIE", QVariantMap{{"CODIGO", 5}, {"NOME", "AB"}, {"CPF", "123"}});
+    else if (caso == u"produto sem unidade")
+        produto(" ");
+    else if (caso == u"inventario sem custo" || caso == u"inventario proprietario") {
+        produto("UN");
+        inventario(caso == u"inventario sem custo" ? 0.0 : 1.0, caso == u"inventario sem custo" ? "0" : "5");
+    } else if (caso == u"ecf sem serie")
+        terminal(QVariant(), "003");
+    else if (caso == u"ecf sem caixa")
+        terminal("BE0001", " ");
+    else if (caso == u"ecf sem nada")
+        terminal(" ", QVariant());
+
     RetornoTeste retorno;
     TGeracaoSped run(Opcoes(), retorno);
     run.setIntervaloProgresso(0);
@@ -170,28 +185,16 @@ void TstDicas::entradas()
         run.Cadastros().Grava0150("e7");
     else if (caso == u"fornecedor ausente")
         run.Cadastros().Grava0150("F99999999999");
-    else if (caso == u"cliente invalido") {
-        m_erp->Insere("ACADCLIE", QVariantMap{{"CODIGO", 5}, {"NOME", "AB"}, {"CPF", "123"}});
+    else if (caso == u"cliente invalido")
         run.Cadastros().Grava0150("C5");
-    } else if (caso == u"produto ausente") {
+    else if (caso == u"produto ausente")
         run.Cadastros().Grava0200(4242);
-    } else if (caso == u"produto sem unidade") {
-        produto(" ");
+    else if (caso == u"produto sem unidade")
         run.Cadastros().Grava0200(10);
-    } else if (caso == u"inventario sem custo" || caso == u"inventario proprietario") {
-        produto("UN");
-        inventario(caso == u"inventario sem custo" ? 0.0 : 1.0, caso == u"inventario sem custo" ? "0" : "5");
+    else if (caso.startsWith(u"inventario"))
         run.Inventario().GravaREG_H005();
-    } else if (caso == u"ecf sem serie") {
-        terminal(QVariant(), "003");
+    else if (caso.startsWith(u"ecf"))
         run.Ecf().GravaREG_C400();
-    } else if (caso == u"ecf sem caixa") {
-        terminal("BE0001", " ");
-        run.Ecf().GravaREG_C400();
-    } else if (caso == u"ecf sem nada") {
-        terminal(" ", QVariant());
-        run.Ecf().GravaREG_C400();
-    }
     QCOMPARE(retorno.erros, esperadas);
     for (const auto &[mensagem, dica] : std::as_const(retorno.erros))
         QVERIFY2(!dica.trimmed().isEmpty(), qPrintable(mensagem));
