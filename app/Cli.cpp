@@ -5,6 +5,7 @@
 #include "app/CliLivros.h"
 #include "app/Sinais.h"
 
+#include "common/Dinheiro.h"
 #include "common/ErroSped.h"
 #include "app/Periodo.h"
 #include "app/TConfiguracao.h"
@@ -228,8 +229,9 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
         erro = QStringLiteral("Pasta vazia");
     else if (!p.isSet(apurarIcms) && (p.isSet(saldoAnterior) || p.isSet(vencimentoIcms) || p.isSet(receitaIcms)))
         erro = QStringLiteral("--saldo-credor-anterior, --vencimento-icms e --receita-icms pedem --apurar-icms");
-    else if (p.isSet(saldoAnterior) && !TCalculoIcms::LeValor(p.value(saldoAnterior)))
-        erro = QStringLiteral("Saldo credor anterior inválido: ") + p.value(saldoAnterior);
+    else if (p.isSet(saldoAnterior) && !Dinheiro::LeCentavos(p.value(saldoAnterior)))
+        erro = QStringLiteral("Saldo credor anterior inválido: %1 (%2)")
+                   .arg(p.value(saldoAnterior), Dinheiro::MotivoRecusa(p.value(saldoAnterior)));
     else if (p.isSet(vencimentoIcms) && !(p.value(vencimentoIcms).trimmed().toInt() >= 1
                                           && p.value(vencimentoIcms).trimmed().toInt() <= 31))
         erro = QStringLiteral("Dia de vencimento do ICMS inválido: ") + p.value(vencimentoIcms);
@@ -288,7 +290,7 @@ int Cli::Interpreta(const QStringList &argumentos, const QDate &hoje, Pedido &pe
     op.ApurarIcms = p.isSet(apurarIcms);
     op.EsperaSegundos = p.isSet(esperar) ? *SegundosDeEspera(p.value(esperar)) : 0;
     if (p.isSet(saldoAnterior))
-        pedido.saldoCredorAnterior = TCalculoIcms::LeValor(p.value(saldoAnterior));
+        pedido.saldoCredorAnterior = Dinheiro::LeCentavos(p.value(saldoAnterior));
     if (p.isSet(vencimentoIcms))
         pedido.diaVencimentoIcms = p.value(vencimentoIcms).trimmed().toInt();
     if (p.isSet(receitaIcms))

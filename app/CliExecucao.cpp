@@ -483,6 +483,8 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     resultado.desfecho = TGeracaoSped::MensagemGerado(r.qtdErros != 0);
     // The outcome once, at the end: the file, then what is left to look at.
     Imprime(QStringLiteral("Arquivo gerado: ") + QDir::toNativeSeparators(r.arquivo));
+    if (!r.anteriorGuardado.isEmpty())
+        Imprime(TGeracaoSped::MensagemGuardado(r.anteriorGuardado));
     Imprime(r.qtdErros == 0 ? QStringLiteral("Nenhum problema nos dados do ERP")
                             : Quantos(r.qtdErros, "problema nos dados do ERP listado acima",
                                       "problemas nos dados do ERP listados acima"));

@@ -4,6 +4,7 @@
 #include "app/TConfiguracao.h"
 #include "generation/TGeracaoSped.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -71,6 +72,11 @@ TDialogoConfiguracao::TDialogoConfiguracao(QWidget *parent)
 
     txtPastaSaida = new QLineEdit(QDir::toNativeSeparators(cfg.PastaSaida()), this);
     txtPastaSaida->setObjectName(QStringLiteral("txtPastaSaida"));
+    CbPastaPorEmpresa = new QCheckBox(QStringLiteral("Uma pasta por empresa"), this);
+    CbPastaPorEmpresa->setObjectName(QStringLiteral("CbPastaPorEmpresa"));
+    CbPastaPorEmpresa->setChecked(cfg.PastaPorEmpresa());
+    CbPastaPorEmpresa->setToolTip(QStringLiteral("Os arquivos de cada empresa (SPED.TXT, SPED_.TXT e os livros) em "
+                                                 "uma pasta com o nome dela dentro da pasta do SPED.TXT"));
     txtPastaBase = new QLineEdit(QDir::toNativeSeparators(cfg.PastaBase()), this);
     txtPastaBase->setObjectName(QStringLiteral("txtPastaBase"));
     txtTelefone = new QLineEdit(cfg.TelefoneSuporte(), this);
@@ -87,6 +93,7 @@ TDialogoConfiguracao::TDialogoConfiguracao(QWidget *parent)
     form->addRow(QString(), lblSenha);
     form->addRow(QStringLiteral("Pasta do SPED.TXT:"),
                  ComBotaoPasta(txtPastaSaida, this, [this] { EscolhePasta(txtPastaSaida); }));
+    form->addRow(QString(), CbPastaPorEmpresa);
     form->addRow(QStringLiteral("Pasta do LUMA.CFG:"),
                  ComBotaoPasta(txtPastaBase, this, [this] { EscolhePasta(txtPastaBase); }));
     form->addRow(QStringLiteral("Telefone do suporte:"), txtTelefone);
@@ -182,6 +189,7 @@ void TDialogoConfiguracao::accept()
         cfg.setPastaSaida(QDir::fromNativeSeparators(txtPastaSaida->text().trimmed()));
     if (txtPastaBase->text() != m_pastaBaseInicial)
         cfg.setPastaBase(QDir::fromNativeSeparators(txtPastaBase->text().trimmed()));
+    cfg.setPastaPorEmpresa(CbPastaPorEmpresa->isChecked());
     cfg.setTelefoneSuporte(txtTelefone->text().trimmed());
     QDialog::accept();
 }

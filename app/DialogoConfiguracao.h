@@ -2,12 +2,14 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The program's settings: Firebird user and password, output folder, base
-// folder (LUMA.CFG and DBSPED) and the support telephone. The password goes
+// The program's settings: Firebird user and password, output folder (one
+// folder per company or not), base folder (LUMA.CFG and DBSPED) and the
+// support telephone. The password goes
 // only to the operating system's credential store.
 class TDialogoConfiguracao : public QDialog
 {
@@ -30,6 +32,7 @@ private:
     QLineEdit *txtSenha = nullptr;
     QLabel *lblSenha = nullptr;
     QLineEdit *txtPastaSaida = nullptr;
+    QCheckBox *CbPastaPorEmpresa = nullptr;
     QLineEdit *txtPastaBase = nullptr;
     QLineEdit *txtTelefone = nullptr;
     QPushButton *btnGravar = nullptr;

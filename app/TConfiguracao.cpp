@@ -90,6 +90,16 @@ void TConfiguracao::setPastaSaida(const QString &pasta)
     Grava(QStringLiteral("pastas/saida"), pasta);
 }
 
+bool TConfiguracao::PastaPorEmpresa() const
+{
+    return Configuracoes().value(QStringLiteral("pastas/por-empresa"), false).toBool();
+}
+
+void TConfiguracao::setPastaPorEmpresa(bool porEmpresa)
+{
+    Grava(QStringLiteral("pastas/por-empresa"), porEmpresa ? QStringLiteral("true") : QString());
+}
+
 QString TConfiguracao::PastaBase() const
 {
     return Le(QStringLiteral("pastas/base"), PathExecutavel());

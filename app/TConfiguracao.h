@@ -27,6 +27,11 @@ public:
 
     QString PastaSaida() const;
     void setPastaSaida(const QString &pasta);
+    // "Uma pasta por empresa": the window writes each company's files into
+    // its own folder under the output folder, SAIDA/ALIAS/, as the command
+    // line does for several companies ("pastas/por-empresa", off by default).
+    bool PastaPorEmpresa() const;
+    void setPastaPorEmpresa(bool porEmpresa);
 
     // Holds LUMA.CFG and receives DBSPED/ (the executable's folder by default).
     QString PastaBase() const;

@@ -1,6 +1,7 @@
 #include "app/TConfiguracaoEmpresa.h"
 
 #include "app/TConfiguracao.h"
+#include "common/Dinheiro.h"
 #include "common/TStr.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ std::optional<qint64> TConfiguracaoEmpresa::SaldoCredorTransportar(const QDate &
         Configuracoes().value(Chave(QStringLiteral("saldo-credor-") + data.toString(QStringLiteral("yyyy-MM"))));
     if (!v.isValid())
         return std::nullopt;
-    return TCalculoIcms::LeValor(v.toString());
+    return Dinheiro::LeCentavos(v.toString());
 }
 
 qint64 TConfiguracaoEmpresa::SaldoCredorAnteriorPadrao(const QDate &inicioPeriodo) const

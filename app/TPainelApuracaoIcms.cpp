@@ -2,14 +2,15 @@
 #include "app/PosGeracao.h"
 
 #include "app/TConfiguracaoEmpresa.h"
+#include "common/Dinheiro.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
 
 TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLiteral("Apuração do ICMS"), parent)
 {
@@ -23,10 +24,22 @@ TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLit
 
     txtSaldoCredorAnterior = new QLineEdit(this);
     txtSaldoCredorAnterior->setObjectName(QStringLiteral("txtSaldoCredorAnterior"));
-    txtSaldoCredorAnterior->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,13}([.,]\\d{0,2})?")), txtSaldoCredorAnterior));
+    // Any text may be typed or pasted: what cannot be read as an amount is
+    // refused beside the field, and the run does not start with it.
     txtSaldoCredorAnterior->setPlaceholderText(QStringLiteral("0,00"));
     txtSaldoCredorAnterior->setAlignment(Qt::AlignRight);
+    txtSaldoCredorAnterior->setAccessibleName(QStringLiteral("Saldo credor anterior"));
+    txtSaldoCredorAnterior->setToolTip(QStringLiteral("1.234,56, 1234,56 ou 1234.56"));
+
+    lblSaldoRecusado = new QLabel(this);
+    lblSaldoRecusado->setObjectName(QStringLiteral("lblSaldoCredorAnteriorRecusado"));
+    lblSaldoRecusado->setAccessibleName(QStringLiteral("Saldo credor anterior recusado"));
+    lblSaldoRecusado->setWordWrap(true);
+    lblSaldoRecusado->setStyleSheet(QStringLiteral("color: #c00000;"));
+    QFont pequena = lblSaldoRecusado->font();
+    pequena.setPointSizeF(pequena.pointSizeF() * 0.9);
+    lblSaldoRecusado->setFont(pequena);
+    lblSaldoRecusado->hide();
 
     txtDiaVencimentoIcms = new QLineEdit(this);
     txtDiaVencimentoIcms->setObjectName(QStringLiteral("txtDiaVencimentoIcms"));
@@ -51,7 +64,11 @@ TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLit
     };
     l->addWidget(CbApurarIcms, 0, 0, 1, 4);
     l->addWidget(rotulo(QStringLiteral("Saldo credor anterior"), txtSaldoCredorAnterior), 1, 0);
-    l->addWidget(txtSaldoCredorAnterior, 1, 1, 1, 3);
+    auto *saldo = new QHBoxLayout;
+    saldo->setContentsMargins(0, 0, 0, 0);
+    saldo->addWidget(txtSaldoCredorAnterior, 1);
+    saldo->addWidget(lblSaldoRecusado, 2);
+    l->addLayout(saldo, 1, 1, 1, 3);
     l->addWidget(rotulo(QStringLiteral("Dia de vencimento"), txtDiaVencimentoIcms), 2, 0);
     l->addWidget(txtDiaVencimentoIcms, 2, 1);
     l->addWidget(rotulo(QStringLiteral("Código de receita"), txtCodigoReceitaIcms), 2, 2);
@@ -59,6 +76,7 @@ TPainelApuracaoIcms::TPainelApuracaoIcms(QWidget *parent) : QGroupBox(QStringLit
     l->setColumnStretch(3, 1);
     l->setRowStretch(3, 1);
 
+    connect(txtSaldoCredorAnterior, &QLineEdit::textChanged, this, &TPainelApuracaoIcms::MostraRecusa);
     connect(CbApurarIcms, &QCheckBox::toggled, this, [this](bool marcado) {
         Habilita();
         if (!m_carregando)
@@ -112,18 +130,34 @@ void TPainelApuracaoIcms::Habilita()
     for (QWidget *w : {static_cast<QWidget *>(txtSaldoCredorAnterior), static_cast<QWidget *>(txtDiaVencimentoIcms),
                        static_cast<QWidget *>(txtCodigoReceitaIcms)})
         w->setEnabled(ligado);
+    MostraRecusa();
+}
+
+QString TPainelApuracaoIcms::MotivoRecusaSaldo() const
+{
+    const QString saldo = txtSaldoCredorAnterior->text();
+    if (!CbApurarIcms->isChecked() || saldo.trimmed().isEmpty())
+        return QString(); // an empty field is the placeholder's zero
+    return Dinheiro::MotivoRecusa(saldo);
+}
+
+void TPainelApuracaoIcms::MostraRecusa()
+{
+    const QString motivo = MotivoRecusaSaldo();
+    lblSaldoRecusado->setText(motivo.isEmpty() ? QString() : QStringLiteral("Valor recusado: ") + motivo);
+    lblSaldoRecusado->setAccessibleDescription(motivo);
+    lblSaldoRecusado->setVisible(!motivo.isEmpty());
 }
 
 bool TPainelApuracaoIcms::Valido() const
 {
-    const QString saldo = txtSaldoCredorAnterior->text().trimmed();
-    return !CbApurarIcms->isChecked() || saldo.isEmpty() || TCalculoIcms::LeValor(saldo).has_value();
+    return MotivoRecusaSaldo().isEmpty();
 }
 
 void TPainelApuracaoIcms::Preenche(TOpcoesGeracao &opcoes) const
 {
     opcoes.ApurarIcms = CbApurarIcms->isChecked();
-    opcoes.SaldoCredorAnterior = TCalculoIcms::LeValor(txtSaldoCredorAnterior->text()).value_or(0);
+    opcoes.SaldoCredorAnterior = Dinheiro::LeCentavos(txtSaldoCredorAnterior->text()).value_or(0);
     opcoes.DiaVencimentoIcms = txtDiaVencimentoIcms->text().toInt();
     opcoes.CodigoReceitaIcms = txtCodigoReceitaIcms->text().trimmed();
 }

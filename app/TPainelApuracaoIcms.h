@@ -28,7 +28,8 @@ public:
     // The period's first day changed: another month proposes its own balance.
     void setPeriodo(const QDate &inicioPeriodo);
 
-    // Whether the balance typed can be read (always, with the option off).
+    // Whether the balance typed can be read (always, with the option off;
+    // an empty field is zero). What cannot is refused beside the field.
     bool Valido() const;
     // The assessment's fields of the run's options.
     void Preenche(TOpcoesGeracao &opcoes) const;
@@ -44,6 +45,9 @@ public:
 private:
     void CarregaSaldo();
     void Habilita();
+    // Why the balance typed is refused; empty when it is not.
+    QString MotivoRecusaSaldo() const;
+    void MostraRecusa();
 
     QString m_cnpj;
     QDate m_inicio;
@@ -52,6 +56,7 @@ private:
 
     QCheckBox *CbApurarIcms = nullptr;
     QLineEdit *txtSaldoCredorAnterior = nullptr;
+    QLabel *lblSaldoRecusado = nullptr;
     QLineEdit *txtDiaVencimentoIcms = nullptr;
     QLineEdit *txtCodigoReceitaIcms = nullptr;
     QLabel *lblApuracaoIcms = nullptr;

@@ -3,6 +3,8 @@
 // the run and its displays in TT_PrincipalGeracao.cpp.
 #include "app/TT_Principal.h"
 
+#include "app/Cli.h"
+
 #include "generation/TTrabalhoGeracao.h"
 
 #include "generation/TGeracaoSped.h"
@@ -180,7 +182,12 @@ QString TT_Principal::PastaBase() const
 
 QString TT_Principal::PastaSaida() const
 {
-    return m_pastaSaida.isEmpty() ? TConfiguracao().PastaSaida() : m_pastaSaida;
+    const TConfiguracao cfg;
+    const QString pasta = m_pastaSaida.isEmpty() ? cfg.PastaSaida() : m_pastaSaida;
+    // "Uma pasta por empresa": the company's folder, named as the command line names it.
+    if (cfg.PastaPorEmpresa() && !m_erp.Alias.trimmed().isEmpty())
+        return QDir(pasta).filePath(Cli::PastaDaEmpresa(m_erp.Alias.trimmed()));
+    return pasta;
 }
 
 QString TT_Principal::TelefoneSuporte() const

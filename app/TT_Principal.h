@@ -57,7 +57,7 @@ public:
     static constexpr int kLinhasLog = 10000;
 
     QString PastaBase() const;
-    QString PastaSaida() const;
+    QString PastaSaida() const; // the company's own folder under it with "Uma pasta por empresa"
     QString TelefoneSuporte() const;
 
     // Whether the company dialog ended with a connection.

@@ -242,7 +242,9 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
     case TResultadoGeracao::Situacao::Gerado:
         break;
     }
-    const QString arquivo = QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo);
+    QString arquivo = QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(r.arquivo);
+    if (!r.anteriorGuardado.isEmpty())
+        arquivo += nl + TGeracaoSped::MensagemGuardado(r.anteriorGuardado);
     const int achados = validacao.qtdErros + validacao.qtdAdvertencias;
     // Warnings alone leave a file the official validator signs.
     if (r.qtdErros == 0 && validacao.qtdErros == 0 && validacao.lido) {

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,31 @@ int TSistemaArquivos::SincronizaPasta(const QString &pasta)
 int TSistemaArquivos::Renomeia(const QString &de, const QString &para)
 {
     return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0 ? 0 : errno;
+}
+
+int TSistemaArquivos::RenomeiaSemSubstituir(const QString &de, const QString &para)
+{
+    const QByteArray origem = QFile::encodeName(de);
+    const QByteArray destino = QFile::encodeName(para);
+    if (::renameat2(AT_FDCWD, origem.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without the flag: a hard link cannot replace a name either.
+    if (::link(origem.constData(), destino.constData()) == 0) {
+        if (::unlink(origem.constData()) == 0)
+            return 0;
+        const int erro = errno;
+        ::unlink(destino.constData());
+        return erro;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Nor hard links (network shares, FAT): checked, then renamed.
+    struct stat st;
+    if (::lstat(destino.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(origem.constData(), destino.constData()) == 0 ? 0 : errno;
 }
 
 int TSistemaArquivos::Remove(const QString &caminho)

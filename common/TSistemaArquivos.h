@@ -24,6 +24,9 @@ public:
     virtual int SincronizaPasta(const QString &pasta);
     // Gives `de` the name `para`, replacing a file that has that name.
     virtual int Renomeia(const QString &de, const QString &para);
+    // Gives `de` the name `para` only if no file has it (EEXIST otherwise):
+    // the check and the rename are one step where the file system allows it.
+    virtual int RenomeiaSemSubstituir(const QString &de, const QString &para);
     virtual int Remove(const QString &caminho);
     virtual bool Existe(const QString &caminho);
 

@@ -159,11 +159,6 @@ QString TCalculoIcms::Valor(qint64 centavos)
     return RegrasIcms::Valor(centavos);
 }
 
-std::optional<qint64> TCalculoIcms::LeValor(const QString &texto)
-{
-    return RegrasIcms::LeValor(texto);
-}
-
 qint64 TCalculoIcms::Centavos(double valor)
 {
     return RegrasIcms::Centavos(valor);

@@ -54,9 +54,9 @@ public:
     // last day when it is shorter.
     static QDate Vencimento(const QDate &fimPeriodo, int dia);
 
-    // The amounts' forms of RegrasIcms, for the windows and the command line.
+    // The amounts' forms of RegrasIcms, for the windows and the command line
+    // (an amount typed is read by Dinheiro::LeCentavos).
     static QString Valor(qint64 centavos);
-    static std::optional<qint64> LeValor(const QString &texto);
     static qint64 Centavos(double valor);
 
 private:

@@ -107,6 +107,12 @@ QString TGeracaoSped::MotivoPasta(const QString &pasta)
         + QStringLiteral(" (") + motivo + u')';
 }
 
+QString TGeracaoSped::MensagemGuardado(const QString &caminho)
+{
+    return QStringLiteral("O arquivo anterior de outra empresa ou período foi guardado como %1")
+        .arg(QFileInfo(caminho).fileName());
+}
+
 QString TGeracaoSped::MotivoPastas(const TOpcoesGeracao &opcoes)
 {
     QString motivo = MotivoPasta(opcoes.PastaSaida);
@@ -175,6 +181,9 @@ void TGeracaoSped::Escreve(TResultadoGeracao &r)
     m_ctx.ConfirmaTrabalho();
     arquivo.Conclui();
     r.arquivo = arquivo.Arquivo();
+    r.anteriorGuardado = arquivo.Guardado();
+    if (!r.anteriorGuardado.isEmpty())
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + MensagemGuardado(r.anteriorGuardado));
 
     // The summary is read from the committed rows once the file is in place:
     // a failure to read it costs the summary, never the file.

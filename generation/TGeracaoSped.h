@@ -33,6 +33,7 @@ struct TResultadoGeracao
     };
     Situacao situacao = Situacao::Falha;
     QString arquivo;      // SPED.TXT when written
+    QString anteriorGuardado; // the older SPED_.TXT of another company or period, kept under this name
     QString bancoTrabalho; // the run's staging file (removed when the run wrote no file)
     QString arquivoLog;    // the run's whole log, beside the staging file; it stays
     int qtdErros = 0;     // error-list entries
@@ -105,6 +106,9 @@ public:
     {
         return comErros ? QStringLiteral("Arquivo gerado com ERRO") : QStringLiteral("Arquivo gerado com SUCESSO");
     }
+    // The line that tells where the older SPED_.TXT of another company or
+    // period was kept (the window and the command line show it).
+    static QString MensagemGuardado(const QString &caminho);
 
 private:
     bool Extrai(); // false when the period was refused

@@ -1,7 +1,13 @@
 #include "layout/AberturaEfd.h"
 
+#include "common/LinhasArquivo.h"
+#include "common/Windows1252.h"
+#include "layout/Leiaute.h"
+
 #include <QDate>
 #include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,4 +81,50 @@ QString AberturaEfd::Mensagem(const QString &recusa)
 QString AberturaEfd::MensagemVazio()
 {
     return QStringLiteral("O arquivo está vazio: não é um arquivo da EFD ICMS/IPI");
+}
+
+std::optional<AberturaEfd::Identificacao> AberturaEfd::Identifica(QByteArrayView bruta)
+{
+    if (!Recusa(bruta).isEmpty())
+        return std::nullopt;
+    QByteArrayView t = bruta;
+    if (t.startsWith("\xEF\xBB\xBF"))
+        t = t.sliced(3);
+    if (t.endsWith('\r'))
+        t.chop(1);
+    // partes[1] is REG, as the catalogue counts the fields.
+    QVarLengthArray<QByteArrayView, 20> partes;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == '|') {
+            partes.append(t.sliced(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    const auto campo = [&partes](int posicao) {
+        return posicao > 0 && posicao < partes.size() ? partes[posicao].trimmed() : QByteArrayView();
+    };
+    const int versao = std::clamp(campo(Leiaute::Posicao("0000", "COD_VER", Leiaute::kUltimaVersao)).toInt(),
+                                  Leiaute::kPrimeiraVersao, Leiaute::kUltimaVersao);
+    const auto valor = [&](const char *nome) { return campo(Leiaute::Posicao("0000", nome, versao)); };
+    const auto data = [&](const char *nome) {
+        return QDate::fromString(QString::fromLatin1(valor(nome)), QStringLiteral("ddMMyyyy"));
+    };
+    Identificacao r;
+    r.cnpj = valor("CNPJ").toByteArray().toUpper();
+    r.cpf = valor("CPF").toByteArray();
+    for (const char c : valor("NOME"))
+        r.nome += Windows1252::Caractere(static_cast<unsigned char>(c));
+    r.inicio = data("DT_INI");
+    r.fim = data("DT_FIN");
+    return r;
+}
+
+std::optional<AberturaEfd::Identificacao> AberturaEfd::IdentificaArquivo(const QString &caminho)
+{
+    std::optional<Identificacao> r;
+    const QString falha = LinhasArquivo::Percorre(caminho, [&r](QByteArrayView linha, bool) {
+        r = Identifica(linha);
+        return false; // the first line says it
+    });
+    return falha.isEmpty() ? r : std::nullopt;
 }

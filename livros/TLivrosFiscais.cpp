@@ -5,6 +5,7 @@
 #include "livros/PdfLivro.h"
 #include "common/TGravacaoConjunta.h"
 #include "common/TSistemaArquivos.h"
+#include "common/TStr.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -33,14 +34,13 @@ TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &past
             return r;
         }
     }
-    const QString mesAno = resumo.empresa.inicio.isValid() ? resumo.empresa.inicio.toString(QStringLiteral("MMyyyy"))
-                                                           : QStringLiteral("000000");
     // Every book goes to a temporary file first; only when all of them are
     // written do they take their names, so a failure leaves the folder's
     // books (an earlier run's included) as they were.
     TGravacaoConjunta gravacao(pasta.absolutePath());
     for (const LivroConteudo &livro : Livros(arquivo, resumo)) {
-        QIODevice *destino = gravacao.Cria(QStringLiteral("%1 - %2.pdf").arg(livro.nomeArquivo, mesAno), r.erro);
+        QIODevice *destino = gravacao.Cria(
+            NomeArquivo(resumo.empresa.nome, resumo.empresa.cnpj, resumo.empresa.inicio, livro.nomeArquivo), r.erro);
         if (!destino)
             return r;
         r.erro = PdfLivro::Imprime(*destino, resumo.empresa, livro);
@@ -54,4 +54,19 @@ TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &past
     if (r.Ok())
         r.arquivos = gravacao.Arquivos();
     return r;
+}
+
+QString LivrosFiscais::NomeArquivo(const QString &nome, const QString &documento, const QDate &inicio,
+                                   const QString &livro)
+{
+    QStringList partes;
+    // Blanks run together; what is left of the name after 40 characters is cut.
+    const QString empresa = TStr::LimpaTexto(nome.simplified(), 40).trimmed();
+    if (!empresa.isEmpty())
+        partes << TSistemaArquivos::NomeSeguro(empresa);
+    if (!documento.trimmed().isEmpty())
+        partes << TSistemaArquivos::NomeSeguro(documento.trimmed());
+    partes << (inicio.isValid() ? inicio.toString(QStringLiteral("yyyy-MM")) : QStringLiteral("0000-00"));
+    partes << livro;
+    return partes.join(QStringLiteral(" - ")) + QStringLiteral(".pdf");
 }

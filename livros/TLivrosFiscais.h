@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -27,13 +28,20 @@ struct TResultadoLivros
 namespace LivrosFiscais {
 
 // Writes the books of `arquivo` into `pasta` (created when missing), each
-// named "<Livro sem acentos> - MMAAAA.pdf" after the period's first month,
-// e.g. "Registro de Saidas - 012026.pdf". The books take their names (an
+// named after the company and the period's first month (NomeArquivo), e.g.
+// "LOJA EXEMPLO LTDA - 11222333000181 - 2026-01 - Registro de Saidas.pdf",
+// so that several companies' books share a folder. The books take their names (an
 // existing file is replaced) only once every one of them is written and on
 // the disk; when any step fails none does, the files that had those names
 // stay as they were, and `erro` names the book and the reason ("disco
 // cheio", "permissão negada", "sistema de arquivos somente leitura", ...).
 // `numeroLivro` is the number the terms give each book (--numero-livro).
 TResultadoLivros Gera(const QString &arquivo, const QString &pasta, int numeroLivro = 1);
+
+// "<NOME> - <CNPJ or CPF> - <AAAA-MM> - <book>.pdf" from the file's 0000: the
+// name without accents, characters a file name cannot hold as "_", at most
+// 40 characters; a part the file lacks is left out (the month "0000-00").
+// `livro` is the book's name without accents ("Registro de Saidas").
+QString NomeArquivo(const QString &nome, const QString &documento, const QDate &inicio, const QString &livro);
 
 } // namespace LivrosFiscais

@@ -2,8 +2,6 @@
 
 #include "common/TStr.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 char Letra(char c) { return c; }
@@ -43,26 +41,6 @@ RegrasIcms::Natureza RegrasIcms::DoCfop(QByteArrayView cfop)
 QString RegrasIcms::Valor(qint64 centavos)
 {
     return TStr::FormataValor(double(centavos) / 100.0, 2);
-}
-
-std::optional<qint64> RegrasIcms::LeValor(const QString &texto)
-{
-    // Plain digits with "," or "." before the cents, or thousands grouped by
-    // "." with "," before the cents. A comma that groups ("1,234.56") is
-    // refused: read the Brazilian way it would be a decimal comma.
-    static const QRegularExpression simples(QStringLiteral("^(\\d{1,13})(?:[.,](\\d{0,2}))?$"));
-    static const QRegularExpression agrupado(QStringLiteral("^(\\d{1,3}(?:\\.\\d{3})+)(?:,(\\d{0,2}))?$"));
-    const QString t = texto.trimmed();
-    QRegularExpressionMatch m = simples.match(t);
-    if (!m.hasMatch())
-        m = agrupado.match(t);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString inteiro = m.captured(1).remove(u'.');
-    if (inteiro.size() > 13)
-        return std::nullopt;
-    const QString decimais = m.captured(2).leftJustified(2, u'0');
-    return inteiro.toLongLong() * 100 + decimais.toLongLong();
 }
 
 qint64 RegrasIcms::Centavos(double valor)

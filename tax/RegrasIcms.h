@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
-
 // The ICMS rules the run's assessment and the pre-validation share, on
 // amounts in cents.
 namespace RegrasIcms {
@@ -19,10 +17,6 @@ Natureza DoCfop(QByteArrayView cfop);
 
 // Cents as the file writes them: 1234,56.
 QString Valor(qint64 centavos);
-// An amount typed as 1234,56, 1234.56 or with thousands grouped the
-// Brazilian way, 1.234.567,89 ("1.234" is 1234,00). No sign, at most two
-// decimals; "1,234.56", "1.23.4" and any other form are refused.
-std::optional<qint64> LeValor(const QString &texto);
 // An amount rounded to cents as the writer rounds it.
 qint64 Centavos(double valor);
 

@@ -121,6 +121,8 @@ void TArquivoSped::Abre()
     m_buffer.clear();
     m_buffer.reserve(kTamanhoBuffer + 4096);
     m_linhas = 0;
+    m_primeiraLinha.clear();
+    m_guardado.clear();
 }
 
 void TArquivoSped::Descarta()
@@ -152,11 +154,38 @@ void TArquivoSped::Descarrega()
 
 void TArquivoSped::GravaLinha(const QString &linha)
 {
+    if (m_linhas == 0)
+        m_primeiraLinha = ParaWindows1252(linha);
     m_buffer += ParaWindows1252(linha);
     m_buffer += "\r\n";
     ++m_linhas;
     if (m_buffer.size() >= kTamanhoBuffer)
         Descarrega();
+}
+
+QString TArquivoSped::NomeGuardado(const QByteArray &documento, const QDate &inicio, int n)
+{
+    const QString quem = documento.isEmpty() ? QStringLiteral("SEM_CNPJ")
+                                             : TSistemaArquivos::NomeSeguro(QString::fromLatin1(documento));
+    const QString mes = inicio.isValid() ? inicio.toString(QStringLiteral("yyyyMM")) : QStringLiteral("000000");
+    return QStringLiteral("SPED_%1_%2%3.TXT").arg(quem, mes, n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+}
+
+std::optional<AberturaEfd::Identificacao> TArquivoSped::AnteriorParaGuardar() const
+{
+    if (!m_sistema.Existe(ArquivoAnterior()))
+        return std::nullopt;
+    const std::optional<AberturaEfd::Identificacao> anterior = AberturaEfd::IdentificaArquivo(ArquivoAnterior());
+    if (!anterior)
+        return std::nullopt;
+    const std::optional<AberturaEfd::Identificacao> novo = AberturaEfd::Identifica(m_primeiraLinha);
+    if (novo && novo->MesmaEscrituracao(*anterior))
+        return std::nullopt;
+    const std::optional<AberturaEfd::Identificacao> atual =
+        m_sistema.Existe(Arquivo()) ? AberturaEfd::IdentificaArquivo(Arquivo()) : std::nullopt;
+    if (atual && atual->MesmaEscrituracao(*anterior))
+        return std::nullopt;
+    return anterior;
 }
 
 void TArquivoSped::Conclui()
@@ -213,9 +242,24 @@ void TArquivoSped::Conclui()
         feitas.append({de, para});
     };
 
-    // The older SPED_.TXT keeps a temporary name until the new names are in place.
+    // The older SPED_.TXT keeps a temporary name until the new names are in
+    // place, or, of another company or period, a name of its own for good.
     QString guardado;
-    if (m_sistema.Existe(anterior)) {
+    QString proprio;
+    if (const std::optional<AberturaEfd::Identificacao> id = AnteriorParaGuardar()) {
+        const QDate mes = id->inicio.isValid() ? id->inicio : id->fim;
+        for (int n = 1; proprio.isEmpty(); ++n) {
+            const QString nome = QDir(m_pasta).absoluteFilePath(NomeGuardado(id->Documento(), mes, n));
+            const int erro = m_sistema.RenomeiaSemSubstituir(anterior, nome);
+            if (erro == EEXIST && n < 10000)
+                continue;
+            if (erro)
+                falhaDesfazendo(QStringLiteral("Não foi possível renomear %1 para %2: %3")
+                                    .arg(Nativo(anterior), Nativo(nome), TSistemaArquivos::Motivo(erro)));
+            feitas.append({anterior, nome});
+            proprio = nome;
+        }
+    } else if (m_sistema.Existe(anterior)) {
         guardado = NomeLivre(anterior);
         renomeia(anterior, guardado);
     }
@@ -230,4 +274,5 @@ void TArquivoSped::Conclui()
                                 .arg(Nativo(guardado), TSistemaArquivos::Motivo(erro)));
     }
     m_temporario.clear();
+    m_guardado = proprio;
 }

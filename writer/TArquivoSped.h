@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
+
+#include "layout/AberturaEfd.h"
+
+#include <optional>
 
 class TSistemaArquivos;
 
@@ -9,6 +14,13 @@ class TSistemaArquivos;
 // folder; only Conclui puts it in place (the previous SPED.TXT becomes
 // SPED_.TXT). Whatever step fails, SPED.TXT and SPED_.TXT stay as they were
 // and the temporary file is removed.
+//
+// The older SPED_.TXT is dropped only when a file of the same taxpayer and
+// period stays (the new SPED.TXT or the SPED_.TXT that replaces it), as
+// their 0000 lines say. One of another company or period is kept as
+// SPED_<CNPJ>_<AAAAMM>.TXT (its CPF without a CNPJ; -2, -3 ... after the
+// month when that name is taken; never over another file). A SPED_.TXT
+// without a 0000 line of this layout is dropped.
 class TArquivoSped
 {
 public:
@@ -25,11 +37,18 @@ public:
     void GravaLinha(const QString &linha);
     // Writes what is buffered, syncs the file and the folder, then SPED.TXT
     // becomes SPED_.TXT and the new file becomes SPED.TXT (the older SPED_.TXT
-    // is dropped only once both names are in place).
+    // is dropped, or kept under its own name, as above; dropped only once
+    // both names are in place).
     void Conclui();
 
     QString Arquivo() const;
     QString ArquivoAnterior() const;
+    // Where Conclui kept the older SPED_.TXT of another company or period;
+    // empty when it kept none.
+    QString Guardado() const { return m_guardado; }
+    // The name an older SPED_.TXT of that taxpayer and month is kept under
+    // (the first one tried: `n` 1; then -2, -3 ...).
+    static QString NomeGuardado(const QByteArray &documento, const QDate &inicio, int n = 1);
     qint64 QtdLinhas() const { return m_linhas; }
 
     // Whether a file name is one Abre gives its temporary file: "SPED.TXT."
@@ -52,6 +71,10 @@ private:
     void Descarta();
     // A name beside `base` that no file has yet.
     QString NomeLivre(const QString &base) const;
+    // The taxpayer and period of the older SPED_.TXT when neither the new
+    // file nor the current SPED.TXT is of them (it is to be kept); nullopt
+    // when it may be dropped.
+    std::optional<AberturaEfd::Identificacao> AnteriorParaGuardar() const;
 
     TSistemaArquivos &m_sistema;
     QString m_pasta;
@@ -59,4 +82,6 @@ private:
     int m_descritor = -1;
     QByteArray m_buffer;
     qint64 m_linhas = 0;
+    QByteArray m_primeiraLinha; // the new file's 0000, as written
+    QString m_guardado;
 };

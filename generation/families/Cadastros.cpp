@@ -34,6 +34,7 @@ struct TipoParticipante
     const char *cidade;
     const char *endereco;
     const char *dica;
+    const char *dicaNaoEncontrado; // a document of the period names a code the table lacks
     const char *marca;
 };
 
@@ -55,6 +56,7 @@ const TipoParticipante kTipos[] = {
      "[ERRO 0150.08] CÓD. CIDADE do Cliente Inválido (Cód= ",
      "[ERRO 0150.10] ENDEREÇO do Cliente Inválido (Cód= ",
      "Corrigir o Cadastro de Cliente com o CODIGO:",
+     "Incluir no Cadastro de Cliente (ou corrigir no documento do período que o usa) o CODIGO:",
      " - *0150-C*"},
     {u'E',
      "E.CODIGO,{E=ACADFILIAL.RAZAO_SOCIAL} AS RAZAO_SOCIAL,{E=ACADFILIAL.CGC} AS CGC,"
@@ -71,6 +73,7 @@ const TipoParticipante kTipos[] = {
      "[ERRO 0150.08] CÓD. CIDADE da Filial Inválido (Cód= ",
      "[ERRO 0150.10] ENDEREÇO da Filial Inválido (Cód= ",
      "Corrigir o Cadastro de Filiar com o CODIGO:",
+     "Incluir no Cadastro de Filiais (ou corrigir no documento do período que a usa) o CODIGO:",
      " - *0150-E*"},
     {u'F',
      "FR.CODIGO,{FR=ACADFORN.RAZAO_SOCIAL} AS RAZAO_SOCIAL,{FR=ACADFORN.CGC} AS CGC,{FR=ACADFORN.CPF} AS CPF,"
@@ -87,6 +90,7 @@ const TipoParticipante kTipos[] = {
      "[ERRO 0150.08] CÓD. CIDADE do fornecedor Inválido (Cód= ",
      "[ERRO 0150.10] ENDEREÇO do fornecedor Inválido (Cód= ",
      "Corrigir o Cadastro de Fornecedor com o CODIGO:",
+     "Incluir no Cadastro de Fornecedor (ou corrigir no documento do período que o usa) o CODIGO:",
      " - *0150-F*"},
 };
 
@@ -119,11 +123,24 @@ const TipoParticipante kProduto{u'P',
                                 "{P=ACADPROD.TIPO_PRODUTO} AS TIPO_PRODUTO,{P=ACADPROD.REFERENCIA5} AS REFERENCIA5,"
                                 "{P=ACADPROD.CEST} AS CEST",
                                 "ACADPROD P", "P", "", {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr};
+                                nullptr, nullptr, nullptr};
 
 QString Aspas(const QString &codigo)
 {
     return u'"' + codigo + u'"';
+}
+
+// The products' hints: the record to correct, and the code a document names
+// that the table lacks.
+QString DicaProduto(const QString &codigo)
+{
+    return QStringLiteral("Corrigir o Cadastro de Produtos com o CODIGO:") + Aspas(codigo);
+}
+
+QString DicaProdutoNaoEncontrado(const QString &codigo)
+{
+    return QStringLiteral("Incluir no Cadastro de Produtos (ou corrigir no documento do período que o usa) o CODIGO:")
+           + Aspas(codigo);
 }
 
 } // namespace
@@ -231,13 +248,13 @@ void TCadastros::Grava0150(const QString &codigoParticipante)
     bool cabe = false;
     const qint64 numero = digitos.toLongLong(&cabe);
     if (!cabe || digitos.size() > 10 || numero > std::numeric_limits<qint32>::max()) {
-        m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString());
+        m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString::fromUtf8(tipo->dicaNaoEncontrado) + Aspas(codigo));
         return;
     }
 
     const Linha q = Le(*tipo, int(numero));
     if (!q.existe) {
-        m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString());
+        m_ctx.AdicionarErro(fim(tipo->naoEncontrado), QString::fromUtf8(tipo->dicaNaoEncontrado) + Aspas(codigo));
         return;
     }
     const QString nome = TStr::LimpaTexto(q.nome, 100);
@@ -342,12 +359,14 @@ QString TCadastros::Grava0200(qint64 produto)
     }
 
     if (produto < std::numeric_limits<qint32>::min() || produto > std::numeric_limits<qint32>::max()) {
-        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')',
+                            DicaProdutoNaoEncontrado(codigo));
         return codigo;
     }
     const Linha q = Le(kProduto, int(produto));
     if (!q.existe) {
-        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')', QString());
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.000] Produto Não Encontrado (Cód= ") + codigo + u')',
+                            DicaProdutoNaoEncontrado(codigo));
         return codigo;
     }
     const QString nome = TStr::LimpaTexto(q.nome, 60);
@@ -360,7 +379,7 @@ QString TCadastros::Grava0200(qint64 produto)
     const bool semUnidade = unidade.trimmed().isEmpty();
     if (semUnidade)
         m_ctx.AdicionarErro(QStringLiteral("[ERRO 0190.001] UNIDADE inválida no Produto (Cód= ") + codigo + u')',
-                      QStringLiteral("Corrigir o Cadastro de Produtos com o CODIGO:") + Aspas(codigo));
+                            DicaProduto(codigo));
     m_ctx.AcrescentaReg(QStringLiteral(" - *0200*"));
     m_ctx.MostraProgresso(QStringLiteral("L"));
 
@@ -375,7 +394,8 @@ QString TCadastros::Grava0200(qint64 produto)
         tipoItem = QStringLiteral("00");
 
     if (semUnidade)
-        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= ") + codigo + u')', QString());
+        m_ctx.AdicionarErro(QStringLiteral("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= ") + codigo + u')',
+                            DicaProduto(codigo));
 
     const qint64 id = dtm.ProximoID(QStringLiteral("REG_0200"));
     const QString unid = Grava0190(unidade);

@@ -26,6 +26,17 @@ QString CpfCnpj(const TMovimentoEcf::Cupom &k)
     return cpf;
 }
 
+// The terminal of CAIXA_PDV a hint names: by its till number, else by its
+// printer's serial number, else by the printer model.
+QString QualTerminal(const TMovimentoEcf::Terminal &t)
+{
+    if (!t.caixa.isEmpty())
+        return QStringLiteral("do caixa:\"%1\"").arg(t.caixa);
+    if (!t.serie.isEmpty())
+        return QStringLiteral("da ECF de série:\"%1\"").arg(t.serie);
+    return QStringLiteral("da ECF modelo:\"%1\"").arg(t.modeloEcf);
+}
+
 } // namespace
 
 void TEcf::GravaREG_C400()
@@ -47,9 +58,13 @@ void TEcf::GravaREG_C400()
         m_ctx.MostraProgresso(QStringLiteral("L"));
         m_ecfFab = t.serie;
         if (t.serie.isEmpty())
-            m_ctx.AdicionarErro(QStringLiteral("[ERRO C400.04] Numero de Serie da ECF Não Informado"), QString());
+            m_ctx.AdicionarErro(QStringLiteral("[ERRO C400.04] Numero de Serie da ECF Não Informado"),
+                                QStringLiteral("Informar o número de série da ECF no Cadastro de Caixas (PDV) ")
+                                    + QualTerminal(t));
         if (t.caixa.isEmpty())
-            m_ctx.AdicionarErro(QStringLiteral("[ERRO C400.05] Numero do Caixa da ECF Não Informado"), QString());
+            m_ctx.AdicionarErro(QStringLiteral("[ERRO C400.05] Numero do Caixa da ECF Não Informado"),
+                                QStringLiteral("Informar o número do caixa da ECF no Cadastro de Caixas (PDV) ")
+                                    + QualTerminal(t));
         // A printer with no reduction in the period has nothing to declare.
         const QList<TMovimentoEcf::Reducao> reducoes = m_mov.Reducoes(m_ecfFab);
         if (reducoes.isEmpty())

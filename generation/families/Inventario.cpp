@@ -100,10 +100,11 @@ void TInventario::GravaREG_H005()
         m_ctx.DefineReg(QStringLiteral("H010"));
         m_ctx.MostraProgresso(QStringLiteral("L"));
         const QString produto = QString::number(i.produto);
+        const QString dicaInventario = QStringLiteral("Corrigir o Inventário do Produto com o CODIGO:\"") + produto + u'"';
         if (i.custoTotal <= 0)
             m_ctx.AdicionarErro(QStringLiteral("[ERRO H010.06] Custo Total do Item: ZERADO (Cod Produto = ") + produto
                                     + QStringLiteral(" )"),
-                                QString());
+                                dicaInventario);
 
         // The owner: 0 (or none given) the company's own stock in its hands,
         // 1 its stock held by a customer, 2 a supplier's stock it holds.
@@ -118,7 +119,7 @@ void TInventario::GravaREG_H005()
         } else if (indProp != u"0") {
             m_ctx.AdicionarErro(QStringLiteral("[ERRO H010.07] Indicador de Propriedade Inválido: \"") + indProp
                                     + QStringLiteral("\" (Cod Produto = ") + produto + QStringLiteral(" )"),
-                                QStringLiteral("Corrigir o Inventário do Produto com o CODIGO:\"") + produto + u'"');
+                                dicaInventario);
         }
 
         const qint64 id = dtm.ProximoID(QStringLiteral("REG_H010"));

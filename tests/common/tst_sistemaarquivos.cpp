@@ -8,7 +8,8 @@
 
 #include <cerrno>
 
-// The reasons of file failures told to the user, and the names made of aliases.
+// The reasons of file failures told to the user, the names made of aliases,
+// and a rename that never replaces a file.
 class TstSistemaArquivos : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ private slots:
     void motivoDeArquivo();
     void nomeSeguro_data();
     void nomeSeguro();
+    void renomeiaSemSubstituir_data();
+    void renomeiaSemSubstituir();
 };
 
 void TstSistemaArquivos::motivo_data()
@@ -94,6 +97,37 @@ void TstSistemaArquivos::nomeSeguro()
     QFETCH(QString, alias);
     QFETCH(QString, nome);
     QCOMPARE(TSistemaArquivos::NomeSeguro(alias), nome);
+}
+
+void TstSistemaArquivos::renomeiaSemSubstituir_data()
+{
+    QTest::addColumn<bool>("destinoExiste");
+    QTest::addColumn<int>("erro");
+    QTest::newRow("free name: renamed") << false << 0;
+    QTest::newRow("name taken: both files kept") << true << EEXIST;
+}
+
+void TstSistemaArquivos::renomeiaSemSubstituir()
+{
+    QFETCH(bool, destinoExiste);
+    QFETCH(int, erro);
+    QTemporaryDir dir;
+    const auto grava = [&dir](const char *nome, const QByteArray &bytes) {
+        QFile f(dir.filePath(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto bytes = [&dir](const char *nome) {
+        QFile f(dir.filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
+    };
+    grava("de", "origem");
+    if (destinoExiste)
+        grava("para", "destino");
+    TSistemaArquivos sistema;
+    QCOMPARE(sistema.RenomeiaSemSubstituir(dir.filePath("de"), dir.filePath("para")), erro);
+    QCOMPARE(bytes("para"), destinoExiste ? QByteArray("destino") : QByteArray("origem"));
+    QCOMPARE(bytes("de"), destinoExiste ? QByteArray("origem") : QByteArray("(ausente)"));
 }
 
 SPED_TEST_MAIN_APP(TstSistemaArquivos, QCoreApplication)

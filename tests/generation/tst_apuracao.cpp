@@ -3,6 +3,7 @@
 #include "ErpTeste.h"
 #include "LinhasStaging.h"
 #include "RetornoTeste.h"
+#include "common/Dinheiro.h"
 #include "generation/CalculoIcms.h"
 #include "generation/TGeracaoSped.h"
 #include "staging/BancoTrabalho.h"
@@ -253,13 +254,20 @@ void TstApuracao::leValor_data()
     QTest::newRow("three decimals") << "12,345" << qint64(-1);
     QTest::newRow("text") << "abc" << qint64(-1);
     QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("one decimal, comma") << "25,5" << qint64(2550);
+    QTest::newRow("thousands by comma, cents by point") << "1,000.00" << qint64(-1);
+    QTest::newRow("plus sign") << "+1,00" << qint64(-1);
+    QTest::newRow("two commas") << "1,234,56" << qint64(-1);
+    QTest::newRow("thirteen digits") << "1234567890123,45" << qint64(123456789012345);
+    QTest::newRow("fourteen digits") << "12345678901234" << qint64(-1);
 }
 
 void TstApuracao::leValor()
 {
     QFETCH(QString, texto);
     QFETCH(qint64, esperado);
-    QCOMPARE(TCalculoIcms::LeValor(texto).value_or(-1), esperado);
+    QCOMPARE(Dinheiro::LeCentavos(texto).value_or(-1), esperado);
 }
 
 void TstApuracao::Empresa()
@@ -335,7 +343,7 @@ void TstApuracao::execucaoCompletaComApuracao()
     qint64 c190 = 0;
     for (const QString &linha : l)
         if (linha.startsWith("|C190|"))
-            c190 += TCalculoIcms::LeValor(linha.split(u'|').value(7)).value_or(-1000000);
+            c190 += Dinheiro::LeCentavos(linha.split(u'|').value(7)).value_or(-1000000);
     QCOMPARE(c190, qint64(3033));
 
     const qsizetype e001 = l.indexOf("|E001|0|");

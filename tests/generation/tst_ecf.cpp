@@ -30,9 +30,18 @@ void TstEcf::terminais_data()
 {
     QTest::addColumn<QList<QVariantList>>("terminais"); // model, serial, number, printer model
     QTest::addColumn<QStringList>("c400");
-    QTest::addColumn<QStringList>("erros");
-    const QString e04 = QString::fromUtf8("[ERRO C400.04] Numero de Serie da ECF Não Informado");
-    const QString e05 = QString::fromUtf8("[ERRO C400.05] Numero do Caixa da ECF Não Informado");
+    QTest::addColumn<QStringList>("erros"); // message, then its hint
+    // Each entry and its hint, which names the terminal by what it has.
+    const auto e04 = [](const char *terminal) {
+        return QStringList{QString::fromUtf8("[ERRO C400.04] Numero de Serie da ECF Não Informado"),
+                           QString::fromUtf8("Informar o número de série da ECF no Cadastro de Caixas (PDV) ")
+                               + QString::fromUtf8(terminal)};
+    };
+    const auto e05 = [](const char *terminal) {
+        return QStringList{QString::fromUtf8("[ERRO C400.05] Numero do Caixa da ECF Não Informado"),
+                           QString::fromUtf8("Informar o número do caixa da ECF no Cadastro de Caixas (PDV) ")
+                               + QString::fromUtf8(terminal)};
+    };
     QTest::newRow("no terminals") << QList<QVariantList>{} << QStringList{} << QStringList{};
     QTest::newRow("none with a printer")
         << QList<QVariantList>{{"00-SEM ECF", "S1", "001", "X"}, {"00", "S2", "002", "Y"}} << QStringList{}
@@ -46,10 +55,12 @@ void TstEcf::terminais_data()
                                {"DARUMA", "S3", "  ", "FS700"},
                                {QVariant(), "S4", "004", QVariant()},
                                {"0X", "", QVariant(), "Z"}}
-        << QStringList{"2D|FS700|S3|", "2D||S4|004"} << QStringList{e04, e05, e04, e05};
+        << QStringList{"2D|FS700|S3|", "2D||S4|004"}
+        << e04("do caixa:\"002\"") + e05("da ECF de série:\"S3\"") + e04("da ECF modelo:\"Z\"")
+               + e05("da ECF modelo:\"Z\"");
     QTest::newRow("printers without reductions")
         << QList<QVariantList>{{"EPSON", "S9", "009", "TM-T88"}, {"DARUMA", "S8", "  ", "FS700"}} << QStringList{}
-        << QStringList{e05};
+        << e05("da ECF de série:\"S8\"");
 }
 
 void TstEcf::terminais()
@@ -72,10 +83,8 @@ void TstEcf::terminais()
     for (const QVariantMap &l : linhas)
         QCOMPARE(l.value("ID_PAI").toInt(), 0);
     QStringList mensagens;
-    for (const auto &e : m_retorno.erros) {
-        mensagens << e.first;
-        QCOMPARE(e.second, QString());
-    }
+    for (const auto &e : m_retorno.erros)
+        mensagens << e.first << e.second;
     QCOMPARE(mensagens, erros);
     QCOMPARE(m_retorno.log.value(0), QStringLiteral("- entrou GravaREG_C400"));
     QCOMPARE(Linhas(*run, "REG_C405").size(), c400.size());
@@ -185,7 +194,8 @@ void TstEcf::resumoDosItens()
     QCOMPARE(Campos(Linhas(*run, "REG_0190"), {"UNID", "DESCR"}), (QStringList{"1|UN", "2|KG", "3|HR"}));
     QCOMPARE(Campos(Linhas(*run, "REG_0200"), {"COD_ITEM"}), (QStringList{"1", "2", "3"}));
     QCOMPARE(m_retorno.erros,
-             (QList<QPair<QString, QString>>{{QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 99)"), {}}}));
+             (QList<QPair<QString, QString>>{{QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 99)"),
+                                              QString::fromUtf8("Incluir no Cadastro de Produtos (ou corrigir no documento do período que o usa) o CODIGO:\"99\"")}}));
 }
 
 void TstEcf::perfilB()

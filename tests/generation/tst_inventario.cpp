@@ -202,7 +202,7 @@ void TstInventario::filtrosETotal()
     QCOMPARE(h010.at(0).value("VL_ITEM").toDouble(), 100.0);
     QCOMPARE(h010.at(0).value("VL_UNIT").toDouble(), 25.0);
     QCOMPARE(m_retorno.erros, (QList<QPair<QString, QString>>{
-                                  {QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 99)"), QString()}}));
+                                  {QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 99)"), QString::fromUtf8("Incluir no Cadastro de Produtos (ou corrigir no documento do período que o usa) o CODIGO:\"99\"")}}));
 }
 
 void TstInventario::valorUnitarioSemArredondar()
@@ -287,11 +287,14 @@ void TstInventario::produtosEUnidades()
     const QString dica = QStringLiteral("Corrigir o Cadastro de Produtos com o CODIGO:\"2\"");
     QCOMPARE(m_retorno.erros,
              (QList<QPair<QString, QString>>{
-                 {QStringLiteral("[ERRO H010.06] Custo Total do Item: ZERADO (Cod Produto = 2 )"), QString()},
+                 {QStringLiteral("[ERRO H010.06] Custo Total do Item: ZERADO (Cod Produto = 2 )"),
+                  QString::fromUtf8("Corrigir o Inventário do Produto com o CODIGO:\"2\"")},
                  {QString::fromUtf8("[ERRO 0190.001] UNIDADE inválida no Produto (Cód= 2)"), dica},
-                 {QString::fromUtf8("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= 2)"), QString()},
-                 {QString::fromUtf8("[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= F99)"), QString()},
-                 {QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 7)"), QString()}}));
+                 {QString::fromUtf8("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= 2)"), dica},
+                 {QString::fromUtf8("[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= F99)"),
+                  QString::fromUtf8("Incluir no Cadastro de Fornecedor (ou corrigir no documento do período que o "
+                                    "usa) o CODIGO:\"F99\"")},
+                 {QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 7)"), QString::fromUtf8("Incluir no Cadastro de Produtos (ou corrigir no documento do período que o usa) o CODIGO:\"7\"")}}));
 }
 
 // The whole run writes block H from the staged rows: the unit of an item

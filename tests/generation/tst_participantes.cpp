@@ -248,21 +248,28 @@ void TstParticipantes::naoEncontrado_data()
 {
     QTest::addColumn<QString>("codigo");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("customer") << "C999" << "[ERRO 0150.000C] Cliente Não Encontrado (Cód= C999)";
-    QTest::newRow("branch") << "e7" << "[ERRO 0150.000E] Filial Não Encontrada (Cód= E7)";
-    QTest::newRow("supplier") << "F999" << "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= F999)";
-    QTest::newRow("no digits") << "C" << "[ERRO 0150.000C] Cliente Não Encontrado (Cód= C)";
-    QTest::newRow("beyond 32 bits") << "F99999999999" << "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= F99999999999)";
-    QTest::newRow("just beyond 32 bits") << "C2147483648" << "[ERRO 0150.000C] Cliente Não Encontrado (Cód= C2147483648)";
+    QTest::addColumn<QString>("dica");
+    const QString cliente = QString::fromUtf8("Incluir no Cadastro de Cliente (ou corrigir no documento do período que o usa) o CODIGO:");
+    const QString filial = QString::fromUtf8("Incluir no Cadastro de Filiais (ou corrigir no documento do período que a usa) o CODIGO:");
+    const QString fornecedor = QString::fromUtf8("Incluir no Cadastro de Fornecedor (ou corrigir no documento do período que o usa) o CODIGO:");
+    QTest::newRow("customer") << "C999" << "[ERRO 0150.000C] Cliente Não Encontrado (Cód= C999)" << cliente + "\"C999\"";
+    QTest::newRow("branch") << "e7" << "[ERRO 0150.000E] Filial Não Encontrada (Cód= E7)" << filial + "\"E7\"";
+    QTest::newRow("supplier") << "F999" << "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= F999)" << fornecedor + "\"F999\"";
+    QTest::newRow("no digits") << "C" << "[ERRO 0150.000C] Cliente Não Encontrado (Cód= C)" << cliente + "\"C\"";
+    QTest::newRow("beyond 32 bits") << "F99999999999" << "[ERRO 0150.000F] Fornecedor Não Encontrado (Cód= F99999999999)"
+                                    << fornecedor + "\"F99999999999\"";
+    QTest::newRow("just beyond 32 bits") << "C2147483648" << "[ERRO 0150.000C] Cliente Não Encontrado (Cód= C2147483648)"
+                                         << cliente + "\"C2147483648\"";
 }
 
 void TstParticipantes::naoEncontrado()
 {
     QFETCH(QString, codigo);
     QFETCH(QString, mensagem);
+    QFETCH(QString, dica);
     m_run->Cadastros().Grava0150(codigo);
     m_run->Cadastros().Grava0150(codigo); // not registered, so looked up and reported again
-    QCOMPARE(m_retorno->erros, (QList<QPair<QString, QString>>{{mensagem, ""}, {mensagem, ""}}));
+    QCOMPARE(m_retorno->erros, (QList<QPair<QString, QString>>{{mensagem, dica}, {mensagem, dica}}));
     QVERIFY(Linhas("REG_0150").isEmpty());
 }
 
@@ -298,7 +305,8 @@ void TstParticipantes::unidadeEmBranco()
              (QList<QPair<QString, QString>>{
                  {QString::fromUtf8("[ERRO 0190.001] UNIDADE inválida no Produto (Cód= 15)"),
                   "Corrigir o Cadastro de Produtos com o CODIGO:\"15\""},
-                 {QString::fromUtf8("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= 15)"), ""}}));
+                 {QString::fromUtf8("[ERRO 0200.010] UNIDADE do Produto inválida (Cód= 15)"),
+                  "Corrigir o Cadastro de Produtos com o CODIGO:\"15\""}}));
     QCOMPARE(Linhas("REG_0190").value(0).value("DESCR").toString(), QStringLiteral("UNID"));
     QCOMPARE(m_run->Cadastros().Grava0190(""), QStringLiteral("1"));
 }
@@ -351,7 +359,9 @@ void TstParticipantes::produtoAusente()
 
     QCOMPARE(m_run->Cadastros().Grava0200(4242), QStringLiteral("4242"));
     QCOMPARE(m_retorno->erros.last(),
-             qMakePair(QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 4242)"), QString()));
+             qMakePair(QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 4242)"),
+                       QString::fromUtf8("Incluir no Cadastro de Produtos (ou corrigir no documento do período que o "
+                                         "usa) o CODIGO:\"4242\"")));
     QCOMPARE(Linhas("REG_0200").size(), 1);
     QCOMPARE(m_retorno->log.count("- entrou Grava0200"), 2);
 }

@@ -182,7 +182,9 @@ void TstTransferencias::ordemDasLojas()
                     + QString::number(i.value("QTD").toDouble());
     QCOMPARE(qtds, (QStringList{"1006=6", "1009=9", "1004=4", "1005=5", "1008=8"}));
     QCOMPARE(m_retorno.erros, (QList<QPair<QString, QString>>{
-                                  {QString::fromUtf8("[ERRO 0150.000E] Filial Não Encontrada (Cód= E9)"), QString()}}));
+                                  {QString::fromUtf8("[ERRO 0150.000E] Filial Não Encontrada (Cód= E9)"),
+                                   QString::fromUtf8("Incluir no Cadastro de Filiais (ou corrigir no documento do "
+                                                     "período que a usa) o CODIGO:\"E9\"")}}));
 }
 
 void TstTransferencias::documentoDeEntrada()
@@ -332,7 +334,7 @@ void TstTransferencias::cstComposto()
         erros.append({QString::fromUtf8("[ERRO C170.10] CST_ICMS Inválido Transf/Item Nº:00042/03"),
                       QString::fromUtf8("Cancelar a Transferencia:\"42 refazer com ATENÇÃO ao CST")});
     if (!temProduto) {
-        erros.append({QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 10)"), QString()});
+        erros.append({QString::fromUtf8("[ERRO 0200.000] Produto Não Encontrado (Cód= 10)"), QString::fromUtf8("Incluir no Cadastro de Produtos (ou corrigir no documento do período que o usa) o CODIGO:\"10\"")});
         QCOMPARE(Coluna(*run, "REG_0190", "DESCR"), QStringList{"UNID"});
     }
     QCOMPARE(m_retorno.erros, erros);

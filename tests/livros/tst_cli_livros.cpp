@@ -25,8 +25,8 @@ private slots:
 
 namespace {
 
-const QStringList kLivros{"Registro de Saidas - 012024.pdf", "Registro de Entradas - 012024.pdf",
-                          "Registro de Apuracao do ICMS - 012024.pdf", "Registro de Inventario - 012024.pdf"};
+const QStringList kLivros{"EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Saidas.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Entradas.pdf",
+                          "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Apuracao do ICMS.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Inventario.pdf"};
 
 QByteArray MesComInventario()
 {
@@ -46,7 +46,7 @@ pasta=$1; programa=$2; arquivo=$3; kb=$4; anteriores=$5; leitura=$6
 mount -t tmpfs -o "size=${kb}k" none "$pasta" || exit 90
 if [ "$anteriores" = 1 ]; then
     for livro in 'Registro de Saidas' 'Registro de Entradas' 'Registro de Apuracao do ICMS' 'Registro de Inventario'; do
-        printf 'antes' > "$pasta/$livro - 012024.pdf"
+        printf 'antes' > "$pasta/EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - $livro.pdf"
     done
 fi
 if [ "$leitura" = 1 ]; then mount -o remount,ro "$pasta" || exit 90; fi
@@ -109,8 +109,8 @@ void TstCliLivros::linhaDeComando_data()
     const QByteArray mes = MontaArquivoSped(ArquivoLivros::Corpo(
         ArquivoLivros::Saida(1, "C1", {"000|5102|18,00|100,00|100,00|18,00"}) + QStringList{"|H005|31122023|10,00|01|",
                                                                                           "|H010|1|UN|1,000|10,00|10,00|0||||10,00|"}));
-    const QStringList quatro{"Registro de Saidas - 012024.pdf", "Registro de Entradas - 012024.pdf",
-                             "Registro de Apuracao do ICMS - 012024.pdf", "Registro de Inventario - 012024.pdf"};
+    const QStringList quatro{"EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Saidas.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Entradas.pdf",
+                             "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Apuracao do ICMS.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Inventario.pdf"};
     QTest::newRow("pasta de saída nova") << mes << QStringList{"--livros", "ARQ", "--saida", "DIR/livros/jan"} << 0
                                          << QStringList(quatro).replaceInStrings(QRegularExpression("^"), "livros/jan/")
                                          << QString();

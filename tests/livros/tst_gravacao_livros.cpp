@@ -52,8 +52,8 @@ private:
 
 namespace {
 
-const QStringList kLivros{"Registro de Saidas - 012024.pdf", "Registro de Entradas - 012024.pdf",
-                          "Registro de Apuracao do ICMS - 012024.pdf", "Registro de Inventario - 012024.pdf"};
+const QStringList kLivros{"EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Saidas.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Entradas.pdf",
+                          "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Apuracao do ICMS.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Inventario.pdf"};
 
 QByteArray Anterior(const QString &nome)
 {
@@ -144,7 +144,7 @@ void TstGravacaoLivros::linhaDeComando_data()
     QTest::newRow("a later book not on the disk") << true << "Sincroniza" << "Registro de Entradas" << 1 << EIO
                                                   << kLivros.at(1) << "Erro ao gravar %1: ";
     QTest::newRow("a later book cannot take its name: those already in place undone")
-        << true << "Renomeia" << "> .*/Registro de Apuracao do ICMS - 012024\\.pdf$" << 1 << ENOSPC << kLivros.at(2) << cheio;
+        << true << "Renomeia" << "> .*/EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Apuracao do ICMS\\.pdf$" << 1 << ENOSPC << kLivros.at(2) << cheio;
     QTest::newRow("read-only file system") << true << "Cria" << "" << 1 << EROFS << kLivros.at(0)
                                            << "Não foi possível criar %1: sistema de arquivos somente leitura";
     QTest::newRow("folder without permission") << false << "Cria" << "" << 1 << EACCES << kLivros.at(0)

@@ -44,12 +44,12 @@ void TstJanelaLivros::livros_data()
     QTest::addColumn<QString>("caixa");
 
     const QByteArray mes = MontaArquivoSped(ArquivoLivros::Corpo(ArquivoLivros::Saida(1, "C1", {"000|5102|18,00|100,00|100,00|18,00"})));
-    const QStringList tres{"Registro de Apuracao do ICMS - 012024.pdf", "Registro de Entradas - 012024.pdf",
-                           "Registro de Saidas - 012024.pdf"};
+    const QStringList tres{"EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Apuracao do ICMS.pdf", "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Entradas.pdf",
+                           "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Saidas.pdf"};
     QTest::newRow("o SPED.TXT da pasta de saída, proposto") << mes << "saida/SPED.TXT" << false << tres
                                                               << "Livros fiscais de %1 gravados em";
     QTest::newRow("outro arquivo escolhido") << mes << "outro/EFD JANEIRO.txt" << true << tres
-                                             << "Registro de Saidas - 012024.pdf";
+                                             << "EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - Registro de Saidas.pdf";
     QTest::newRow("arquivo que não é da EFD") << QByteArray("%PDF-1.4\n") << "outro/nota.txt" << true << QStringList()
                                               << "O arquivo não é um arquivo da EFD ICMS/IPI: é um PDF";
 }

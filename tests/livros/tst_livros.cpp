@@ -36,7 +36,8 @@ Livros Renderiza(const QTemporaryDir &dir, const QByteArray &conteudo)
     f.close();
     l.r = LivrosFiscais::Gera(arquivo, dir.filePath(QStringLiteral("livros")));
     for (const QString &pdf : std::as_const(l.r.arquivos)) {
-        const QString nome = QFileInfo(pdf).fileName().section(u' ', 2, 2);
+        // "<company> - <CNPJ> - <month> - Registro de Saidas.pdf": keyed "Saidas".
+        const QString nome = QFileInfo(pdf).completeBaseName().section(QStringLiteral(" - "), -1).section(u' ', 2, 2);
         l.texto[nome] = TextoPdf(pdf, &l.erro);
     }
     return l;
@@ -61,6 +62,9 @@ private slots:
     void folhas();
     void recusa_data();
     void recusa();
+    void nomesDosLivros_data();
+    void nomesDosLivros();
+    void livrosDeDuasEmpresasNaMesmaPasta();
 };
 
 void TstLivros::divisaoPorCst_data()
@@ -262,7 +266,7 @@ void TstLivros::livros()
     QVERIFY2(l.erro.isEmpty(), qPrintable(l.erro));
     livros.sort();
     QCOMPARE(l.texto.keys(), livros);
-    QVERIFY(l.r.arquivos.first().endsWith(QStringLiteral("Registro de Saidas - 012024.pdf")));
+    QVERIFY(l.r.arquivos.first().endsWith(QStringLiteral(" - 11222333000181 - 2024-01 - Registro de Saidas.pdf")));
     for (const QString &e : esperado) {
         const QString livro = e.section(u'|', 0, 0);
         const QString linha = e.section(u'|', 1);
@@ -342,6 +346,68 @@ void TstLivros::recusa()
     QVERIFY2(l.r.erro.contains(mensagem), qPrintable(l.r.erro));
     QVERIFY(l.r.arquivos.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("livros"))));
+}
+
+void TstLivros::nomesDosLivros_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<QDate>("inicio");
+    QTest::addColumn<QString>("arquivo");
+    QTest::newRow("company, CNPJ and month")
+        << "LOJA TESTE LTDA" << "11222333000181" << QDate(2026, 1, 1)
+        << "LOJA TESTE LTDA - 11222333000181 - 2026-01 - Registro de Saidas.pdf";
+    QTest::newRow("accents and blanks")
+        << QString::fromUtf8("  Comércio  de Peças São João ") << "11222333000181" << QDate(2024, 12, 16)
+        << "Comercio de Pecas Sao Joao - 11222333000181 - 2024-12 - Registro de Saidas.pdf";
+    QTest::newRow("characters a file name cannot hold")
+        << "A/B: C*D?" << "11222333000181" << QDate(2024, 2, 1)
+        << "A_B_ C_D_ - 11222333000181 - 2024-02 - Registro de Saidas.pdf";
+    QTest::newRow("a long name cut at 40")
+        << QString(60, u'X') << "11222333000181" << QDate(2024, 2, 1)
+        << QString(40, u'X') + " - 11222333000181 - 2024-02 - Registro de Saidas.pdf";
+    QTest::newRow("a name that would leave the folder")
+        << "../.." << "12ABC34501DE35" << QDate(2026, 7, 1) << "_.._.. - 12ABC34501DE35 - 2026-07 - Registro de Saidas.pdf";
+    QTest::newRow("taxpayer by CPF, no name")
+        << "" << "52998224725" << QDate(2024, 3, 1) << "52998224725 - 2024-03 - Registro de Saidas.pdf";
+    QTest::newRow("no period") << "LOJA" << "" << QDate() << "LOJA - 0000-00 - Registro de Saidas.pdf";
+}
+
+void TstLivros::nomesDosLivros()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, documento);
+    QFETCH(QDate, inicio);
+    QFETCH(QString, arquivo);
+    QCOMPARE(LivrosFiscais::NomeArquivo(nome, documento, inicio, "Registro de Saidas"), arquivo);
+}
+
+// Two companies' books of the same month in one folder: neither replaces the
+// other's.
+void TstLivros::livrosDeDuasEmpresasNaMesmaPasta()
+{
+    QTemporaryDir dir;
+    QStringList todos;
+    for (const char *empresa : {"LOJA UM LTDA", "LOJA DOIS LTDA"}) {
+        QStringList corpo = Corpo(Saida(1, "C1", {"000|5102|18,00|100,00|100,00|18,00"}), empresa);
+        if (QByteArrayView(empresa) == "LOJA DOIS LTDA")
+            corpo.first().replace("11222333000181", "60746948000112");
+        QFile f(dir.filePath(QStringLiteral("%1.txt").arg(empresa)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(MontaArquivoSped(corpo));
+        f.close();
+        const TResultadoLivros r = LivrosFiscais::Gera(f.fileName(), dir.filePath("livros"));
+        QVERIFY2(r.Ok(), qPrintable(r.erro));
+        todos += r.arquivos;
+    }
+    QCOMPARE(todos.size(), 6);
+    QStringList nomes;
+    for (const QString &a : todos)
+        nomes << QFileInfo(a).fileName();
+    nomes.sort();
+    QCOMPARE(QDir(dir.filePath("livros")).entryList({"*.pdf"}, QDir::Files, QDir::Name), nomes);
+    QVERIFY(nomes.contains("LOJA UM LTDA - 11222333000181 - 2024-01 - Registro de Saidas.pdf"));
+    QVERIFY(nomes.contains("LOJA DOIS LTDA - 60746948000112 - 2024-01 - Registro de Saidas.pdf"));
 }
 
 SPED_TEST_MAIN_APP(TstLivros, QGuiApplication)

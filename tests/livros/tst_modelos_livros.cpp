@@ -35,7 +35,8 @@ Livros Renderiza(const QTemporaryDir &dir, const QByteArray &conteudo, int numer
     f.close();
     l.r = LivrosFiscais::Gera(arquivo, dir.filePath(QStringLiteral("livros")), numero);
     for (const QString &pdf : std::as_const(l.r.arquivos)) {
-        QString nome = QFileInfo(pdf).completeBaseName().section(u' ', 2, 2);
+        const QString base = QFileInfo(pdf).completeBaseName();
+        QString nome = base.mid(base.indexOf(QStringLiteral("Registro de ")) + 12).section(u' ', 0, 0);
         if (pdf.contains(QStringLiteral("do IPI")))
             nome = QStringLiteral("ApuracaoIpi");
         l.texto[nome] = TextoPdf(pdf, &l.erro);

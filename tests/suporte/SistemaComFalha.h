@@ -3,7 +3,7 @@
 // A file-system layer for the tests: the operating system's calls, except
 // that one chosen call fails with a chosen error number. The call is chosen by
 // its operation ("Cria", "Grava", "Sincroniza", "Fecha", "SincronizaPasta",
-// "Renomeia", "Remove"), a pattern that the path must match ("de > para" for a
+// "Renomeia", "RenomeiaSemSubstituir", "Remove"), a pattern that the path must match ("de > para" for a
 // rename; the file's path for the calls on an open file) and which matching
 // call it is (1 = the first; -n: the n-th and every one after it). Every call is recorded. Installed for the
 // lifetime of the object.
@@ -65,6 +65,12 @@ public:
         if (const int e = Passo(QStringLiteral("Renomeia"), de + QStringLiteral(" > ") + para))
             return e;
         return TSistemaArquivos::Renomeia(de, para);
+    }
+    int RenomeiaSemSubstituir(const QString &de, const QString &para) override
+    {
+        if (const int e = Passo(QStringLiteral("RenomeiaSemSubstituir"), de + QStringLiteral(" > ") + para))
+            return e;
+        return TSistemaArquivos::RenomeiaSemSubstituir(de, para);
     }
     int Remove(const QString &caminho) override
     {
