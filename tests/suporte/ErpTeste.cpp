@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 #ifndef SPED_ERP_DDL_DIR
@@ -45,11 +47,12 @@ QByteArray LeScript(const QString &script)
     return f.readAll();
 }
 
-// Templates live in the system temp folder, keyed by the script's contents.
+// Templates live in the system temp folder, keyed by the script's contents,
+// one folder per user (another user's templates cannot be read).
 QString Modelo(const QString &script, const QByteArray &texto)
 {
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(texto, QCryptographicHash::Sha1).toHex().left(12));
-    const QString pasta = QDir::temp().filePath(QStringLiteral("gerador-sped-modelos"));
+    const QString pasta = QDir::temp().filePath(QStringLiteral("gerador-sped-modelos-%1").arg(getuid()));
     QDir().mkpath(pasta);
     const QString modelo = QDir(pasta).filePath(script + QLatin1Char('-') + hash + QStringLiteral(".fdb"));
 
