@@ -49,7 +49,7 @@ if [ "$anteriores" = 1 ]; then
         printf 'antes' > "$pasta/EMPRESA TESTE LTDA - 11222333000181 - 2024-01 - $livro.pdf"
     done
 fi
-if [ "$leitura" = 1 ]; then mount -o remount,ro "$pasta" || exit 90; fi
+if [ "$leitura" = 1 ]; then mount -o "remount,ro,size=${kb}k" none "$pasta" || exit 90; fi
 "$programa" --livros "$arquivo" --saida "$pasta"; saida=$?
 echo '--- pasta'
 for f in "$pasta"/* "$pasta"/.[!.]*; do
