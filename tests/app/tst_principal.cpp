@@ -750,6 +750,11 @@ void TstPrincipal::fecharDuranteExecucao()
         QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Cancelado));
         QCOMPARE(m_caixas.size(), 1);
         QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+        // The panel and the run's whole log say it was cancelled.
+        QVERIFY2(Filho<QLabel>(w.get(), "lblAndamento")->text().startsWith(QString::fromUtf8("Geração cancelada; nenhum arquivo gravado")),
+                 qPrintable(Filho<QLabel>(w.get(), "lblAndamento")->text()));
+        QVERIFY2(BytesArquivo(r.arquivoLog).contains(QString::fromUtf8("\n- Geração cancelada pelo usuário\n").toUtf8()),
+                 qPrintable(r.arquivoLog));
         QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("|0000|atual|\r\n"));
         QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|anterior|\r\n"));
         QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));
