@@ -111,7 +111,13 @@ void TVistaLista::AbreLinha(const QModelIndex &indice)
 bool TVistaLista::eventFilter(QObject *objeto, QEvent *event)
 {
     if (objeto == m_lista && event->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        auto *k = static_cast<QKeyEvent *>(event);
+        // The view alone would copy the current cell: the rows selected go instead.
+        if (k->matches(QKeySequence::Copy)) {
+            CopiaSelecionados();
+            return true;
+        }
+        const int tecla = k->key();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && m_lista->currentIndex().isValid()) {
             AbreLinha(m_lista->currentIndex());
             return true;
@@ -263,7 +269,7 @@ void TVistaLista::MostraMenu(const QPoint &pos)
     const int item = i.isValid() ? m_modelo->Item(i.row()) : -1;
     // A click on a row outside the selection takes that row.
     if (i.isValid() && !m_lista->selectionModel()->isRowSelected(i.row(), QModelIndex()))
-        m_lista->setCurrentIndex(i);
+        m_lista->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("mnuLista") + m_nome);
     m_copiar->setEnabled(m_lista->selectionModel()->hasSelection() || item >= 0);
