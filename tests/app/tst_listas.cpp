@@ -156,7 +156,7 @@ void TstListas::ordena()
         ClicaTitulo(t, coluna);
         QCOMPARE(t->header()->sortIndicatorSection(), coluna);
         QCOMPARE(t->header()->sortIndicatorOrder(), ordem);
-        for (int i = 1; i < kAchados; i += 997) {
+        for (int i = 1; i < kAchados; ++i) {
             const QVariant a = chave(i - 1);
             const QVariant b = chave(i);
             QVERIFY2(ordem == Qt::AscendingOrder ? !antes(b, a) : !antes(a, b),
