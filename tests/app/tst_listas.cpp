@@ -29,7 +29,7 @@ namespace {
 constexpr int kAchados = 100000;
 
 // 100,000 findings: nearly all of one rule (one per item line of a big
-// month, lines from 13 up to 1,200,001, in the file's order), a few of
+// month, lines from 13 up to 11,999,893, in the file's order), a few of
 // others, errors first as the validator gives them.
 TResultadoValidacao MuitosAchados()
 {
@@ -57,7 +57,7 @@ TResultadoValidacao MuitosAchados()
             o.mensagem = QStringLiteral("Chave de acesso com dígito verificador errado (nota %1)").arg(kAchados - i);
             o.valor = QStringLiteral("3524%1").arg(i, 40, 10, QChar(u'0'));
         }
-        o.linha = 13 + qint64(i) * 12;
+        o.linha = 13 + qint64(i) * 120;
         r.ocorrencias.append(o);
     }
     // The validator's order: errors first, then warnings.
@@ -327,7 +327,7 @@ void TstListas::linhasInteiras()
     qint64 maior = 0;
     for (int i = 0; i < kAchados; ++i)
         maior = qMax(maior, Celula(t->model(), i, 0).toLongLong());
-    QCOMPARE(maior, qint64(1200001));
+    QCOMPARE(maior, qint64(11999893));
     const int margem = 2 * t->style()->pixelMetric(QStyle::PM_HeaderMargin);
     QVERIFY2(t->header()->sectionSize(0) >= t->fontMetrics().horizontalAdvance(QString::number(maior)) + margem,
              qPrintable(QString::number(t->header()->sectionSize(0))));
