@@ -93,6 +93,7 @@ QWidget *TT_Principal::MontaColuna()
     // scrolls when the window is shorter than it.
     auto *rolagem = new QScrollArea;
     rolagem->setObjectName(QStringLiteral("rolColuna"));
+    rolagem->setAccessibleName(QStringLiteral("Período, opções e dados do contabilista"));
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -136,6 +137,7 @@ QWidget *TT_Principal::MontaResultados()
 
     tabResultado = new QTabWidget(lado);
     tabResultado->setObjectName(QStringLiteral("tabResultado"));
+    tabResultado->setAccessibleName(QStringLiteral("Resultados da geração"));
     m_divisorListas = new QSplitter(Qt::Horizontal);
     m_divisorListas->setObjectName(QStringLiteral("tabErros"));
     m_divisorListas->setChildrenCollapsible(false);
@@ -214,6 +216,14 @@ void TT_Principal::OrientaListas()
     // Each list wants room for its columns: about 520 pixels (of the font in use).
     const int larguraDeUma = fontMetrics().averageCharWidth() * 75;
     const Qt::Orientation orientacao = tabResultado->width() >= 2 * larguraDeUma ? Qt::Horizontal : Qt::Vertical;
+    // The least room the lists need whichever way they stand, so that the
+    // window is never held wider by the way they stand now.
+    QSize minimo(0, 0);
+    for (int i = 0; i < m_divisorListas->count(); ++i) {
+        const QSize m = m_divisorListas->widget(i)->minimumSizeHint();
+        minimo = QSize(qMax(minimo.width(), m.width()), minimo.height() + m.height() + m_divisorListas->handleWidth());
+    }
+    m_divisorListas->setMinimumSize(minimo);
     if (m_divisorListas->orientation() == orientacao)
         return;
     m_divisorListas->setOrientation(orientacao);

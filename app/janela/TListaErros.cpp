@@ -23,7 +23,7 @@ TListaErros::TListaErros(QWidget *parent)
     m_detalhe->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_detalhe->setFrameShape(QFrame::StyledPanel);
     m_detalhe->setMargin(4);
-    m_detalhe->setMinimumHeight(m_detalhe->fontMetrics().lineSpacing() * 3 + 10);
+    m_detalhe->setMinimumHeight(m_detalhe->fontMetrics().lineSpacing() * 2 + 10);
     m_detalhe->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     Corpo()->addWidget(m_detalhe);
     connect(Lista()->selectionModel(), &QItemSelectionModel::currentChanged, this, &TListaErros::MostraDetalhe);

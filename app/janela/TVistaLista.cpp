@@ -47,7 +47,7 @@ TVistaLista::TVistaLista(const QString &titulo, const QString &nome, const QStri
     m_filtro->setPlaceholderText(QStringLiteral("Filtrar (Ctrl+F)"));
     m_filtro->setClearButtonEnabled(true);
     m_filtro->setAccessibleName(QStringLiteral("Filtrar a lista: ") + titulo.trimmed());
-    m_filtro->setMinimumWidth(m_filtro->fontMetrics().horizontalAdvance(QStringLiteral("Filtrar (Ctrl+F)")) + 40);
+    m_filtro->setMinimumWidth(m_filtro->fontMetrics().horizontalAdvance(QStringLiteral("Filtrar")) + 40);
     m_grupo = new QComboBox(this);
     m_grupo->setObjectName(QStringLiteral("cmbGrupo") + nome);
     m_grupo->setAccessibleName(todosOsGrupos + QStringLiteral(": ") + titulo.trimmed());
@@ -74,7 +74,7 @@ TVistaLista::TVistaLista(const QString &titulo, const QString &nome, const QStri
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lista->setAllColumnsShowFocus(true);
     m_lista->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_lista->setMinimumSize(200, 120);
+    m_lista->setMinimumSize(200, 80);
     m_lista->setAccessibleName(titulo.trimmed());
     m_lista->header()->setStretchLastSection(true);
     m_lista->header()->setSortIndicatorClearable(true);
