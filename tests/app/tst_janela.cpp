@@ -514,6 +514,8 @@ void TstJanela::naoEhOPadraoDuranteExecucao()
     EsperaNoLog espera;
     Filho<QPushButton>(w.get(), "btnGerarSped")->click();
     QVERIFY(espera.chegou.tryAcquire(1, 60000));
+    // Whatever fails below, the run is let go (an extra release is harmless).
+    const std::unique_ptr<QSemaphore, void (*)(QSemaphore *)> solta(&espera.segue, [](QSemaphore *s) { s->release(); });
 
     DefineCaixaMensagem({}); // the real boxes
     QString padrao;
