@@ -191,6 +191,7 @@ void TstJanela::nadaCortadoNemForaDeAlcance()
 {
     auto w = AbreComExecucao();
     QVERIFY(w);
+    QVERIFY(!Filho<QLabel>(w.get(), "lblApuracaoIcms")->text().isEmpty());
     w->showMaximized();
     const QRect tela = w->screen()->availableGeometry();
     QTRY_VERIFY(OcupaATela(w.get(), tela));
