@@ -99,7 +99,8 @@ private slots:
     void avisoDaRegraDeFevereiro();
 
 private:
-    // The window after a run of January 2024 (its error list and findings filled).
+    // The window after a run of January 2024 (its error list, findings and
+// assessment line filled).
     std::unique_ptr<TT_Principal> AbreComExecucao();
     static QSize Tamanho(QWidget *w) { return w->size(); }
 };
@@ -110,6 +111,8 @@ std::unique_ptr<TT_Principal> TstJanela::AbreComExecucao()
     auto w = AbrePrincipal();
     if (!w)
         return nullptr;
+    // With the ICMS assessed: its line is shown after the run.
+    Filho<QCheckBox>(w.get(), "CbApurarIcms")->setChecked(true);
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
     Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
     QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
