@@ -126,8 +126,15 @@ void TstDialogo::pesquisaEDuploClique()
         QTest::keyClick(campo, Qt::Key_Up);
         QCOMPARE(grade->currentIndex().row(), 0);
     }
-    if (mostradas.first() != "LOJA1")
+    if (mostradas.first() != "LOJA1") {
+        // The company shown, not the list's first: LOJA2, whose database is missing.
+        Filho<QPushButton>(&dlg, "btnEntrar")->click();
+        QCOMPARE(m_caixas.size(), 1);
+        QVERIFY2(m_caixas.first().texto.startsWith(QString::fromUtf8("Não foi possível conectar à empresa LOJA2:")),
+                 qPrintable(m_caixas.first().texto));
+        QVERIFY(!dtm.EmpresaConectada());
         return;
+    }
     const QRect r = grade->visualRect(grade->model()->index(0, 1));
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, r.center());
