@@ -213,8 +213,8 @@ bool TT_Principal::eventFilter(QObject *objeto, QEvent *event)
 
 void TT_Principal::OrientaListas()
 {
-    // Each list wants room for its columns: about 520 pixels (of the font in use).
-    const int larguraDeUma = fontMetrics().averageCharWidth() * 75;
+    // Each list wants room for its columns: about 620 pixels (of the font in use).
+    const int larguraDeUma = fontMetrics().averageCharWidth() * 95;
     const Qt::Orientation orientacao = tabResultado->width() >= 2 * larguraDeUma ? Qt::Horizontal : Qt::Vertical;
     // The least room the lists need whichever way they stand, so that the
     // window is never held wider by the way they stand now.
