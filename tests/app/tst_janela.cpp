@@ -97,6 +97,7 @@ private slots:
     void barraDeEstado();
     void nomesAcessiveis();
     void avisoDaRegraDeFevereiro();
+    void ordemDoTeclado();
 
 private:
     // The window after a run of January 2024 (its error list, findings and
@@ -622,6 +623,22 @@ void TstJanela::avisoDaRegraDeFevereiro()
     Filho<QRadioButton>(w.get(), "btnConsiderarInventario")->click();
     QVERIFY(!aviso->isVisible());
     QVERIFY(m_caixas.isEmpty());
+}
+
+// Tab goes from the period to the profile, as the groups stand.
+void TstJanela::ordemDoTeclado()
+{
+    CriaErp();
+    auto w = AbrePrincipal();
+    QVERIFY(w);
+    auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
+    QTRY_VERIFY(m1->hasFocus());
+    QTest::keyClick(m1, Qt::Key_Tab);
+    QTRY_VERIFY(Filho<QLineEdit>(w.get(), "MaskEdit2")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Filho<QWidget>(w.get(), "btnPerfilA"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Filho<QWidget>(w.get(), "RadioButton1"));
 }
 
 QTEST_MAIN(TstJanela)
