@@ -4,13 +4,18 @@
 #include "app/Interface.h"
 #include "app/TConfiguracao.h"
 #include "app/DialogoConfiguracao.h"
+#include "app/janela/TPreferenciasJanela.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -41,9 +46,25 @@ TDialogoEmpresa::TDialogoEmpresa(TCadastroEmpresas &dtmLUMA, const QString &past
     qrySQLite->setObjectName(QStringLiteral("qrySQLite"));
     qrySQLite->setHorizontalHeaderLabels({QStringLiteral("Alias"), QStringLiteral("Nome")});
 
+    m_filtro = new QSortFilterProxyModel(this);
+    m_filtro->setSourceModel(qrySQLite);
+    m_filtro->setFilterKeyColumn(-1);
+    m_filtro->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    txtPesquisa = new QLineEdit(this);
+    txtPesquisa->setObjectName(QStringLiteral("txtPesquisa"));
+    txtPesquisa->setPlaceholderText(QStringLiteral("Pesquisar por alias ou nome"));
+    txtPesquisa->setAccessibleName(QStringLiteral("Pesquisar empresa"));
+    txtPesquisa->setClearButtonEnabled(true);
+    // Up and down in the search move through the list.
+    txtPesquisa->installEventFilter(this);
+    auto *rotuloPesquisa = new QLabel(QStringLiteral("&Pesquisar:"), this);
+    rotuloPesquisa->setBuddy(txtPesquisa);
+
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(qrySQLite);
+    DBGrid1->setAccessibleName(QStringLiteral("Empresas"));
+    DBGrid1->setModel(m_filtro);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,8 +100,13 @@ TDialogoEmpresa::TDialogoEmpresa(TCadastroEmpresas &dtmLUMA, const QString &past
     botoes->addStretch();
     botoes->addWidget(btnEntrar);
 
+    auto *pesquisa = new QHBoxLayout;
+    pesquisa->addWidget(rotuloPesquisa);
+    pesquisa->addWidget(txtPesquisa, 1);
+
     auto *l = new QVBoxLayout(this);
     l->addWidget(pnlTitulo);
+    l->addLayout(pesquisa);
     l->addWidget(DBGrid1);
     l->addLayout(botoes);
     l->setSizeConstraint(QLayout::SetFixedSize);
@@ -88,6 +114,11 @@ TDialogoEmpresa::TDialogoEmpresa(TCadastroEmpresas &dtmLUMA, const QString &past
     connect(btnSair, &QPushButton::clicked, this, &TDialogoEmpresa::Sair);
     connect(btnEntrar, &QPushButton::clicked, this, &TDialogoEmpresa::EntrarNoSistema);
     connect(btnConfiguracao, &QPushButton::clicked, this, &TDialogoEmpresa::AbreConfiguracao);
+    connect(txtPesquisa, &QLineEdit::textChanged, this, &TDialogoEmpresa::Pesquisa);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            EntrarNoSistema();
+    });
 }
 
 TDialogoEmpresa::~TDialogoEmpresa() = default;
@@ -113,6 +144,7 @@ bool TDialogoEmpresa::Carrega()
     m_carregou = true;
     for (;;) {
         qrySQLite->removeRows(0, qrySQLite->rowCount());
+        txtPesquisa->clear();
         m_empresas.clear();
         try {
             m_empresas = m_dtmLUMA.LeEmpresas(m_pastaBase, m_usuario, m_senha);
@@ -140,18 +172,70 @@ bool TDialogoEmpresa::Carrega()
         nome->setEditable(false);
         qrySQLite->appendRow({alias, nome});
     }
-    if (!m_empresas.isEmpty())
-        DBGrid1->setCurrentIndex(qrySQLite->index(0, 0));
+    // The company entered last time, else the first.
+    const QString ultima = TPreferenciasJanela::UltimaEmpresa();
+    int escolhida = 0;
+    for (int i = 0; i < m_empresas.size(); ++i)
+        if (!ultima.isEmpty() && m_empresas.at(i).Alias.trimmed() == ultima) {
+            escolhida = i;
+            break;
+        }
+    Escolhe(escolhida);
     DBGrid1->setFocus();
     bAcessoOk = true;
     return true;
 }
 
+int TDialogoEmpresa::EmpresaEscolhida() const
+{
+    if (m_filtro->rowCount() == 0)
+        return m_empresas.isEmpty() ? 0 : -1;
+    const QModelIndex atual = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex() : m_filtro->index(0, 0);
+    return m_filtro->mapToSource(atual).row();
+}
+
+void TDialogoEmpresa::Escolhe(int empresa)
+{
+    const QModelIndex i = m_filtro->mapFromSource(qrySQLite->index(empresa, 0));
+    if (i.isValid()) {
+        DBGrid1->setCurrentIndex(i);
+        DBGrid1->scrollTo(i);
+    }
+}
+
+void TDialogoEmpresa::Pesquisa(const QString &texto)
+{
+    const int antes = DBGrid1->currentIndex().isValid() ? m_filtro->mapToSource(DBGrid1->currentIndex()).row() : -1;
+    m_filtro->setFilterFixedString(texto.trimmed());
+    // The company chosen stays chosen while the search shows it; else the first shown.
+    if (antes >= 0 && m_filtro->mapFromSource(qrySQLite->index(antes, 0)).isValid())
+        Escolhe(antes);
+    else if (m_filtro->rowCount() > 0)
+        DBGrid1->setCurrentIndex(m_filtro->index(0, 0));
+}
+
+bool TDialogoEmpresa::eventFilter(QObject *objeto, QEvent *event)
+{
+    if (objeto == txtPesquisa && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Down || tecla == Qt::Key_Up || tecla == Qt::Key_PageDown || tecla == Qt::Key_PageUp) {
+            QKeyEvent copia(QEvent::KeyPress, tecla, Qt::NoModifier);
+            QCoreApplication::sendEvent(DBGrid1, &copia);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, event);
+}
+
 void TDialogoEmpresa::EntrarNoSistema()
 {
-    const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
+    const int linha = EmpresaEscolhida();
+    if (linha < 0) { // the search shows no company
+        txtPesquisa->setFocus();
+        return;
+    }
     // An empty list gives an empty location: the connection fails below.
-    const TEmpresa empresa = linha >= 0 && linha < m_empresas.size() ? m_empresas.at(linha) : TEmpresa();
+    const TEmpresa empresa = linha < m_empresas.size() ? m_empresas.at(linha) : TEmpresa();
     m_parametros = TCadastroEmpresas::ParametrosEmpresa(empresa, m_usuario, m_senha);
     try {
         m_dtmLUMA.ConectaEmpresa(m_parametros);
@@ -164,6 +248,7 @@ void TDialogoEmpresa::EntrarNoSistema()
         return;
     }
     bAcessoOk = true;
+    TPreferenciasJanela::setUltimaEmpresa(empresa.Alias.trimmed());
     QDialog::done(QDialog::Accepted);
 }
 

@@ -7,12 +7,16 @@
 #include <QList>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
 
-// The company dialog: lists the companies of LUMA.CFG and, on
-// "Entrar no Sistema", connects the given TCadastroEmpresas to the chosen company.
+// The company dialog: lists the companies of LUMA.CFG (the one entered last
+// time chosen, a search by alias or name above them) and, on "Entrar no
+// Sistema" or a double click, connects the given TCadastroEmpresas to the
+// chosen company.
 class TDialogoEmpresa : public QDialog
 {
     Q_OBJECT
@@ -34,6 +38,8 @@ public:
 
     // Connects to the company under the list's cursor and closes the dialog.
     void EntrarNoSistema();
+    // Shows only the companies whose alias or name holds the text.
+    void Pesquisa(const QString &texto);
     void Sair();
 
     // What the connection used: the main window's runs connect the same way.
@@ -49,9 +55,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *event) override;
 
 private:
     void Termina(); // closes the dialog without access
+    // The row of m_empresas under the list's cursor; -1 when the search hides every row.
+    int EmpresaEscolhida() const;
+    void Escolhe(int empresa);
     // The settings dialog; true when it was saved (the folder, user and
     // password of the list are taken from it).
     bool EditaConfiguracao();
@@ -67,6 +77,8 @@ private:
     QLabel *pnlTitulo = nullptr;
     QTableView *DBGrid1 = nullptr;
     QStandardItemModel *qrySQLite = nullptr;
+    QSortFilterProxyModel *m_filtro = nullptr;
+    QLineEdit *txtPesquisa = nullptr;
     QPushButton *btnSair = nullptr;
     QPushButton *btnEntrar = nullptr;
     QPushButton *btnConfiguracao = nullptr;

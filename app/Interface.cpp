@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,6 +26,12 @@ TFnCaixa &FnCaixa()
     return fn;
 }
 
+TFnAbre &FnAbre()
+{
+    static TFnAbre fn;
+    return fn;
+}
+
 } // namespace
 
 QString TituloAplicacao()
@@ -38,12 +45,15 @@ void DefineCaixaMensagem(TFnCaixa fn)
 }
 
 QMessageBox::StandardButton CaixaMensagem(QWidget *pai, QMessageBox::Icon icone, const QString &texto,
-                                          QMessageBox::StandardButtons botoes)
+                                          QMessageBox::StandardButtons botoes, QMessageBox::StandardButton padrao)
 {
     if (FnCaixa())
         return FnCaixa()(pai, icone, texto, botoes);
     QMessageBox caixa(icone, TituloAplicacao(), texto, botoes, pai);
-    if (botoes.testFlag(QMessageBox::Yes))
+    caixa.setObjectName(QStringLiteral("caixaMensagem"));
+    if (padrao != QMessageBox::NoButton && botoes.testFlag(padrao))
+        caixa.setDefaultButton(padrao);
+    else if (botoes.testFlag(QMessageBox::Yes))
         caixa.setDefaultButton(QMessageBox::Yes);
     if (botoes.testFlag(QMessageBox::No))
         caixa.setEscapeButton(QMessageBox::No);
@@ -52,6 +62,18 @@ QMessageBox::StandardButton CaixaMensagem(QWidget *pai, QMessageBox::Icon icone,
     if (QAbstractButton *b = caixa.button(QMessageBox::No))
         b->setText(QStringLiteral("&Não"));
     return QMessageBox::StandardButton(caixa.exec());
+}
+
+void DefineAbreNoSistema(TFnAbre fn)
+{
+    FnAbre() = std::move(fn);
+}
+
+bool AbreNoSistema(const QUrl &endereco)
+{
+    if (FnAbre())
+        return FnAbre()(endereco);
+    return QDesktopServices::openUrl(endereco);
 }
 
 std::optional<QString> SenhaConexoes(QWidget *pai)

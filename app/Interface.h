@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -21,8 +22,17 @@ using TFnCaixa = std::function<QMessageBox::StandardButton(QWidget *pai, QMessag
                                                            const QString &texto,
                                                            QMessageBox::StandardButtons botoes)>;
 void DefineCaixaMensagem(TFnCaixa fn);
+// `padrao` is the button Enter presses (none given: "Sim" when the box has it).
 QMessageBox::StandardButton CaixaMensagem(QWidget *pai, QMessageBox::Icon icone, const QString &texto,
-                                          QMessageBox::StandardButtons botoes = QMessageBox::Ok);
+                                          QMessageBox::StandardButtons botoes = QMessageBox::Ok,
+                                          QMessageBox::StandardButton padrao = QMessageBox::NoButton);
+
+// Opens a file or a folder with the desktop's own program (QDesktopServices);
+// false when none took it. DefineAbreNoSistema replaces it (tests record the
+// address); an empty function brings the desktop's back.
+using TFnAbre = std::function<bool(const QUrl &endereco)>;
+void DefineAbreNoSistema(TFnAbre fn);
+bool AbreNoSistema(const QUrl &endereco);
 
 // Password of the Firebird connections: ISC_PASSWORD, else the credential
 // store (no entry there: the default password), else asked from the user.

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,102 +23,137 @@ const QString kTitulo = QStringLiteral(" Validação do Arquivo ");
 
 // ---------------------------------------------------------------- model
 
-void TModeloValidacao::Define(TResultadoValidacao resultado)
+const QStringList &TModeloValidacao::Titulos() const
 {
-    beginResetModel();
-    m_resultado = std::move(resultado);
-    endResetModel();
+    static const QStringList t{QStringLiteral("Linha"), QStringLiteral("Regra"), QStringLiteral("Registro"),
+                               QStringLiteral("Ocorrência")};
+    return t;
 }
 
-int TModeloValidacao::rowCount(const QModelIndex &pai) const
+void TModeloValidacao::Define(TResultadoValidacao resultado)
 {
-    if (pai.isValid())
-        return 0;
+    m_resultado = std::move(resultado);
+    m_maiorLinha = 0;
+    for (const TOcorrencia &o : std::as_const(m_resultado.ocorrencias))
+        m_maiorLinha = qMax(m_maiorLinha, o.linha);
+    Recomeca();
+}
+
+int TModeloValidacao::QtdItens() const
+{
     // A file that could not be read shows its reason as the only row.
     return m_resultado.lido ? int(m_resultado.ocorrencias.size()) : (m_resultado.falha.isEmpty() ? 0 : 1);
 }
 
-int TModeloValidacao::columnCount(const QModelIndex &pai) const
+QString TModeloValidacao::Texto(int item, int coluna) const
 {
-    return pai.isValid() ? 0 : 4;
+    if (!m_resultado.lido)
+        return coluna == ColOcorrencia ? m_resultado.falha : QString();
+    const TOcorrencia &o = m_resultado.ocorrencias.at(item);
+    switch (coluna) {
+    case ColLinha:
+        return o.linha > 0 ? QString::number(o.linha) : QString();
+    case ColRegra:
+        return o.regra;
+    case ColRegistro:
+        return o.campo.isEmpty() ? o.registro : o.registro + u' ' + o.campo;
+    default:
+        return o.mensagem;
+    }
 }
 
-QVariant TModeloValidacao::data(const QModelIndex &indice, int papel) const
+QVariant TModeloValidacao::Dado(int item, int coluna, int papel) const
 {
-    if (!indice.isValid() || indice.row() >= rowCount())
-        return QVariant();
-    const int coluna = indice.column();
-    if (!m_resultado.lido) {
-        if (coluna == 3 && (papel == Qt::DisplayRole || papel == Qt::ToolTipRole))
-            return m_resultado.falha;
-        return QVariant();
-    }
-    const TOcorrencia &o = m_resultado.ocorrencias.at(indice.row());
+    if (!m_resultado.lido)
+        return papel == Qt::ToolTipRole && coluna == ColOcorrencia ? QVariant(m_resultado.falha) : QVariant();
+    const TOcorrencia &o = m_resultado.ocorrencias.at(item);
     switch (papel) {
-    case Qt::DisplayRole:
-        switch (coluna) {
-        case 0:
-            return o.linha > 0 ? QString::number(o.linha) : QString();
-        case 1:
-            return o.regra;
-        case 2:
-            return o.campo.isEmpty() ? o.registro : o.registro + u' ' + o.campo;
-        default:
-            return o.mensagem;
-        }
     case Qt::ToolTipRole:
         return o.Texto(); // the whole finding
     case Qt::TextAlignmentRole:
-        return coluna == 0 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return coluna == ColLinha ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::ForegroundRole:
         // Errors in red, warnings in amber.
-        return coluna == 1 ? QVariant(o.Erro() ? QColor(180, 0, 0) : QColor(170, 110, 0)) : QVariant();
+        return coluna == ColRegra ? QVariant(o.Erro() ? QColor(180, 0, 0) : QColor(170, 110, 0)) : QVariant();
     default:
         return QVariant();
     }
 }
 
-QVariant TModeloValidacao::headerData(int secao, Qt::Orientation orientacao, int papel) const
+QString TModeloValidacao::Grupo(int item) const
 {
-    static const char *const kTitulos[] = {"Linha", "Regra", "Registro", "Ocorrência"};
-    if (orientacao != Qt::Horizontal || papel != Qt::DisplayRole || secao < 0 || secao > 3)
-        return QVariant();
-    return QString::fromUtf8(kTitulos[secao]);
+    return m_resultado.lido ? m_resultado.ocorrencias.at(item).regra : QString();
+}
+
+bool TModeloValidacao::Antes(int a, int b, int coluna) const
+{
+    if (!m_resultado.lido)
+        return false;
+    const TOcorrencia &x = m_resultado.ocorrencias.at(a);
+    const TOcorrencia &y = m_resultado.ocorrencias.at(b);
+    switch (coluna) {
+    case ColLinha:
+        return x.linha < y.linha;
+    case ColRegra:
+        return x.regra < y.regra;
+    case ColRegistro:
+        if (const int c = x.registro.compare(y.registro); c != 0)
+            return c < 0;
+        return x.campo < y.campo;
+    default:
+        return x.mensagem.compare(y.mensagem, Qt::CaseInsensitive) < 0;
+    }
+}
+
+QStringList TModeloValidacao::CabecalhoCsv() const
+{
+    return {QStringLiteral("Linha"), QStringLiteral("Gravidade"), QStringLiteral("Regra"), QStringLiteral("Registro"),
+            QStringLiteral("Campo"), QStringLiteral("Valor encontrado"), QStringLiteral("Valor esperado"),
+            QStringLiteral("Ocorrência")};
+}
+
+QStringList TModeloValidacao::CamposCsv(int item) const
+{
+    if (!m_resultado.lido)
+        return {QString(), QString(), QString(), QString(), QString(), QString(), QString(), m_resultado.falha};
+    const TOcorrencia &o = m_resultado.ocorrencias.at(item);
+    return {o.linha > 0 ? QString::number(o.linha) : QString(),
+            o.Erro() ? QStringLiteral("Erro") : QStringLiteral("Advertência"),
+            o.regra, o.registro, o.campo, o.valor, o.esperado, o.mensagem};
 }
 
 // ---------------------------------------------------------------- list
 
 TListaValidacao::TListaValidacao(QWidget *parent)
-    : QGroupBox(kTitulo, parent)
+    : TVistaLista(kTitulo, QStringLiteral("Validacao"), QStringLiteral("Todas as regras"), parent)
 {
     setObjectName(QStringLiteral("grpValidacao"));
-    auto *l = new QVBoxLayout(this);
+    Lista()->setObjectName(QStringLiteral("tvwValidacao"));
+    Lista()->setToolTip(QStringLiteral("Duplo clique mostra a linha do arquivo"));
     m_modelo = new TModeloValidacao(this);
-    m_lista = new QTreeView(this);
-    m_lista->setObjectName(QStringLiteral("tvwValidacao"));
-    m_lista->setModel(m_modelo);
-    m_lista->setRootIsDecorated(false);
-    m_lista->setUniformRowHeights(true);
-    m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lista->setAllColumnsShowFocus(true);
-    m_lista->setMinimumSize(340, 300);
-    m_lista->header()->setStretchLastSection(true);
-    m_lista->setToolTip(QStringLiteral("Duplo clique mostra a linha do arquivo"));
-    connect(m_lista, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) { MostraLinha(i.row()); });
-    l->addWidget(m_lista);
+    DefineModelo(m_modelo);
+    connect(this, &TVistaLista::linhaAberta, this, &TListaValidacao::MostraItem);
     AjustaColunas();
 }
 
-// Line, rule and register as wide as their widest text (the first
-// thousand rows are measured); the finding takes the rest, whole in its tooltip.
+// The line as wide as the file's highest line number, the rule and the
+// register as their widest texts (the first thousand rows are measured); the
+// finding takes the rest, whole in its tooltip.
 void TListaValidacao::AjustaColunas()
 {
-    QHeaderView *h = m_lista->header();
+    QTreeView *t = Lista();
+    QHeaderView *h = t->header();
     h->setResizeContentsPrecision(1000);
-    for (int c = 0; c < 3; ++c)
-        m_lista->resizeColumnToContents(c);
+    for (int c = TModeloValidacao::ColRegra; c <= TModeloValidacao::ColRegistro; ++c)
+        t->resizeColumnToContents(c);
+    // Room for the header's sort arrow beside its title.
+    const int margem = 2 * t->style()->pixelMetric(QStyle::PM_HeaderMargin) + 24;
+    const QFontMetrics fm = t->fontMetrics();
+    const QString maior = QString::number(qMax<qint64>(m_modelo->MaiorLinha(), 99999));
+    h->resizeSection(TModeloValidacao::ColLinha,
+                     qMax(fm.horizontalAdvance(maior), fm.horizontalAdvance(QStringLiteral("Linha"))) + margem);
+    for (int c = TModeloValidacao::ColRegra; c <= TModeloValidacao::ColRegistro; ++c)
+        h->resizeSection(c, qMax(h->sectionSize(c), fm.horizontalAdvance(m_modelo->headerData(c, Qt::Horizontal).toString()) + margem));
 }
 
 void TListaValidacao::Limpa()
@@ -133,16 +171,39 @@ void TListaValidacao::Mostra(TResultadoValidacao resultado, const QString &arqui
     if (const QString assinatura = resultado.TextoAssinatura(); !assinatura.isEmpty())
         titulo += QStringLiteral("; ") + assinatura;
     setTitle(resultado.lido ? u' ' + titulo + u' ' : kTitulo);
+    setPastaExportacao(QFileInfo(arquivo).absolutePath());
     m_modelo->Define(std::move(resultado));
-    AjustaColunas();
+}
+
+QString TListaValidacao::TextoCopia(int item) const
+{
+    const TResultadoValidacao &r = m_modelo->Resultado();
+    return r.lido ? r.ocorrencias.at(item).Texto() : r.falha;
+}
+
+QString TListaValidacao::NomeExportacao() const
+{
+    return QFileInfo(m_arquivo).completeBaseName() + QStringLiteral(" - validação.csv");
+}
+
+void TListaValidacao::AcrescentaAoMenu(QMenu &menu, int item)
+{
+    if (item < 0 || !m_modelo->Resultado().lido || m_modelo->Resultado().ocorrencias.at(item).linha <= 0)
+        return;
+    menu.addAction(QStringLiteral("&Mostrar a linha do arquivo"), this, [this, item] { MostraItem(item); });
 }
 
 void TListaValidacao::MostraLinha(int linhaDaLista)
 {
+    MostraItem(m_modelo->Item(linhaDaLista));
+}
+
+void TListaValidacao::MostraItem(int item)
+{
     const TResultadoValidacao &resultado = m_modelo->Resultado();
-    if (!resultado.lido || linhaDaLista < 0 || linhaDaLista >= resultado.ocorrencias.size())
+    if (!resultado.lido || item < 0 || item >= resultado.ocorrencias.size())
         return;
-    const TOcorrencia &o = resultado.ocorrencias.at(linhaDaLista);
+    const TOcorrencia &o = resultado.ocorrencias.at(item);
 
     auto *dialogo = new QDialog(this);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);

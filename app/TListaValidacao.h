@@ -1,38 +1,48 @@
 #pragma once
 
+#include "app/janela/TModeloLista.h"
+#include "app/janela/TVistaLista.h"
 #include "validation/TValidadorSped.h"
 
-#include <QAbstractTableModel>
-#include <QGroupBox>
-
-class QModelIndex;
 class QTreeView;
 
 // The findings of a validation as rows of a table, read from the findings
 // themselves when the view asks: no item is kept per row, so a file with
 // hundreds of thousands of findings costs only the findings.
-class TModeloValidacao : public QAbstractTableModel
+class TModeloValidacao : public TModeloLista
 {
     Q_OBJECT
 
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using TModeloLista::TModeloLista;
+
+    enum Coluna { ColLinha, ColRegra, ColRegistro, ColOcorrencia };
 
     void Define(TResultadoValidacao resultado);
     const TResultadoValidacao &Resultado() const { return m_resultado; }
+    int QtdItens() const override;
+    // The highest line number of the findings (0 when none has one).
+    qint64 MaiorLinha() const { return m_maiorLinha; }
 
-    int rowCount(const QModelIndex &pai = QModelIndex()) const override;
-    int columnCount(const QModelIndex &pai = QModelIndex()) const override;
-    QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
-    QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
+    QStringList CabecalhoCsv() const override;
+    QStringList CamposCsv(int item) const override;
+
+protected:
+    const QStringList &Titulos() const override;
+    QString Texto(int item, int coluna) const override;
+    QVariant Dado(int item, int coluna, int papel) const override;
+    QString Grupo(int item) const override;
+    bool Antes(int a, int b, int coluna) const override;
 
 private:
     TResultadoValidacao m_resultado;
+    qint64 m_maiorLinha = 0;
 };
 
-// The findings of the file just written, beside the error list: one row per
-// finding (errors first); a double click shows the file's line.
-class TListaValidacao : public QGroupBox
+// The findings of a validation (the file just written, or any file chosen),
+// beside the error list: one row per finding (errors first); a double click
+// shows the file's line.
+class TListaValidacao : public TVistaLista
 {
     Q_OBJECT
 
@@ -43,14 +53,19 @@ public:
     void Mostra(TResultadoValidacao resultado, const QString &arquivo);
     // Opens the window with the file's line of a row, as the double click does.
     void MostraLinha(int linhaDaLista);
+    QString Arquivo() const { return m_arquivo; }
 
-    QTreeView *Lista() const { return m_lista; }
     const TModeloValidacao *Modelo() const { return m_modelo; }
 
-private:
-    void AjustaColunas();
+protected:
+    QString TextoCopia(int item) const override;
+    QString NomeExportacao() const override;
+    void AcrescentaAoMenu(QMenu &menu, int item) override;
+    void AjustaColunas() override;
 
-    QTreeView *m_lista = nullptr;
+private:
+    void MostraItem(int item);
+
     TModeloValidacao *m_modelo = nullptr;
     QString m_arquivo;
 };

@@ -28,7 +28,7 @@ TPainelResumo::TPainelResumo(QWidget *parent)
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lista->setAllColumnsShowFocus(true);
-    m_lista->setMinimumWidth(440);
+    m_lista->setMinimumWidth(320);
     m_lista->header()->setStretchLastSection(false);
     m_lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     const QFontMetrics fm = m_lista->fontMetrics();

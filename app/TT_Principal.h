@@ -5,37 +5,38 @@
 #include "validation/TValidadorSped.h"
 
 #include <QDate>
-#include <QHash>
-#include <QMutex>
-#include <QVariant>
-#include <QWidget>
+#include <QMainWindow>
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDataWidgetMapper;
-class QGroupBox;
+class QAction;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QStandardItemModel;
+class QSplitter;
+class QThread;
 class QTabWidget;
-class QTreeWidget;
 class RetornoJanela;
-class TPainelAndamento;
+class TCadastroEmpresas;
+class TListaErros;
+class TListaValidacao;
 class TPainelApuracaoIcms;
 class TPainelResumo;
-class TListaValidacao;
-class TCadastroEmpresas;
+class TParametrosEmpresa;
 class TTrabalhoGeracao;
+class TVistaCabecalho;
+class TVistaContador;
+class TVistaDesfecho;
+class TVistaExecucao;
+class TVistaLista;
+class TVistaOpcoes;
+class TVistaPeriodo;
 
-// The main window: period, options, accountant's data, the button that starts
-// a generation run, the error list and the progress labels. The run itself
-// goes on in a worker thread and reports back through RetornoJanela.
-class TT_Principal : public QWidget
+// The main window: it composes the views (period, options, ICMS assessment,
+// accountant's data in a column; the run, its outcome and the two lists
+// beside it), holds the menu and the status bar, starts a run's job and
+// listens to it. The run goes on in the job's own thread and reports back
+// through RetornoJanela.
+class TT_Principal : public QMainWindow
 {
     Q_OBJECT
 
@@ -62,12 +63,12 @@ public:
 
     // Whether the company dialog ended with a connection.
     bool bAcessoOk = false;
-    // Fiscal-printer flag; cleared when the window starts.
     // The register last reported by the run.
     QString Reg;
 
     bool Iniciada() const { return m_iniciada; }
     bool EmExecucao() const { return m_trabalho != nullptr; }
+    bool Validando() const { return m_validando; }
     const TResultadoGeracao &UltimoResultado() const { return m_resultado; }
     // The run's options as the controls hold them now.
     TOpcoesGeracao Opcoes();
@@ -85,19 +86,22 @@ public slots:
     void MostraMensagem(int aTipo, const QString &aTexto);
     void EstadoBotao(const QString &aCaption, bool aHabilitado);
 
-    void btnGerarSpedClick();
+    // "Gerar" (the button, Ctrl+G): a run of the period and options shown.
+    void Gera();
     // "Livros fiscais (PDF)…": chooses a file (the last one written proposed)
     // and writes its fiscal books into the output folder.
-    void LivrosFiscaisClick();
+    void LivrosFiscais();
+    // "Validar arquivo…": any EFD ICMS/IPI file chosen, its findings in the
+    // validation list.
+    void EscolheArquivoParaValidar();
+    void ValidaArquivo(const QString &arquivo);
     // "Configurações…": the settings dialog; the folders, telephone and
     // credentials saved there serve the next runs.
     void AbreConfiguracoes();
-    // The date checks; the window runs them itself when the focus leaves or
-    // enters the fields.
-    void MaskEdit1Exit();
-    void MaskEdit2Enter();
-    void MaskEdit2Exit();
-    void ComboBox1CloseUp();
+    // "Sobre": the program's version and the layouts it knows.
+    void MostraSobre();
+    // The keyboard into the filter of the list being worked in (Ctrl+F).
+    void FiltraLista();
     void ZeraContadores();
 
 signals:
@@ -105,6 +109,8 @@ signals:
     void iniciada();
     // A run ended and the window shows its outcome.
     void execucaoTerminada();
+    // A file chosen in "Validar arquivo…" was validated and is in the list.
+    void validacaoTerminada();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -112,44 +118,38 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *event) override;
 
 private:
+    // Layout (TT_PrincipalTela.cpp).
     void MontaTela();
-    QWidget *MontaCabecalho();
-    QGroupBox *MontaPeriodo();
-    QGroupBox *MontaOpcao(const QString &titulo, QRadioButton *&a, const QString &nomeA, const QString &textoA,
-                          QRadioButton *&b, const QString &nomeB, const QString &textoB);
-    QGroupBox *MontaPerfil();
-    QGroupBox *MontaBloco1();
-    QGroupBox *MontaMedicamentos();
-    QGroupBox *MontaGerar();
-    QGroupBox *MontaErros();
-    QGroupBox *MontaContador();
-    QWidget *MontaResultados(QGroupBox *erros);
+    QWidget *MontaColuna();
+    QWidget *MontaResultados();
+    void MontaMenus();
+    void MontaBarraDeEstado();
+    void AplicaGeometria();
+    void DimensionaDivisores();
+    // The two lists side by side when there is width for both, else one
+    // over the other.
+    void OrientaListas();
+    void GuardaGeometria();
 
+    // Start-up and the company's parameters.
     void Inicia();
-    void MostraBanner();
-    // The ERP connection answers, or was opened again; false (after a message)
-    // when it cannot be reached.
-    bool GaranteConexao();
-    // The accountant fields take the lengths of their PARAMETRO2 columns.
-    void LeTamanhosContador();
-    void AbreParametros();
+    void CarregaParametros();
     void MostraEmpresa();
-    void MostraCodigoMunicipio();
-    void PropoePeriodo();
-    void PosicionaCodigoMunicipio();
+    void MostraBanner();
+    void MostraEstado();
+    void GravaMunicipio(int codigo);
+
+    // The run (TT_PrincipalGeracao.cpp).
+    void LigaTrabalho(TTrabalhoGeracao *t);
     void FimExecucao();
     // The run's one outcome box, once the file written has been validated.
     void MostraDesfecho(const TResultadoValidacao &validacao);
+    void DescansaTeclado();
     void Cancela();
-    QList<QPair<QString, QVariant>> DadosContadorEditados();
-    int ColunaParam2(const QString &coluna) const;
-    void FocaSemEventos(QWidget *w);
-    bool DataInicialValida() const;
-    bool DataFinalValida() const;
-    void AplicaRegraFevereiro();
-    void RecusaData(QLineEdit *campo);
+    void Trava(bool emExecucao);
 
     std::unique_ptr<TCadastroEmpresas> m_dtmLUMA;
+    std::unique_ptr<TParametrosEmpresa> m_parametros;
     RetornoJanela *m_retorno = nullptr;
 
     QString m_pastaBase;
@@ -159,79 +159,51 @@ private:
     QString m_usuario;
     QString m_senha;
     QDate m_hoje;
-    TParametrosConexao m_erp;
 
     bool m_mostrou = false;
     bool m_iniciada = false;
     bool m_fechando = false;
     bool m_fecharAoTerminar = false;
-    int m_ignorarFoco = 0;
+    bool m_validando = false;
     QString m_captionOcioso;
+    QString m_alias;
 
     // The run in progress, as a job the window listens to.
     std::unique_ptr<TTrabalhoGeracao> m_trabalho;
     TResultadoGeracao m_resultado;
-    bool m_anteriorExiste = false;   // SPED.TXT was there when the run started
+    bool m_anteriorExiste = false; // SPED.TXT was there when the run started
+    // A file of "Validar arquivo…" being read, and what it gave.
+    std::unique_ptr<QThread> m_threadValidacao;
+    std::unique_ptr<TResultadoValidacao> m_validacaoLida;
 
-    // Parameter queries: one row each, columns by name.
-    QStandardItemModel *qryParam1 = nullptr;
-    QStandardItemModel *qryParam2 = nullptr;
-    QDataWidgetMapper *dtsParam2 = nullptr;
-    QHash<QString, QVariant> m_param2Lido; // qryParam2 as read, to tell the edits apart
-    bool m_tamanhosLidos = false;          // once per connection
-
-    // Controls.
-    QLineEdit *txtNomeEmpresa = nullptr;
-    QPushButton *bbtn_sair = nullptr;
-    QPushButton *btnConfiguracoes = nullptr; // disabled while a run goes on
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr;
-    QLineEdit *MaskEdit1 = nullptr;
-    QLineEdit *MaskEdit2 = nullptr;
-    QRadioButton *btnPerfilA = nullptr;
-    QRadioButton *btnPerfilB = nullptr;
-    QRadioButton *btnPerfilC = nullptr;
-    QRadioButton *RadioButton1 = nullptr;
-    QRadioButton *RadioButton2 = nullptr;
-    QRadioButton *btnAtividadeIndustrial = nullptr;
-    QRadioButton *btnAtividadeOutros = nullptr;
-    QRadioButton *btnConsiderarInventario = nullptr;
-    QRadioButton *btnNaoIncluirInventario = nullptr;
-    bool m_inventarioPeloPeriodo = false; // "Considerar" was set by a February period, not by the user
-    QCheckBox *Cb1100 = nullptr;
-    QCheckBox *Cb1200 = nullptr;
-    QCheckBox *Cb1300 = nullptr;
-    QCheckBox *Cb1400 = nullptr;
-    QCheckBox *Cb1500 = nullptr;
-    QCheckBox *Cb1600 = nullptr;
-    QCheckBox *Cb1700 = nullptr;
-    QCheckBox *Cb1800 = nullptr;
-    QRadioButton *RadioButton5 = nullptr;
-    QRadioButton *RadioButton6 = nullptr;
-    QPushButton *btnGerarSped = nullptr;
-    QPushButton *btnCancelar = nullptr; // enabled while a run goes on
-    QPushButton *btnLivros = nullptr;   // the fiscal books of a file
-    QLabel *Lbtxt = nullptr;
-    QLabel *LbReg = nullptr;
-    QTreeWidget *tvwListaErro = nullptr;
-    TListaValidacao *lstValidacao = nullptr;
-    TPainelAndamento *pnlAndamento = nullptr;
-    // The error list and the findings on one page, the run summary on another.
-    QTabWidget *tabResultado = nullptr;
-    TPainelResumo *grpResumo = nullptr;
-    QPlainTextEdit *mLog = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QWidget *pnlCodigoMunicipio = nullptr;
-    QLabel *lblCOD_MUNICIPIO = nullptr;
-    QLabel *lblAvisoContador = nullptr;
-    QLabel *lblBanner = nullptr;
-    QLabel *lblAno = nullptr;
     // Layout version and year of the period typed, shown in the banner; they
     // keep the last readable period's while the dates are being typed.
     QString m_versaoBanner; // of the period typed; none before a company is chosen
     int m_anoBanner = 0;
     QString m_arquivoGerado; // the file the last run wrote, until the period changes
-    QTabWidget *PageControl2 = nullptr;
-    QPlainTextEdit *txtMemo = nullptr;
+
+    // Views.
+    TVistaCabecalho *m_cabecalho = nullptr;
+    TVistaPeriodo *m_periodo = nullptr;
+    TVistaOpcoes *m_opcoes = nullptr;
     TPainelApuracaoIcms *grpApuracaoIcms = nullptr;
+    TVistaContador *m_contador = nullptr;
+    TVistaExecucao *m_execucao = nullptr;
+    TVistaDesfecho *m_desfecho = nullptr;
+    TListaErros *m_erros = nullptr;
+    TListaValidacao *lstValidacao = nullptr;
+    TPainelResumo *grpResumo = nullptr;
+    QTabWidget *tabResultado = nullptr;
+    QSplitter *m_divisorPrincipal = nullptr;
+    QSplitter *m_divisorListas = nullptr;
+    TVistaLista *m_ultimaLista = nullptr; // the list Ctrl+F filters when none has the keyboard
+    QPlainTextEdit *mLog = nullptr;
+    QPlainTextEdit *txtMemo = nullptr;
+    QLabel *lblEstadoEmpresa = nullptr;
+    QLabel *lblEstadoPeriodo = nullptr;
+    QLabel *lblEstadoLeiaute = nullptr;
+    QAction *m_acaoGerar = nullptr;
+    QAction *m_acaoValidar = nullptr;
+    QAction *m_acaoLivros = nullptr;
+    QAction *m_acaoConfiguracoes = nullptr;
 };

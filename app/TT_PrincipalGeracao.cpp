@@ -1,121 +1,97 @@
-// The main window's run: the options, the worker thread, its end, and the
-// displays the run reports to.
+// The main window's run: the options, the job it starts and listens to, its
+// end and its outcome, and the displays the run reports to.
 #include "app/TT_Principal.h"
 
-#include "common/ErroSped.h"
+#include "app/DialogoConfiguracao.h"
 #include "app/Interface.h"
-#include "erp/ParametrosErp.h"
 #include "app/RetornoJanela.h"
 #include "app/TConfiguracao.h"
-#include "app/DialogoConfiguracao.h"
+#include "app/TListaValidacao.h"
 #include "app/TPainelAndamento.h"
 #include "app/TPainelApuracaoIcms.h"
 #include "app/TPainelResumo.h"
-#include "app/TListaValidacao.h"
+#include "app/janela/TListaErros.h"
+#include "app/janela/TModeloErros.h"
+#include "app/janela/TParametrosEmpresa.h"
+#include "app/janela/TVistaCabecalho.h"
+#include "app/janela/TVistaContador.h"
+#include "app/janela/TVistaDesfecho.h"
+#include "app/janela/TVistaExecucao.h"
+#include "app/janela/TVistaOpcoes.h"
+#include "app/janela/TVistaPeriodo.h"
 #include "generation/TTrabalhoGeracao.h"
 
-#include <QGroupBox>
-#include <QCheckBox>
-#include <QDataWidgetMapper>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMutexLocker>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStandardItemModel>
-#include <QTabWidget>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
-#include <QTreeWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
 
 #include <utility>
 
-
 // ---------------------------------------------------------------- the run
-
-QList<QPair<QString, QVariant>> TT_Principal::DadosContadorEditados()
-{
-    dtsParam2->submit();
-    QList<QPair<QString, QVariant>> r;
-    if (qryParam2->rowCount() == 0)
-        return r;
-    for (const QString &coluna : ParametrosErp::ColunasContador()) {
-        const int c = ColunaParam2(coluna);
-        if (c < 0)
-            continue;
-        const QString atual = qryParam2->index(0, c).data(Qt::EditRole).toString();
-        if (atual != m_param2Lido.value(coluna).toString())
-            r.append({coluna, atual});
-    }
-    return r;
-}
 
 TOpcoesGeracao TT_Principal::Opcoes()
 {
     TOpcoesGeracao o;
-    o.DataInicial = MaskEdit1->text();
-    o.DataFinal = MaskEdit2->text();
-    o.Perfil = btnPerfilB->isChecked() ? u'B' : u'A';
-    o.Substituto = RadioButton2->isChecked();
-    o.Industrial = btnAtividadeIndustrial->isChecked();
-    o.Inventario = btnConsiderarInventario->isChecked();
-    o.Medicamentos = RadioButton5->isChecked();
-    o.Cb1100 = Cb1100->isChecked();
-    o.Cb1200 = Cb1200->isChecked();
-    o.Cb1300 = Cb1300->isChecked();
-    o.Cb1400 = Cb1400->isChecked();
-    o.Cb1500 = Cb1500->isChecked();
-    o.Cb1600 = Cb1600->isChecked();
-    o.Cb1700 = Cb1700->isChecked();
-    o.Cb1800 = Cb1800->isChecked();
+    o.DataInicial = m_periodo->TextoInicio();
+    o.DataFinal = m_periodo->TextoFim();
+    m_opcoes->Preenche(o);
     o.PastaSaida = PastaSaida();
     o.PastaBase = PastaBase();
     o.TelefoneSuporte = TelefoneSuporte();
-    o.Erp = m_erp;
-    o.DadosContador = DadosContadorEditados();
+    if (m_parametros)
+        o.Erp = m_parametros->Conexao();
+    o.DadosContador = m_contador->Editados();
     o.StagingsGuardados = TConfiguracao().StagingsGuardados();
     o.StagingsMaximoMb = TConfiguracao().StagingsMaximoMb();
     grpApuracaoIcms->Preenche(o);
     return o;
 }
 
-void TT_Principal::btnGerarSpedClick()
+void TT_Principal::Trava(bool emExecucao)
 {
-    if (m_trabalho || !m_iniciada)
+    // While a run goes on nothing else starts, and the accountant's data
+    // (which the run saves) stays as it was given.
+    m_execucao->EmExecucao(emExecucao);
+    m_cabecalho->BotaoConfiguracoes()->setEnabled(!emExecucao);
+    for (QAction *a : {m_acaoGerar, m_acaoValidar, m_acaoLivros, m_acaoConfiguracoes})
+        a->setEnabled(!emExecucao);
+    m_contador->setEnabled(!emExecucao);
+}
+
+void TT_Principal::Gera()
+{
+    if (m_trabalho || !m_iniciada || m_validando)
         return;
     if (!grpApuracaoIcms->Valido()) {
         CaixaMensagem(this, QMessageBox::Warning, QStringLiteral("Saldo credor anterior inválido"));
         return;
     }
     // A period no file can be made for is refused here, with the run's own words.
-    if (const QString motivo = TGeracaoSped::MotivoRecusaPeriodo(TGeracaoSped::LeData(MaskEdit1->text()),
-                                                                 TGeracaoSped::LeData(MaskEdit2->text()));
+    if (const QString motivo = TGeracaoSped::MotivoRecusaPeriodo(m_periodo->Inicio(), m_periodo->Fim());
         !motivo.isEmpty()) {
         CaixaMensagem(this, QMessageBox::Critical, motivo);
         return;
     }
-    m_captionOcioso = btnGerarSped->text();
+    m_captionOcioso = m_execucao->BotaoGerar()->text();
     // While the run goes on, the keyboard rests on the error list: a key
     // meant for somewhere else must not rewrite the accountant's data.
-    tvwListaErro->setFocus(Qt::OtherFocusReason);
-    btnGerarSped->setEnabled(false);
-    btnCancelar->setEnabled(true);
-    btnLivros->setEnabled(false);
-    btnConfiguracoes->setEnabled(false);
-    if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
-        contador->setEnabled(false);
+    tabResultado->setCurrentIndex(0);
+    m_erros->Lista()->setFocus(Qt::OtherFocusReason);
+    Trava(true);
 
     mLog->clear();
-    tvwListaErro->clear();
+    m_erros->Limpa();
     lstValidacao->Limpa();
     grpResumo->Limpa();
-    pnlAndamento->Limpa();
+    m_desfecho->Limpa();
+    m_execucao->Andamento()->Inicia();
     ZeraContadores();
-    PageControl1->setCurrentIndex(0);
-    TabSheet1->setEnabled(true);
 
     const TOpcoesGeracao opcoes = Opcoes();
     m_anteriorExiste = QFileInfo::exists(QDir(opcoes.PastaSaida).filePath(QStringLiteral("SPED.TXT")));
@@ -128,7 +104,12 @@ void TT_Principal::btnGerarSpedClick()
     TTrabalhoGeracao::Pedido pedido;
     pedido.opcoes = opcoes;
     m_trabalho = std::make_unique<TTrabalhoGeracao>(pedido);
-    TTrabalhoGeracao *t = m_trabalho.get();
+    LigaTrabalho(m_trabalho.get());
+    m_trabalho->Inicia();
+}
+
+void TT_Principal::LigaTrabalho(TTrabalhoGeracao *t)
+{
     RetornoJanela *retorno = m_retorno;
     connect(t, &TTrabalhoGeracao::LinhaLog, retorno, &RetornoJanela::AdicionarLinhaLog, Qt::DirectConnection);
     connect(t, &TTrabalhoGeracao::Erro, retorno, &RetornoJanela::AdicionarErro, Qt::DirectConnection);
@@ -139,27 +120,11 @@ void TT_Principal::btnGerarSpedClick()
     connect(
         t, &TTrabalhoGeracao::Validando, this,
         [this] {
-            Lbtxt->setText(QStringLiteral("Validação do arquivo"));
-            pnlAndamento->Valida();
+            m_execucao->MostraEtapa(QStringLiteral("Validação do arquivo"));
+            m_execucao->Andamento()->Valida();
         },
         Qt::QueuedConnection);
     connect(t, &TTrabalhoGeracao::Terminado, this, &TT_Principal::FimExecucao, Qt::QueuedConnection);
-    t->Inicia();
-}
-
-void TT_Principal::EncerraPorSinal()
-{
-    if (m_trabalho) {
-        // The window closes when the worker is done.
-        m_fecharAoTerminar = true;
-        m_retorno->Silencia();
-        Cancela();
-        setEnabled(false);
-        return;
-    }
-    m_fechando = true;
-    close();
-    QCoreApplication::exit(0);
 }
 
 void TT_Principal::Cancela()
@@ -185,23 +150,27 @@ void TT_Principal::FimExecucao()
 
     // The button reads as it did before the run, whatever the run's outcome.
     EstadoBotao(m_captionOcioso, true);
-    btnCancelar->setEnabled(false);
-    btnLivros->setEnabled(true);
-    btnConfiguracoes->setEnabled(true);
-    if (auto *contador = findChild<QGroupBox *>(QStringLiteral("grpContador")))
-        contador->setEnabled(true);
-    btnGerarSped->setFocus(Qt::OtherFocusReason);
+    Trava(false);
+    m_erros->Descarrega();
     if (m_resultado.gerado() && m_resultado.apuracao)
         grpApuracaoIcms->MostraResultado(*m_resultado.apuracao);
-    AbreParametros();
+    CarregaParametros();
     ZeraContadores();
     MostraEmpresa();
     m_arquivoGerado = m_resultado.gerado() ? m_resultado.arquivo : QString();
     MostraBanner();
-    if (m_resultado.gerado()) {
-        pnlAndamento->Conclui(m_resultado.duracaoMs);
+    switch (m_resultado.situacao) {
+    case TResultadoGeracao::Situacao::Gerado:
+        m_execucao->Andamento()->Conclui(m_resultado.duracaoMs);
         if (m_resultado.resumo)
             grpResumo->Mostra(*m_resultado.resumo);
+        break;
+    case TResultadoGeracao::Situacao::Cancelado:
+        m_execucao->Andamento()->Cancela();
+        break;
+    default:
+        m_execucao->Andamento()->Interrompe();
+        break;
     }
     // The findings go to the list; the box needs only their counts.
     TResultadoValidacao contagem;
@@ -211,8 +180,22 @@ void TT_Principal::FimExecucao()
     contagem.qtdAdvertencias = validacao.qtdAdvertencias;
     if (m_resultado.gerado())
         lstValidacao->Mostra(std::move(validacao), m_resultado.arquivo);
+    DescansaTeclado();
     MostraDesfecho(contagem);
     emit execucaoTerminada();
+}
+
+void TT_Principal::DescansaTeclado()
+{
+    // After a run the keyboard rests where no key starts anything: on the
+    // list with something to read, else on the outcome's line.
+    tabResultado->setCurrentIndex(0);
+    if (m_erros->Lista()->model()->rowCount() > 0)
+        m_erros->Lista()->setFocus(Qt::OtherFocusReason);
+    else if (lstValidacao->Lista()->model()->rowCount() > 0)
+        lstValidacao->Lista()->setFocus(Qt::OtherFocusReason);
+    else
+        m_desfecho->Texto()->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -230,13 +213,16 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
     const QString semArquivo = m_anteriorExiste ? QStringLiteral("Nenhum arquivo gerado; o arquivo anterior foi mantido.")
                                                 : QStringLiteral("Nenhum arquivo gerado.");
     const QString nl = QStringLiteral("\r\n");
+    const auto linha = [](const QString &texto) { return QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral(" — ")); };
     switch (r.situacao) {
     case TResultadoGeracao::Situacao::PeriodoRecusado:
         return; // the run's own box said why
     case TResultadoGeracao::Situacao::Cancelado:
+        m_desfecho->MostraExecucao(TVistaDesfecho::Tipo::Aviso, linha(r.mensagem + nl + semArquivo), QString());
         CaixaMensagem(this, QMessageBox::Warning, r.mensagem + nl + semArquivo);
         return;
     case TResultadoGeracao::Situacao::Falha:
+        m_desfecho->MostraExecucao(TVistaDesfecho::Tipo::Falha, linha(r.mensagem + nl + semArquivo), QString());
         CaixaMensagem(this, QMessageBox::Critical, r.mensagem + nl + semArquivo);
         return;
     case TResultadoGeracao::Situacao::Gerado:
@@ -252,6 +238,7 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
         if (validacao.qtdAdvertencias > 0)
             texto += nl + Quantidade(validacao.qtdAdvertencias, "advertência da validação do arquivo",
                                      "advertências da validação do arquivo");
+        m_desfecho->MostraExecucao(TVistaDesfecho::Tipo::Sucesso, linha(texto), r.arquivo);
         CaixaMensagem(this, QMessageBox::Information, texto);
         return;
     }
@@ -264,6 +251,7 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
                             Quantidade(validacao.qtdAdvertencias, "advertência", "advertências"));
     else
         texto += QStringLiteral("O arquivo não pôde ser validado: ") + validacao.falha;
+    m_desfecho->MostraExecucao(TVistaDesfecho::Tipo::Aviso, linha(texto), r.arquivo);
     CaixaMensagem(this, QMessageBox::Warning, texto);
 }
 
@@ -293,7 +281,7 @@ void TT_Principal::AdicionarLinhaLog(const QString &AMensagem)
     // The lines come in batches; of a batch longer than the window keeps, only
     // its end is added (the display drops the oldest lines by itself).
     qsizetype inicio = 0;
-    for (int n = 0, pos = int(AMensagem.size()); pos > 0; ) {
+    for (int n = 0, pos = int(AMensagem.size()); pos > 0;) {
         pos = int(AMensagem.lastIndexOf(u'\n', pos - 1));
         if (pos < 0)
             break;
@@ -307,13 +295,7 @@ void TT_Principal::AdicionarLinhaLog(const QString &AMensagem)
 
 void TT_Principal::AdicionarErro(const QString &aMensagem, const QString &aDica)
 {
-    auto *no = new QTreeWidgetItem(tvwListaErro, {aMensagem});
-    no->setToolTip(0, aMensagem);
-    if (!aDica.trimmed().isEmpty()) {
-        auto *filho = new QTreeWidgetItem(no, {aDica});
-        filho->setToolTip(0, aDica);
-    }
-    no->setExpanded(false);
+    m_erros->Acrescenta(aMensagem, aDica);
 }
 
 void TT_Principal::MostraProgresso(const QString &aTexto, const QString &aReg)
@@ -327,9 +309,8 @@ void TT_Principal::MostraProgresso(const QString &aTexto, const QString &aReg)
 
 void TT_Principal::MostraAndamento(const TAndamento &aAndamento)
 {
-    Lbtxt->setText(aAndamento.etapa);
-    LbReg->clear();
-    pnlAndamento->Mostra(aAndamento);
+    m_execucao->MostraEtapa(aAndamento.etapa);
+    m_execucao->Andamento()->Mostra(aAndamento);
 }
 
 void TT_Principal::MostraMensagem(int aTipo, const QString &aTexto)
@@ -351,6 +332,5 @@ void TT_Principal::MostraMensagem(int aTipo, const QString &aTexto)
 
 void TT_Principal::EstadoBotao(const QString &aCaption, bool aHabilitado)
 {
-    btnGerarSped->setText(aCaption);
-    btnGerarSped->setEnabled(aHabilitado);
+    m_execucao->EstadoBotao(aCaption, aHabilitado);
 }

@@ -1,33 +1,63 @@
-// The main window's "Livros fiscais (PDF)…": the fiscal books of an EFD
-// ICMS/IPI file, by default the one the last run wrote, into the output folder.
+// The main window's "Livros fiscais (PDF)…" (the fiscal books of an EFD
+// ICMS/IPI file, by default the one the last run wrote, into the output
+// folder), "Validar arquivo…" (the findings of any EFD file in the
+// validation list) and "Sobre".
 #include "app/TT_Principal.h"
 
 #include "app/Interface.h"
+#include "app/TListaValidacao.h"
+#include "app/TPainelAndamento.h"
+#include "app/janela/TDialogoSobre.h"
+#include "app/janela/TVistaDesfecho.h"
+#include "app/janela/TVistaExecucao.h"
 #include "livros/TLivrosFiscais.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeView>
 
-void TT_Principal::LivrosFiscaisClick()
+namespace {
+
+// The file the last run wrote, else the output folder's SPED.TXT.
+QString ArquivoProposto(const QString &gerado, const QString &pastaSaida)
 {
-    // The file just written is proposed; any other can be chosen. The dialog
-    // is Qt's own, the same on every desktop.
-    const QString proposto = !m_arquivoGerado.isEmpty() && QFileInfo::exists(m_arquivoGerado)
-                                 ? m_arquivoGerado
-                                 : QDir(PastaSaida()).absoluteFilePath(QStringLiteral("SPED.TXT"));
-    QFileDialog dlg(this, QStringLiteral("Livros fiscais: arquivo da EFD ICMS/IPI"), QFileInfo(proposto).absolutePath(),
+    return !gerado.isEmpty() && QFileInfo::exists(gerado) ? gerado
+                                                          : QDir(pastaSaida).absoluteFilePath(QStringLiteral("SPED.TXT"));
+}
+
+// Qt's own file dialog, the same on every desktop.
+QString EscolheArquivo(QWidget *pai, const QString &nome, const QString &titulo, const QString &proposto)
+{
+    QFileDialog dlg(pai, titulo, QFileInfo(proposto).absolutePath(),
                     QStringLiteral("Arquivos da EFD ICMS/IPI (*.txt *.TXT);;Todos os arquivos (*)"));
-    dlg.setObjectName(QStringLiteral("dlgLivrosFiscais"));
+    dlg.setObjectName(nome);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     if (QFileInfo::exists(proposto))
         dlg.selectFile(proposto);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
+} // namespace
+
+void TT_Principal::LivrosFiscais()
+{
+    if (m_trabalho)
         return;
-    const QString arquivo = dlg.selectedFiles().first();
+    const QString arquivo = EscolheArquivo(this, QStringLiteral("dlgLivrosFiscais"),
+                                           QStringLiteral("Livros fiscais: arquivo da EFD ICMS/IPI"),
+                                           ArquivoProposto(m_arquivoGerado, PastaSaida()));
+    if (arquivo.isEmpty())
+        return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TResultadoLivros r = LivrosFiscais::Gera(arquivo, PastaSaida());
@@ -38,11 +68,61 @@ void TT_Principal::LivrosFiscaisClick()
                           .arg(QDir::toNativeSeparators(arquivo), r.erro));
         return;
     }
+    // The books can be opened from the outcome's line once the box is gone.
+    const QString pasta = QDir(PastaSaida()).absolutePath();
+    m_desfecho->MostraLivros(r.arquivos, pasta);
     QStringList linhas;
     for (const QString &pdf : r.arquivos)
         linhas << QStringLiteral("  ") + QFileInfo(pdf).fileName();
     CaixaMensagem(this, QMessageBox::Information,
                   QStringLiteral("Livros fiscais de %1 gravados em %2:\n%3")
-                      .arg(QDir::toNativeSeparators(arquivo), QDir::toNativeSeparators(QDir(PastaSaida()).absolutePath()),
-                           linhas.join(u'\n')));
+                      .arg(QDir::toNativeSeparators(arquivo), QDir::toNativeSeparators(pasta), linhas.join(u'\n')));
+}
+
+void TT_Principal::EscolheArquivoParaValidar()
+{
+    if (m_trabalho || m_validando)
+        return;
+    const QString arquivo = EscolheArquivo(this, QStringLiteral("dlgValidarArquivo"),
+                                           QStringLiteral("Validar um arquivo da EFD ICMS/IPI"),
+                                           ArquivoProposto(m_arquivoGerado, PastaSaida()));
+    if (!arquivo.isEmpty())
+        ValidaArquivo(arquivo);
+}
+
+void TT_Principal::ValidaArquivo(const QString &arquivo)
+{
+    if (m_trabalho || m_validando)
+        return;
+    // Read in a thread of its own, as the run's validation is: a big file
+    // leaves the window answering.
+    m_validando = true;
+    Trava(true);
+    m_execucao->BotaoCancelar()->setEnabled(false);
+    tabResultado->setCurrentIndex(0);
+    lstValidacao->Limpa();
+    statusBar()->showMessage(QStringLiteral("Validando %1…").arg(QDir::toNativeSeparators(arquivo)));
+    m_validacaoLida = std::make_unique<TResultadoValidacao>();
+    TResultadoValidacao *resultado = m_validacaoLida.get();
+    m_threadValidacao.reset(QThread::create([resultado, arquivo] { *resultado = TValidadorSped::ValidaArquivo(arquivo); }));
+    connect(m_threadValidacao.get(), &QThread::finished, this, [this, arquivo] {
+        m_threadValidacao->wait();
+        m_threadValidacao.release()->deleteLater();
+        const std::unique_ptr<TResultadoValidacao> resultado = std::move(m_validacaoLida);
+        const QString resumo = resultado->lido ? resultado->Resumo() : resultado->falha;
+        lstValidacao->Mostra(std::move(*resultado), arquivo);
+        m_validando = false;
+        Trava(false);
+        statusBar()->showMessage(QStringLiteral("%1: %2").arg(QFileInfo(arquivo).fileName(), resumo), 15000);
+        lstValidacao->Lista()->setFocus(Qt::OtherFocusReason);
+        emit validacaoTerminada();
+    });
+    m_threadValidacao->start();
+}
+
+void TT_Principal::MostraSobre()
+{
+    auto *dlg = new TDialogoSobre(this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->open();
 }

@@ -1,548 +1,285 @@
-// The main window's layout: the controls, their groups and their order.
+// The main window's layout: the header; the column of the period, the
+// options, the ICMS assessment and the accountant's data; beside it the run,
+// its outcome and the lists; the menu, the status bar, the shortcuts, and
+// the geometry remembered for the user.
 #include "app/TT_Principal.h"
 
-#include "generation/TGeracaoSped.h"
-#include "app/TPainelAndamento.h"
+#include "app/TListaValidacao.h"
 #include "app/TPainelApuracaoIcms.h"
 #include "app/TPainelResumo.h"
-#include "app/TListaValidacao.h"
-#include "app/TT_PrincipalComum.h"
+#include "app/janela/TListaErros.h"
+#include "app/janela/TPreferenciasJanela.h"
+#include "app/janela/TVistaCabecalho.h"
+#include "app/janela/TVistaContador.h"
+#include "app/janela/TVistaDesfecho.h"
+#include "app/janela/TVistaExecucao.h"
+#include "app/janela/TVistaOpcoes.h"
+#include "app/janela/TVistaPeriodo.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDataWidgetMapper>
-#include <QFormLayout>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionComboBox>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <functional>
-
-using TT_PrincipalComum::CampoContador;
-using TT_PrincipalComum::ColunasParam2;
-using TT_PrincipalComum::kCamposContador;
-
-namespace {
-
-const QString kBotaoInicial = QStringLiteral("clicar aqui para gerar o Sped Fiscal");
-
-// A pick-only list that tells when its drop-down list closes.
-class TListaFechavel : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aoFechar;
-
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        // The chosen item becomes current only after the list is hidden.
-        if (aoFechar)
-            QTimer::singleShot(0, this, aoFechar);
-    }
-};
-
-} // namespace
-
-// ---------------------------------------------------------------- layout
 
 void TT_Principal::MontaTela()
 {
-    auto *principal = new QVBoxLayout(this);
-    principal->setContentsMargins(6, 6, 6, 6);
-    principal->setSpacing(6);
-    principal->addWidget(MontaCabecalho());
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlCentral"));
+    auto *l = new QVBoxLayout(central);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->setSpacing(4);
+    m_cabecalho = new TVistaCabecalho(central);
+    l->addWidget(m_cabecalho);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    // On a screen shorter than the page (1366x768 and less) the page scrolls
-    // instead of being cut.
-    auto *rolagem = new QScrollArea;
-    rolagem->setObjectName(QStringLiteral("rolIdentificacao"));
-    rolagem->setWidgetResizable(true);
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    rolagem->setWidget(TabSheet1);
-    rolagem->viewport()->setAutoFillBackground(false);
-    TabSheet1->setAutoFillBackground(false);
-    PageControl1->addTab(rolagem, QStringLiteral("Identificação"));
-    principal->addWidget(PageControl1);
+    m_divisorPrincipal = new QSplitter(Qt::Horizontal, central);
+    m_divisorPrincipal->setObjectName(QStringLiteral("divPrincipal"));
+    m_divisorPrincipal->setChildrenCollapsible(false);
+    m_divisorPrincipal->addWidget(MontaColuna());
+    m_divisorPrincipal->addWidget(MontaResultados());
+    m_divisorPrincipal->setStretchFactor(0, 0);
+    m_divisorPrincipal->setStretchFactor(1, 1);
+    l->addWidget(m_divisorPrincipal, 1);
 
-    // Created in the order of the tab stops.
-    QGroupBox *periodo = MontaPeriodo();
-    QGroupBox *perfil = MontaPerfil();
-    QGroupBox *remessa = MontaOpcao(QStringLiteral("Tipo de Remesa"), RadioButton1, QStringLiteral("RadioButton1"),
-                                    QStringLiteral("Original"), RadioButton2, QStringLiteral("RadioButton2"),
-                                    QStringLiteral("Substituto"));
-    RadioButton1->setChecked(true);
-    QGroupBox *atividade = MontaOpcao(QStringLiteral("Tipo de Atividade"), btnAtividadeIndustrial,
-                                      QStringLiteral("btnAtividadeIndustrial"), QStringLiteral("Industrial"),
-                                      btnAtividadeOutros, QStringLiteral("btnAtividadeOutros"),
-                                      QStringLiteral("Outros"));
-    btnAtividadeOutros->setChecked(true);
-    QGroupBox *inventario = MontaOpcao(QStringLiteral("Inventário Físico"), btnConsiderarInventario,
-                                       QStringLiteral("btnConsiderarInventario"), QStringLiteral("Considerar"),
-                                       btnNaoIncluirInventario, QStringLiteral("btnNaoIncluirInventario"),
-                                       QStringLiteral("Não Incluir"));
-    btnNaoIncluirInventario->setChecked(true);
-    for (QRadioButton *b : {btnConsiderarInventario, btnNaoIncluirInventario})
-        connect(b, &QAbstractButton::clicked, this, [this] { m_inventarioPeloPeriodo = false; });
-    QGroupBox *bloco1 = MontaBloco1();
-    QGroupBox *medicamentos = MontaMedicamentos();
-    grpApuracaoIcms = new TPainelApuracaoIcms(TabSheet1);
-    // Another period is another file: the banner goes back to where it will be written.
-    for (QLineEdit *data : {MaskEdit1, MaskEdit2})
-        connect(data, &QLineEdit::textChanged, this, [this] {
-            m_arquivoGerado.clear();
-            MostraBanner();
-        });
-    connect(MaskEdit1, &QLineEdit::textChanged, grpApuracaoIcms,
-            [this](const QString &texto) { grpApuracaoIcms->setPeriodo(TGeracaoSped::LeData(texto)); });
-    QGroupBox *gerar = MontaGerar();
-    QGroupBox *erros = MontaErros();
-    QGroupBox *contador = MontaContador();
-
-    auto *opcoes = new QHBoxLayout;
-    opcoes->setSpacing(6);
-    for (QGroupBox *g : {periodo, perfil, remessa, atividade, inventario})
-        opcoes->addWidget(g);
-
-    auto *meio = new QHBoxLayout;
-    meio->setSpacing(6);
-    meio->addWidget(bloco1, 1);
-    meio->addWidget(medicamentos, 1);
-    meio->addWidget(grpApuracaoIcms, 1);
-
-    auto *baixo = new QHBoxLayout;
-    baixo->setSpacing(6);
-    baixo->addWidget(MontaResultados(erros), 1);
-    baixo->addWidget(contador);
-
-    auto *pagina = new QVBoxLayout(TabSheet1);
-    pagina->setContentsMargins(6, 6, 6, 6);
-    pagina->setSpacing(6);
-    pagina->addLayout(opcoes);
-    pagina->addLayout(meio);
-    pagina->addWidget(gerar);
-    pagina->addLayout(baixo, 1);
-
-    // The hidden page of the memo that the counters' reset empties.
-    PageControl2 = new QTabWidget(this);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    auto *TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    txtMemo = new QPlainTextEdit(TabSheet2);
-    txtMemo->setObjectName(QStringLiteral("txtMemo"));
-    auto *lMemo = new QVBoxLayout(TabSheet2);
-    lMemo->addWidget(txtMemo);
-    PageControl2->addTab(TabSheet2, QStringLiteral("Gerar Sped Fiscal"));
-    PageControl2->hide();
-
-    // The page scrolls when the screen is shorter than it (TabSheet1 in a scroll area).
-}
-
-QWidget *TT_Principal::MontaCabecalho()
-{
-    auto *topo = new QWidget(this);
-    topo->setObjectName(QStringLiteral("pnlTopo"));
-    auto *l = new QVBoxLayout(topo);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-
-    auto *faixa = new QFrame(topo);
-    faixa->setObjectName(QStringLiteral("pnlBanner"));
-    faixa->setAutoFillBackground(true);
-    QPalette p = faixa->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, QColor(0, 255, 255));
-    faixa->setPalette(p);
-    auto *lf = new QHBoxLayout(faixa);
-    lf->setContentsMargins(4, 5, 8, 5);
-    auto *banner = new QLabel(faixa);
-    lblBanner = banner;
-    MostraBanner();
-    banner->setObjectName(QStringLiteral("lblBanner"));
-    banner->setTextFormat(Qt::PlainText);
-    auto *ano = new QLabel(faixa);
-    ano->setObjectName(QStringLiteral("lblAno"));
-    lblAno = ano;
-    for (QLabel *t : {banner, ano}) {
-        QFont f = t->font();
-        f.setBold(true);
-        t->setFont(f);
-        t->setPalette(p);
-    }
-    lf->addWidget(banner);
-    lf->addStretch();
-    lf->addWidget(ano);
-    l->addWidget(faixa);
-
-    auto *linha = new QHBoxLayout;
-    auto *rotulo = new QLabel(QStringLiteral("Empresa"), topo);
-    QFont fr = rotulo->font();
-    fr.setBold(true);
-    rotulo->setFont(fr);
-    txtNomeEmpresa = new QLineEdit(topo);
-    txtNomeEmpresa->setObjectName(QStringLiteral("txtNomeEmpresa"));
-    txtNomeEmpresa->setReadOnly(true);
-    txtNomeEmpresa->setFocusPolicy(Qt::NoFocus);
-    rotulo->setBuddy(txtNomeEmpresa);
-    bbtn_sair = new QPushButton(QStringLiteral("F1-&Fechar"), topo);
-    bbtn_sair->setObjectName(QStringLiteral("bbtn_sair"));
-    bbtn_sair->setToolTip(QStringLiteral("Fechar Sped"));
-    bbtn_sair->setAutoDefault(false);
-    bbtn_sair->setMinimumWidth(110);
-    connect(bbtn_sair, &QPushButton::clicked, this, &QWidget::close);
-    btnConfiguracoes = new QPushButton(QStringLiteral("Configurações…"), topo);
-    btnConfiguracoes->setObjectName(QStringLiteral("btnConfiguracoes"));
-    btnConfiguracoes->setToolTip(QStringLiteral("Usuário do Firebird, pastas e telefone do suporte"));
-    btnConfiguracoes->setAutoDefault(false);
-    connect(btnConfiguracoes, &QPushButton::clicked, this, &TT_Principal::AbreConfiguracoes);
-    linha->addWidget(rotulo);
-    linha->addWidget(txtNomeEmpresa, 1);
-    linha->addSpacing(12);
-    linha->addWidget(btnConfiguracoes);
-    linha->addWidget(bbtn_sair);
-    l->addLayout(linha);
-    return topo;
-}
-
-QGroupBox *TT_Principal::MontaPeriodo()
-{
-    auto *g = new QGroupBox(QStringLiteral("Periodo a Gerar"), TabSheet1);
-    g->setObjectName(QStringLiteral("grpPeriodo"));
-    auto *l = new QGridLayout(g);
-    MaskEdit1 = new QLineEdit(g);
-    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    MaskEdit2 = new QLineEdit(g);
-    MaskEdit2->setObjectName(QStringLiteral("MaskEdit2"));
-    const int largura = MaskEdit1->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16;
-    for (QLineEdit *e : {MaskEdit1, MaskEdit2}) {
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setMaxLength(10);
-        e->setFixedWidth(largura);
-        e->installEventFilter(this);
-    }
-    auto *r1 = new QLabel(QStringLiteral("Data Inicial"), g);
-    r1->setBuddy(MaskEdit1);
-    auto *r2 = new QLabel(QStringLiteral("Data Final"), g);
-    r2->setBuddy(MaskEdit2);
-    l->addWidget(r1, 0, 0);
-    l->addWidget(MaskEdit1, 0, 1);
-    l->addWidget(r2, 1, 0);
-    l->addWidget(MaskEdit2, 1, 1);
-    l->setColumnMinimumWidth(0, 0);
-    l->setColumnStretch(2, 1);
-    l->setHorizontalSpacing(12);
-    l->setRowStretch(2, 1);
-    return g;
-}
-
-QGroupBox *TT_Principal::MontaOpcao(const QString &titulo, QRadioButton *&a, const QString &nomeA,
-                                    const QString &textoA, QRadioButton *&b, const QString &nomeB,
-                                    const QString &textoB)
-{
-    auto *g = new QGroupBox(titulo, TabSheet1);
-    g->setObjectName(QStringLiteral("grp") + nomeA);
-    auto *l = new QVBoxLayout(g);
-    a = new QRadioButton(textoA, g);
-    a->setObjectName(nomeA);
-    b = new QRadioButton(textoB, g);
-    b->setObjectName(nomeB);
-    l->addWidget(a);
-    l->addWidget(b);
-    l->addStretch();
-    return g;
-}
-
-QGroupBox *TT_Principal::MontaPerfil()
-{
-    auto *g = new QGroupBox(QStringLiteral("Perfil do Arquivo Fiscal"), TabSheet1);
-    g->setObjectName(QStringLiteral("grpPerfil"));
-    auto *l = new QVBoxLayout(g);
-    btnPerfilA = new QRadioButton(QStringLiteral("Perfil A"), g);
-    btnPerfilA->setObjectName(QStringLiteral("btnPerfilA"));
-    btnPerfilB = new QRadioButton(QStringLiteral("Perfil B"), g);
-    btnPerfilB->setObjectName(QStringLiteral("btnPerfilB"));
-    btnPerfilC = new QRadioButton(QStringLiteral("Perfil C"), g);
-    btnPerfilC->setObjectName(QStringLiteral("btnPerfilC"));
-    btnPerfilC->setEnabled(false);
-    btnPerfilA->setChecked(true);
-    for (QRadioButton *r : {btnPerfilA, btnPerfilB}) {
-        r->installEventFilter(this);
-    }
-    l->addWidget(btnPerfilA);
-    l->addWidget(btnPerfilB);
-    l->addWidget(btnPerfilC);
-    l->addStretch();
-    return g;
-}
-
-QGroupBox *TT_Principal::MontaBloco1()
-{
-    auto *g = new QGroupBox(QStringLiteral("Obrigatoriedade de registros do BLOCO 1"), TabSheet1);
-    g->setObjectName(QStringLiteral("grpBloco1"));
-    auto *l = new QGridLayout(g);
-    struct Caixa
-    {
-        QCheckBox *&cb;
-        const char16_t *nome;
-        const char16_t *dica;
-    };
-    const Caixa caixas[] = {
-        {Cb1100, u"1100", u"Reg. 1100 Exprotação"},
-        {Cb1200, u"1200", u"Reg. 1200Créditos ICMS"},
-        {Cb1300, u"1300", u"Reg. 1300 Mov. diaria de comb."},
-        {Cb1400, u"1400", u"Reg. 1400 Valores Agregados"},
-        {Cb1500, u"1500", u"Reg. 1500 Energia elétrica inter estadual"},
-        {Cb1600, u"1600", u"Reg. 1600 Total das operações com cartão de CRÉDITO / DÉBITO"},
-        {Cb1700, u"1700", u"Reg. 1700 Documentos fiscais utilizados"},
-        {Cb1800, u"1800", u"Reg. 1800 Demonstrativo de crédito do icms sbre transporte aéreo"},
-    };
-    int i = 0;
-    for (const Caixa &c : caixas) {
-        const QString reg = QString::fromUtf16(c.nome);
-        c.cb = new QCheckBox(QStringLiteral("Reg. ") + reg, g);
-        c.cb->setObjectName(QStringLiteral("Cb") + reg);
-        c.cb->setToolTip(QString::fromUtf16(c.dica));
-        c.cb->setEnabled(false);
-        c.cb->setChecked(false);
-        l->addWidget(c.cb, i / 4, i % 4);
-        ++i;
-    }
-    Cb1600->setEnabled(true);
-    Cb1600->setChecked(true);
-    return g;
-}
-
-QGroupBox *TT_Principal::MontaMedicamentos()
-{
-    auto *g = new QGroupBox(QStringLiteral("Operações com Medicamentos"), TabSheet1);
-    g->setObjectName(QStringLiteral("grpMedicamentos"));
-    auto *l = new QVBoxLayout(g);
-    auto *l1 = new QLabel(QStringLiteral("Empresas de Segmento Farmacêutico (distribuidoras, indústrias, "), g);
-    l1->setObjectName(QStringLiteral("lblMedicamentos1"));
-    auto *l2 = new QLabel(QStringLiteral("revendedoras e importadoras exceto varejista)"), g);
-    l2->setObjectName(QStringLiteral("lblMedicamentos2"));
-    l->addWidget(l1);
-    l->addWidget(l2);
-    auto *radios = new QHBoxLayout;
-    RadioButton5 = new QRadioButton(QStringLiteral("Considerar Registro"), g);
-    RadioButton5->setObjectName(QStringLiteral("RadioButton5"));
-    RadioButton6 = new QRadioButton(QStringLiteral("Não Incluir"), g);
-    RadioButton6->setObjectName(QStringLiteral("RadioButton6"));
-    RadioButton6->setChecked(true);
-    radios->addWidget(RadioButton5);
-    radios->addSpacing(24);
-    radios->addWidget(RadioButton6);
-    radios->addStretch();
-    l->addLayout(radios);
-    return g;
-}
-
-QGroupBox *TT_Principal::MontaGerar()
-{
-    auto *g = new QGroupBox(QStringLiteral("Gerar SPED"), TabSheet1);
-    g->setObjectName(QStringLiteral("grpGerar"));
-    auto *l = new QVBoxLayout(g);
-    btnGerarSped = new QPushButton(kBotaoInicial, g);
-    btnGerarSped->setObjectName(QStringLiteral("btnGerarSped"));
-    btnGerarSped->setAutoDefault(false);
-    btnGerarSped->setMinimumHeight(34);
-    QFont fb = btnGerarSped->font();
-    fb.setBold(true);
-    btnGerarSped->setFont(fb);
-    connect(btnGerarSped, &QPushButton::clicked, this, &TT_Principal::btnGerarSpedClick);
-    // Cancelling goes the way a signal or closing the window does: nothing
-    // is written and the earlier files stay.
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar a geração"), g);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setAutoDefault(false);
-    btnCancelar->setEnabled(false);
-    connect(btnCancelar, &QPushButton::clicked, this, [this] {
-        btnCancelar->setEnabled(false);
-        Cancela();
-    });
-    btnLivros = new QPushButton(QStringLiteral("Livros fiscais (PDF)…"), g);
-    btnLivros->setObjectName(QStringLiteral("btnLivros"));
-    btnLivros->setAutoDefault(false);
-    btnLivros->setToolTip(QStringLiteral("Registros de Saídas, de Entradas, de Apuração do ICMS e de Inventário, em PDF, "
-                                         "de um arquivo da EFD ICMS/IPI"));
-    connect(btnLivros, &QPushButton::clicked, this, &TT_Principal::LivrosFiscaisClick);
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(btnGerarSped, 1);
-    botoes->addWidget(btnCancelar);
-    botoes->addWidget(btnLivros);
-    l->addLayout(botoes);
-
-    auto *progresso = new QHBoxLayout;
-    Lbtxt = new QLabel(QStringLiteral("Processando Registro:"), g);
-    Lbtxt->setObjectName(QStringLiteral("Lbtxt"));
-    LbReg = new QLabel(g);
-    LbReg->setObjectName(QStringLiteral("LbReg"));
-    QFont fr = LbReg->font();
-    fr.setBold(true);
-    LbReg->setFont(fr);
-    LbReg->setMinimumWidth(60);
-    // The register being read or written means nothing to the accountant: the
-    // progress panel names the stage instead.
-    Lbtxt->hide();
-    LbReg->hide();
-    progresso->addWidget(Lbtxt);
-    progresso->addWidget(LbReg);
-    progresso->addStretch();
-    if (grpApuracaoIcms)
-        progresso->addWidget(grpApuracaoIcms->Resultado());
-    l->addLayout(progresso);
-    pnlAndamento = new TPainelAndamento(g);
-    l->addWidget(pnlAndamento);
-    return g;
-}
-
-QWidget *TT_Principal::MontaResultados(QGroupBox *erros)
-{
-    tabResultado = new QTabWidget(TabSheet1);
-    tabResultado->setObjectName(QStringLiteral("tabResultado"));
-    auto *pagina = new QWidget;
-    pagina->setObjectName(QStringLiteral("tabErros"));
-    auto *l = new QHBoxLayout(pagina);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->setSpacing(6);
-    l->addWidget(erros, 1);
-    lstValidacao = new TListaValidacao(pagina);
-    l->addWidget(lstValidacao, 1);
-    tabResultado->addTab(pagina, QStringLiteral("Erros e Validação"));
-    grpResumo = new TPainelResumo;
-    tabResultado->addTab(grpResumo, QStringLiteral("Resumo da Geração"));
-    return tabResultado;
-}
-
-QGroupBox *TT_Principal::MontaErros()
-{
-    auto *g = new QGroupBox(QStringLiteral(" Lista de Erros "), TabSheet1);
-    g->setObjectName(QStringLiteral("grpErros"));
-    auto *l = new QVBoxLayout(g);
-    tvwListaErro = new QTreeWidget(g);
-    tvwListaErro->setObjectName(QStringLiteral("tvwListaErro"));
-    tvwListaErro->setColumnCount(1);
-    tvwListaErro->setHeaderHidden(true);
-    tvwListaErro->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tvwListaErro->setSelectionMode(QAbstractItemView::SingleSelection);
-    tvwListaErro->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvwListaErro->setAllColumnsShowFocus(true);
-    tvwListaErro->setMinimumSize(400, 300);
-    l->addWidget(tvwListaErro);
-    mLog = new QPlainTextEdit(g);
+    // The run's log (kept, not shown) and the memo that the counters' reset empties.
+    mLog = new QPlainTextEdit(central);
     mLog->setObjectName(QStringLiteral("mLog"));
     mLog->setReadOnly(true);
     mLog->setMaximumBlockCount(kLinhasLog);
     mLog->hide();
-    l->addWidget(mLog);
-    return g;
+    txtMemo = new QPlainTextEdit(central);
+    txtMemo->setObjectName(QStringLiteral("txtMemo"));
+    txtMemo->hide();
+    setCentralWidget(central);
+
+    connect(m_cabecalho->BotaoFechar(), &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cabecalho->BotaoConfiguracoes(), &QPushButton::clicked, this, &TT_Principal::AbreConfiguracoes);
+    connect(m_execucao, &TVistaExecucao::gerar, this, &TT_Principal::Gera);
+    connect(m_execucao, &TVistaExecucao::cancelar, this, &TT_Principal::Cancela);
+    connect(m_execucao, &TVistaExecucao::livros, this, &TT_Principal::LivrosFiscais);
+    connect(m_contador, &TVistaContador::municipioEscolhido, this, &TT_Principal::GravaMunicipio);
+    connect(m_periodo, &TVistaPeriodo::fimDeixado, m_opcoes, &TVistaOpcoes::AplicaRegraDoInventario);
+    // Another period is another file: the banner goes back to where it will be written.
+    connect(m_periodo, &TVistaPeriodo::periodoMudou, this, [this] {
+        m_arquivoGerado.clear();
+        MostraBanner();
+        MostraEstado();
+        grpApuracaoIcms->setPeriodo(m_periodo->Inicio());
+    });
+    // Ctrl+F filters the list being worked in: the one with the keyboard, or
+    // the last one that had it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *agora) {
+        for (QWidget *w = agora; w; w = w->parentWidget())
+            if (auto *lista = qobject_cast<TVistaLista *>(w)) {
+                m_ultimaLista = lista;
+                return;
+            }
+    });
 }
 
-QGroupBox *TT_Principal::MontaContador()
+QWidget *TT_Principal::MontaColuna()
 {
-    auto *g = new QGroupBox(QStringLiteral("Dados do Contabilista"), TabSheet1);
-    g->setObjectName(QStringLiteral("grpContador"));
-    auto *l = new QFormLayout(g);
-    l->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    lblAvisoContador = new QLabel(g);
-    lblAvisoContador->setObjectName(QStringLiteral("lblAvisoContador"));
-    QPalette pa = lblAvisoContador->palette();
-    pa.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    lblAvisoContador->setPalette(pa);
-    for (const CampoContador &c : kCamposContador) {
-        const QString coluna = QString::fromUtf16(c.coluna);
-        auto *e = new QLineEdit(g);
-        e->setObjectName(QStringLiteral("edt") + coluna);
-        e->setMaxLength(c.tamanho); // until the ERP's own column lengths are read
-        e->setMinimumWidth(280);
-        // A text longer than the column is refused here, never by the run.
-        const QString rotulo = QString::fromUtf16(c.rotulo);
-        connect(e, &QLineEdit::inputRejected, this, [this, e, rotulo] {
-            lblAvisoContador->setText(QStringLiteral("%1: no máximo %2 caracteres").arg(rotulo).arg(e->maxLength()));
-        });
-        connect(e, &QLineEdit::textEdited, lblAvisoContador, [this] { lblAvisoContador->clear(); });
-        if (c.maiusculas) {
-            connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-                const QString maiusculo = texto.toUpper();
-                if (maiusculo == texto)
-                    return;
-                const int pos = e->cursorPosition();
-                e->setText(maiusculo);
-                e->setCursorPosition(qMin(pos, int(maiusculo.size())));
-            });
-        }
-        dtsParam2->addMapping(e, ColunaParam2(coluna));
-        l->addRow(QString::fromUtf16(c.rotulo), e);
+    // The period, the options and the accountant's data in one column that
+    // scrolls when the window is shorter than it.
+    auto *rolagem = new QScrollArea;
+    rolagem->setObjectName(QStringLiteral("rolColuna"));
+    rolagem->setAccessibleName(QStringLiteral("Período, opções e dados do contabilista"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *coluna = new QWidget;
+    coluna->setObjectName(QStringLiteral("pnlColuna"));
+    auto *l = new QVBoxLayout(coluna);
+    l->setContentsMargins(0, 0, 4, 0);
+    l->setSpacing(6);
+    // Created in the order of the tab stops.
+    m_periodo = new TVistaPeriodo(coluna);
+    m_opcoes = new TVistaOpcoes(coluna);
+    grpApuracaoIcms = new TPainelApuracaoIcms(coluna);
+    m_contador = new TVistaContador(coluna);
+    m_opcoes->PoeAoLadoDoPerfil(m_periodo);
+    l->addWidget(m_opcoes);
+    // The period comes first with the keyboard, then the profile.
+    QWidget::setTabOrder(m_periodo->CampoFim(), m_opcoes->PrimeiroCampo());
+    l->addWidget(grpApuracaoIcms);
+    l->addWidget(m_contador);
+    l->addStretch(1);
+    rolagem->setWidget(coluna);
+    rolagem->viewport()->setAutoFillBackground(false);
+    coluna->setAutoFillBackground(false);
+    // As wide as the column asks, with room for its scroll bar.
+    rolagem->setMinimumWidth(qMin(coluna->minimumSizeHint().width(), 240));
+    return rolagem;
+}
+
+QWidget *TT_Principal::MontaResultados()
+{
+    auto *lado = new QWidget;
+    lado->setObjectName(QStringLiteral("pnlResultados"));
+    auto *l = new QVBoxLayout(lado);
+    l->setContentsMargins(4, 0, 0, 0);
+    l->setSpacing(4);
+    m_execucao = new TVistaExecucao(lado);
+    m_execucao->AcrescentaLinha(grpApuracaoIcms->Resultado());
+    m_desfecho = new TVistaDesfecho(lado);
+    l->addWidget(m_execucao);
+    l->addWidget(m_desfecho);
+
+    tabResultado = new QTabWidget(lado);
+    tabResultado->setObjectName(QStringLiteral("tabResultado"));
+    tabResultado->setAccessibleName(QStringLiteral("Resultados da geração"));
+    m_divisorListas = new QSplitter(Qt::Horizontal);
+    m_divisorListas->setObjectName(QStringLiteral("tabErros"));
+    m_divisorListas->setChildrenCollapsible(false);
+    m_erros = new TListaErros(m_divisorListas);
+    lstValidacao = new TListaValidacao(m_divisorListas);
+    m_divisorListas->addWidget(m_erros);
+    m_divisorListas->addWidget(lstValidacao);
+    m_divisorListas->setStretchFactor(0, 1);
+    m_divisorListas->setStretchFactor(1, 1);
+    tabResultado->addTab(m_divisorListas, QStringLiteral("Erros e Validação"));
+    grpResumo = new TPainelResumo;
+    tabResultado->addTab(grpResumo, QStringLiteral("Resumo da Geração"));
+    tabResultado->installEventFilter(this);
+    l->addWidget(tabResultado, 1);
+    return lado;
+}
+
+void TT_Principal::MontaMenus()
+{
+    QMenu *arquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    arquivo->setObjectName(QStringLiteral("mnuArquivo"));
+    m_acaoGerar = arquivo->addAction(QStringLiteral("&Gerar"), this, &TT_Principal::Gera);
+    m_acaoGerar->setObjectName(QStringLiteral("actGerar"));
+    m_acaoGerar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_acaoValidar = arquivo->addAction(QStringLiteral("&Validar arquivo…"), this, &TT_Principal::EscolheArquivoParaValidar);
+    m_acaoValidar->setObjectName(QStringLiteral("actValidarArquivo"));
+    m_acaoLivros = arquivo->addAction(QStringLiteral("&Livros fiscais…"), this, &TT_Principal::LivrosFiscais);
+    m_acaoLivros->setObjectName(QStringLiteral("actLivros"));
+    m_acaoConfiguracoes = arquivo->addAction(QStringLiteral("&Configurações…"), this, &TT_Principal::AbreConfiguracoes);
+    m_acaoConfiguracoes->setObjectName(QStringLiteral("actConfiguracoes"));
+    arquivo->addSeparator();
+    QAction *sair = arquivo->addAction(QStringLiteral("&Sair"), this, &QWidget::close);
+    sair->setObjectName(QStringLiteral("actSair"));
+    sair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
+    ajuda->setObjectName(QStringLiteral("mnuAjuda"));
+    QAction *sobre = ajuda->addAction(QStringLiteral("&Sobre…"), this, &TT_Principal::MostraSobre);
+    sobre->setObjectName(QStringLiteral("actSobre"));
+
+    // F1 closes from any control of the window.
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setObjectName(QStringLiteral("atalhoF1"));
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, &QWidget::close);
+    auto *filtro = new QShortcut(QKeySequence::Find, this);
+    filtro->setObjectName(QStringLiteral("atalhoFiltro"));
+    filtro->setContext(Qt::WindowShortcut);
+    connect(filtro, &QShortcut::activated, this, &TT_Principal::FiltraLista);
+}
+
+void TT_Principal::MontaBarraDeEstado()
+{
+    QStatusBar *barra = statusBar();
+    barra->setObjectName(QStringLiteral("barraEstado"));
+    lblEstadoEmpresa = new QLabel(barra);
+    lblEstadoEmpresa->setObjectName(QStringLiteral("lblEstadoEmpresa"));
+    lblEstadoPeriodo = new QLabel(barra);
+    lblEstadoPeriodo->setObjectName(QStringLiteral("lblEstadoPeriodo"));
+    lblEstadoLeiaute = new QLabel(barra);
+    lblEstadoLeiaute->setObjectName(QStringLiteral("lblEstadoLeiaute"));
+    barra->addWidget(lblEstadoEmpresa, 1);
+    barra->addPermanentWidget(lblEstadoPeriodo);
+    barra->addPermanentWidget(lblEstadoLeiaute);
+}
+
+bool TT_Principal::eventFilter(QObject *objeto, QEvent *event)
+{
+    if (objeto == tabResultado && event->type() == QEvent::Resize)
+        OrientaListas();
+    return QMainWindow::eventFilter(objeto, event);
+}
+
+void TT_Principal::OrientaListas()
+{
+    // Each list wants room for its columns: about 620 pixels (of the font in use).
+    const int larguraDeUma = fontMetrics().averageCharWidth() * 95;
+    const Qt::Orientation orientacao = tabResultado->width() >= 2 * larguraDeUma ? Qt::Horizontal : Qt::Vertical;
+    // The least room the lists need whichever way they stand, so that the
+    // window is never held wider by the way they stand now.
+    QSize minimo(0, 0);
+    for (int i = 0; i < m_divisorListas->count(); ++i) {
+        const QSize m = m_divisorListas->widget(i)->minimumSizeHint();
+        minimo = QSize(qMax(minimo.width(), m.width()), minimo.height() + m.height() + m_divisorListas->handleWidth());
     }
-
-    auto *lista = new TListaFechavel(g);
-    ComboBox1 = lista;
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
-    ComboBox1->addItems({QStringLiteral("Cuiabá/MT"), QStringLiteral("  5103403  Cuiabá  "),
-                         QStringLiteral("  5108402  Várzea Grande ")});
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setMinimumWidth(280);
-    lista->aoFechar = [this] { ComboBox1CloseUp(); };
-
-    // "Lista de Códigos : " and the current code, drawn over the list's text.
-    pnlCodigoMunicipio = new QWidget(ComboBox1);
-    pnlCodigoMunicipio->setObjectName(QStringLiteral("pnlCodigoMunicipio"));
-    pnlCodigoMunicipio->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pnlCodigoMunicipio->setAutoFillBackground(true);
-    pnlCodigoMunicipio->setBackgroundRole(QPalette::Button);
-    auto *lc = new QHBoxLayout(pnlCodigoMunicipio);
-    lc->setContentsMargins(2, 0, 2, 0);
-    lc->setSpacing(0);
-    auto *rotulo = new QLabel(QStringLiteral("Lista de Códigos : "), pnlCodigoMunicipio);
-    rotulo->setObjectName(QStringLiteral("lblListaCodigos"));
-    lblCOD_MUNICIPIO = new QLabel(pnlCodigoMunicipio);
-    lblCOD_MUNICIPIO->setObjectName(QStringLiteral("lblCOD_MUNICIPIO"));
-    QFont fc = lblCOD_MUNICIPIO->font();
-    fc.setBold(true);
-    lblCOD_MUNICIPIO->setFont(fc);
-    lc->addWidget(rotulo);
-    lc->addWidget(lblCOD_MUNICIPIO);
-    lc->addStretch();
-    ComboBox1->installEventFilter(this);
-    l->addRow(QStringLiteral("Código de Município (IBGE)"), ComboBox1);
-    l->addRow(QString(), lblAvisoContador);
-    return g;
+    m_divisorListas->setMinimumSize(minimo);
+    if (m_divisorListas->orientation() == orientacao)
+        return;
+    m_divisorListas->setOrientation(orientacao);
+    const int total = orientacao == Qt::Horizontal ? m_divisorListas->width() : m_divisorListas->height();
+    m_divisorListas->setSizes({total / 2, total - total / 2});
 }
 
-void TT_Principal::PosicionaCodigoMunicipio()
+void TT_Principal::FiltraLista()
 {
-    QStyleOptionComboBox opt;
-    opt.initFrom(ComboBox1);
-    opt.editable = false;
-    opt.frame = true;
-    QRect r = ComboBox1->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, ComboBox1);
-    if (!r.isValid())
-        r = ComboBox1->rect().adjusted(3, 3, -24, -3);
-    pnlCodigoMunicipio->setGeometry(r);
-    pnlCodigoMunicipio->raise();
+    TVistaLista *lista = m_ultimaLista ? m_ultimaLista : static_cast<TVistaLista *>(m_erros);
+    tabResultado->setCurrentWidget(m_divisorListas);
+    lista->FocaFiltro();
 }
 
-int TT_Principal::ColunaParam2(const QString &coluna) const
+void TT_Principal::AplicaGeometria()
 {
-    return int(ColunasParam2().indexOf(coluna));
+    if (restoreGeometry(TPreferenciasJanela::Geometria()))
+        return;
+    // The first time: as large as the screen allows, up to a comfortable size.
+    QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    const QRect livre = tela->availableGeometry();
+    const QSize preferido(1440, 900);
+    if (livre.width() < preferido.width() || livre.height() < preferido.height()) {
+        // The whole screen even where no window manager maximizes it.
+        setGeometry(livre);
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    QRect r(QPoint(), preferido);
+    r.moveCenter(livre.center());
+    setGeometry(r);
+}
+
+void TT_Principal::DimensionaDivisores()
+{
+    // The column is never narrower than its groups need (it scrolls down,
+    // not sideways), unless the window itself is too narrow for it.
+    auto *coluna = static_cast<QScrollArea *>(m_divisorPrincipal->widget(0));
+    coluna->widget()->ensurePolished();
+    const int largura = coluna->widget()->minimumSizeHint().width() + coluna->verticalScrollBar()->sizeHint().width()
+                        + 2 * coluna->frameWidth() + 2;
+    coluna->setMinimumWidth(qMin(largura, qMax(240, width() * 45 / 100)));
+    const QByteArray principal = TPreferenciasJanela::Divisor(QStringLiteral("principal"));
+    if (principal.isEmpty() || !m_divisorPrincipal->restoreState(principal))
+        m_divisorPrincipal->setSizes({largura, qMax(400, m_divisorPrincipal->width() - largura)});
+    const QByteArray listas = TPreferenciasJanela::Divisor(QStringLiteral("listas"));
+    if (listas.isEmpty() || !m_divisorListas->restoreState(listas))
+        m_divisorListas->setSizes({1, 1});
+    OrientaListas();
+}
+
+void TT_Principal::GuardaGeometria()
+{
+    TPreferenciasJanela::setGeometria(saveGeometry());
+    TPreferenciasJanela::setDivisor(QStringLiteral("principal"), m_divisorPrincipal->saveState());
+    TPreferenciasJanela::setDivisor(QStringLiteral("listas"), m_divisorListas->saveState());
 }

@@ -299,6 +299,7 @@ TResultadoGeracao TGeracaoSped::Executa()
     } catch (const ESpedCancelado &e) {
         r.situacao = TResultadoGeracao::Situacao::Cancelado;
         r.mensagem = e.mensagem();
+        m_ctx.AdicionarLinhaLog(QStringLiteral("- ") + e.mensagem());
     } catch (const ESpedErro &e) {
         r.mensagem = e.mensagem();
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 #include "app/DialogoConfiguracao.h"
 #include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
+#include "app/janela/TPreferenciasJanela.h"
 #include "erp/CadastroEmpresas.h"
 
 #include <QFile>
@@ -32,6 +33,9 @@ private slots:
     void cleanup() { FimCaso(); }
 
     void dialogoListaEmpresas();
+    void pesquisaEDuploClique_data();
+    void pesquisaEDuploClique();
+    void ultimaEmpresaEscolhida();
     void dialogoSemAcesso_data();
     void dialogoSemAcesso();
     void configuracao();
@@ -73,6 +77,88 @@ void TstDialogo::dialogoListaEmpresas()
     QVERIFY(dtm.EmpresaConectada());
     QCOMPARE(dlg.ParametrosConexao().Banco, m_erp->Arquivo());
     QVERIFY(m_caixas.isEmpty());
+}
+
+void TstDialogo::pesquisaEDuploClique_data()
+{
+    QTest::addColumn<QString>("pesquisa");
+    QTest::addColumn<QStringList>("mostradas");
+    QTest::newRow("by name, case ignored") << "teste" << QStringList{"LOJA1"};
+    QTest::newRow("by alias") << "loja" << QStringList{"LOJA1", "LOJA2"};
+    QTest::newRow("the other") << "FILIAL" << QStringList{"LOJA2"};
+    QTest::newRow("none") << "xyz" << QStringList();
+}
+
+// The search shows the companies whose alias or name holds the text; a
+// double click on one enters it (here the one company with a database).
+void TstDialogo::pesquisaEDuploClique()
+{
+    QFETCH(QString, pesquisa);
+    QFETCH(QStringList, mostradas);
+    CriaErp();
+    TPreferenciasJanela::Esquece();
+    TCadastroEmpresas dtm;
+    TDialogoEmpresa dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
+    dlg.show();
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.bAcessoOk, 20000);
+    auto *grade = Filho<QTableView>(&dlg, "DBGrid1");
+    auto *campo = Filho<QLineEdit>(&dlg, "txtPesquisa");
+    QCOMPARE(campo->placeholderText(), QStringLiteral("Pesquisar por alias ou nome"));
+    campo->setFocus();
+    QTest::keyClicks(campo, pesquisa);
+    QStringList vistas;
+    for (int i = 0; i < grade->model()->rowCount(); ++i)
+        vistas << grade->model()->index(i, 0).data().toString();
+    QCOMPARE(vistas, mostradas);
+    if (mostradas.isEmpty()) {
+        // Nothing to enter: the dialog stays, the search keeps the keyboard.
+        Filho<QPushButton>(&dlg, "btnEntrar")->click();
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dtm.EmpresaConectada());
+        QVERIFY(m_caixas.isEmpty());
+        return;
+    }
+    // The first company shown is the one chosen; Down moves through the list from the search.
+    QCOMPARE(grade->currentIndex().row(), 0);
+    if (mostradas.size() > 1) {
+        QTest::keyClick(campo, Qt::Key_Down);
+        QCOMPARE(grade->currentIndex().row(), 1);
+        QTest::keyClick(campo, Qt::Key_Up);
+        QCOMPARE(grade->currentIndex().row(), 0);
+    }
+    if (mostradas.first() != "LOJA1") {
+        // The company shown, not the list's first: LOJA2, whose database is missing.
+        Filho<QPushButton>(&dlg, "btnEntrar")->click();
+        QCOMPARE(m_caixas.size(), 1);
+        QVERIFY2(m_caixas.first().texto.startsWith(QString::fromUtf8("Não foi possível conectar à empresa LOJA2:")),
+                 qPrintable(m_caixas.first().texto));
+        QVERIFY(!dtm.EmpresaConectada());
+        return;
+    }
+    const QRect r = grade->visualRect(grade->model()->index(0, 1));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(dtm.EmpresaConectada());
+    QCOMPARE(dlg.ParametrosConexao().Banco, m_erp->Arquivo());
+    QCOMPARE(TPreferenciasJanela::UltimaEmpresa(), QStringLiteral("LOJA1"));
+}
+
+// The company entered last time is the one chosen when the list opens.
+void TstDialogo::ultimaEmpresaEscolhida()
+{
+    CriaErp();
+    for (const auto &[ultima, linha] : {std::pair{QStringLiteral("LOJA2"), 1}, std::pair{QStringLiteral("LOJA1"), 0},
+                                        std::pair{QStringLiteral("SUMIDA"), 0}}) {
+        TPreferenciasJanela::setUltimaEmpresa(ultima);
+        TCadastroEmpresas dtm;
+        TDialogoEmpresa dlg(dtm, m_dir->path(), ErpTeste::Usuario(), ErpTeste::Senha());
+        dlg.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.bAcessoOk, 20000);
+        QCOMPARE(Filho<QTableView>(&dlg, "DBGrid1")->currentIndex().row(), linha);
+        dlg.Sair();
+    }
+    TPreferenciasJanela::Esquece();
 }
 
 void TstDialogo::dialogoSemAcesso_data()

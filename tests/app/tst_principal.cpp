@@ -8,6 +8,7 @@
 #include "common/TSistemaArquivos.h"
 #include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
+#include "app/janela/TVistaContador.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -127,8 +128,9 @@ void TstPrincipal::janelaInicial()
     QVERIFY(w);
     QVERIFY(w->bAcessoOk);
     QCOMPARE(w->windowTitle(), QString::fromUtf8("LUMA Informática"));
-    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w->minimumSize(), w->maximumSize());
+    // The window grows: no fixed size (its sizes are tst_janela's).
+    QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(w->minimumSize().width() < 1366 && w->minimumSize().height() < 768);
     QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
     auto *sair = Filho<QPushButton>(w.get(), "bbtn_sair");
     QCOMPARE(sair->text(), QStringLiteral("F1-&Fechar"));
@@ -192,7 +194,7 @@ void TstPrincipal::janelaInicial()
     QVERIFY(!Filho<QPlainTextEdit>(w.get(), "mLog")->isVisible());
     QVERIFY(Filho<QPlainTextEdit>(w.get(), "mLog")->isReadOnly());
     QVERIFY(!Filho<QPlainTextEdit>(w.get(), "txtMemo")->isVisible());
-    QCOMPARE(Filho<QTreeWidget>(w.get(), "tvwListaErro")->topLevelItemCount(), 0);
+    QCOMPARE(Filho<QTreeView>(w.get(), "tvwListaErro")->model()->rowCount(), 0);
 
     // The accountant's row, the municipality list and its code.
     QCOMPARE(Filho<QLineEdit>(w.get(), "edtNOME_CONTADOR")->text(), QStringLiteral("JOSE CONTADOR"));
@@ -410,7 +412,7 @@ void TstPrincipal::municipio()
 
     auto *lista = Filho<QComboBox>(w.get(), "ComboBox1");
     lista->setCurrentIndex(item);
-    w->ComboBox1CloseUp();
+    Filho<TVistaContador>(w.get(), "grpContador")->MunicipioEscolhido(); // as the list's closing does
     QCOMPARE(m_erp->Valor("SELECT COD_MUNICIPIO FROM PARAMETRO2 WHERE CODIGO = 1").toInt(), codigo);
     QCOMPARE(Filho<QLabel>(w.get(), "lblCOD_MUNICIPIO")->text(), QString::number(codigo));
     QCOMPARE(nome->text(), QStringLiteral("novo nome"));
@@ -522,7 +524,7 @@ void TstPrincipal::execucaoPeloBotao()
     auto *m1 = Filho<QLineEdit>(w.get(), "MaskEdit1");
     auto *m2 = Filho<QLineEdit>(w.get(), "MaskEdit2");
     auto *botao = Filho<QPushButton>(w.get(), "btnGerarSped");
-    auto *arvore = Filho<QTreeWidget>(w.get(), "tvwListaErro");
+    auto *arvore = Filho<QTreeView>(w.get(), "tvwListaErro");
     auto *log = Filho<QPlainTextEdit>(w.get(), "mLog");
     m1->setText("01/01/2024");
     m2->setText("31/01/2024");
@@ -566,17 +568,17 @@ void TstPrincipal::execucaoPeloBotao()
     QCOMPARE(botao->text(), QStringLiteral("clicar aqui para gerar o Sped Fiscal"));
     QVERIFY(botao->isEnabled());
 
-    // The error list: message nodes, the hint as the only child, collapsed.
-    QCOMPARE(arvore->topLevelItemCount(), w->UltimoResultado().qtdErros);
+    // The error list: one row per entry, its message and its hint side by
+    // side (the hint shown, nothing to expand).
+    QAbstractItemModel *erros = arvore->model();
+    QCOMPARE(erros->rowCount(), w->UltimoResultado().qtdErros);
+    QVERIFY(!arvore->isColumnHidden(2));
     QStringList entradas;
-    for (int i = 0; i < arvore->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *e = arvore->topLevelItem(i);
-        QVERIFY(!e->isExpanded());
-        entradas << e->text(0);
-        for (int j = 0; j < e->childCount(); ++j) {
-            entradas << "  " + e->child(j)->text(0);
-            QCOMPARE(e->child(j)->childCount(), 0);
-        }
+    for (int i = 0; i < erros->rowCount(); ++i) {
+        QCOMPARE(erros->rowCount(erros->index(i, 0)), 0);
+        entradas << erros->index(i, 1).data().toString();
+        if (const QString dica = erros->index(i, 2).data().toString(); !dica.isEmpty())
+            entradas << "  " + dica;
     }
     QCOMPARE(entradas, (QStringList{"[ERRO 0001.08] Fone do Emitente Invalido", "  Entre em contato com o suporte",
                                     "[ERRO 0001.09] Fax do Emitente Invalido", "  Entre em contato com o suporte"}));
@@ -605,9 +607,11 @@ void TstPrincipal::execucaoPeloBotao()
              QString::fromUtf8(" Gerador de Sped Fiscal - Sistema  LUMA  ver. 018    Arquivo gerado em  ")
                  + QDir::toNativeSeparators(arquivo));
 
-    // The keyboard is not left in an accountant's field: keys typed after the
-    // run (meant for the date) change nothing there.
-    QVERIFY(botao->hasFocus());
+    // The keyboard is neither left in an accountant's field nor on the run
+    // button: it rests on the error list, and keys typed after the run
+    // (meant for the date) change nothing there.
+    QVERIFY(arvore->hasFocus());
+    QVERIFY(!botao->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), "31012026");
     QCOMPARE(nome->text(), QStringLiteral("maria da silva"));
     QCOMPARE(Filho<QLineEdit>(w.get(), "txtNomeEmpresa")->text(), QStringLiteral(" Loja Teste Ltda - 12.345.678/0001-90"));
@@ -615,7 +619,7 @@ void TstPrincipal::execucaoPeloBotao()
     // A refused period starts no run: its box, and the last run's caption,
     // list and log stay as they were.
     m_caixas.clear();
-    const int entradasAntes = arvore->topLevelItemCount();
+    const int entradasAntes = erros->rowCount();
     const QString logAntes = log->toPlainText();
     m1->setText("01/01/2012");
     m2->setText("31/01/2012");
@@ -629,7 +633,7 @@ void TstPrincipal::execucaoPeloBotao()
     QCOMPARE(m_caixas.first().icone, QMessageBox::Critical);
     QCOMPARE(m_caixas.first().texto, QString::fromUtf8("Data Inicial inválida para emissão do SPED FISCAL\r\n"
                                                        "Permitido a partir de 01/06/2013"));
-    QCOMPARE(arvore->topLevelItemCount(), entradasAntes);
+    QCOMPARE(erros->rowCount(), entradasAntes);
     QCOMPARE(log->toPlainText(), logAntes);
 }
 
@@ -750,6 +754,11 @@ void TstPrincipal::fecharDuranteExecucao()
         QCOMPARE(int(r.situacao), int(TResultadoGeracao::Situacao::Cancelado));
         QCOMPARE(m_caixas.size(), 1);
         QCOMPARE(m_caixas.first().icone, QMessageBox::Warning);
+        // The panel and the run's whole log say it was cancelled.
+        QVERIFY2(Filho<QLabel>(w.get(), "lblAndamento")->text().startsWith(QString::fromUtf8("Geração cancelada; nenhum arquivo gravado")),
+                 qPrintable(Filho<QLabel>(w.get(), "lblAndamento")->text()));
+        QVERIFY2(BytesArquivo(r.arquivoLog).contains(QString::fromUtf8("\n- Geração cancelada pelo usuário\n").toUtf8()),
+                 qPrintable(r.arquivoLog));
         QCOMPARE(BytesArquivo(saida + "/SPED.TXT"), QByteArray("|0000|atual|\r\n"));
         QCOMPARE(BytesArquivo(saida + "/SPED_.TXT"), QByteArray("|0000|anterior|\r\n"));
         QCOMPARE(QDir(saida).entryList(QDir::Files), (QStringList{"SPED.TXT", "SPED_.TXT"}));

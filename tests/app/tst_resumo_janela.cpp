@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QThread>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
@@ -84,6 +85,9 @@ private slots:
     void andamento_data();
     void andamento();
     void validacaoDepoisDaGravacao();
+    void barraDaExecucaoInteira();
+    void decorridoACadaSegundo();
+    void cancelamentoNoPainel();
     void apuracaoComMilhares();
     void valoresGrandesCabem();
     void graficoBarras();
@@ -158,7 +162,7 @@ void TstResumoJanela::resumoDaExecucao()
     QVERIFY2(linha->text().startsWith(QString::fromUtf8("Geração concluída — 100% — decorrido 00:")),
              qPrintable(linha->text()));
     // The error list stays in front; the summary is on the tab beside it.
-    QVERIFY(Filho<QTreeWidget>(w.get(), "tvwListaErro")->isVisible());
+    QVERIFY(Filho<QTreeView>(w.get(), "tvwListaErro")->isVisible());
     QCOMPARE(abas->tabText(abas->indexOf(Filho<QWidget>(w.get(), "grpResumo"))),
              QString::fromUtf8("Resumo da Geração"));
 
@@ -213,17 +217,20 @@ void TstResumoJanela::andamento_data()
     QTest::addColumn<TAndamento>("andamento");
     QTest::addColumn<int>("percentual");
     QTest::addColumn<QString>("texto");
+    // One report alone, as the first of a run: the bar and the line are of
+    // the whole run, the stages before it over with nothing in them, those
+    // after it weighed by a usual month.
     QTest::newRow("start of a stage: no pace yet")
         << Andamento(QString::fromUtf8("Notas de compra"), 0, 200, 1200, -1) << 0
         << QString::fromUtf8("Notas de compra — 0% — decorrido 00:00:01");
-    QTest::newRow("under way")
-        << Andamento(QString::fromUtf8("NF-e e NFC-e de saída"), 45, 100, 12000, 15000) << 45
-        << QString::fromUtf8("NF-e e NFC-e de saída — 45% — decorrido 00:00:12, restante 00:00:15");
-    QTest::newRow("stage done")
-        << Andamento(QString::fromUtf8("Gravação do arquivo"), 3000, 3000, 3723000, 0) << 100
-        << QString::fromUtf8("Gravação do arquivo — 100% — decorrido 01:02:03, restante 00:00:00");
-    QTest::newRow("nothing to read") << Andamento(QString::fromUtf8("Inventário"), 0, 0, 500, 0) << 100
-                                     << QString::fromUtf8("Inventário — 100% — decorrido 00:00:01, restante 00:00:00");
+    QTest::newRow("under way: the run's share, the run's time left")
+        << Andamento(QString::fromUtf8("NF-e e NFC-e de saída"), 45, 100, 12000, 15000) << 3
+        << QString::fromUtf8("NF-e e NFC-e de saída — 3% — decorrido 00:00:12, restante 00:04:58");
+    QTest::newRow("the writing done: never full before the file is in place")
+        << Andamento(QString::fromUtf8("Gravação do arquivo"), 3000, 3000, 3723000, 0) << 99
+        << QString::fromUtf8("Gravação do arquivo — 99% — decorrido 01:02:03, restante 00:00:38");
+    QTest::newRow("nothing to read") << Andamento(QString::fromUtf8("Inventário"), 0, 0, 500, 0) << 0
+                                     << QString::fromUtf8("Inventário — 0% — decorrido 00:00:01");
 }
 
 // A report of the run, made on the worker thread, moves the bar and the line.
@@ -261,12 +268,93 @@ void TstResumoJanela::validacaoDepoisDaGravacao()
     gravacao.restanteMs = 0;
     painel.Mostra(gravacao);
     painel.Valida();
-    QCOMPARE(linha->text(), QString::fromUtf8("Arquivo gravado; validando o arquivo…"));
+    QVERIFY2(linha->text().startsWith(QString::fromUtf8("Arquivo gravado; validando o arquivo… — decorrido ")),
+             qPrintable(linha->text()));
     QCOMPARE(barra->maximum(), 0);
     painel.Conclui(2000);
     QCOMPARE(barra->maximum(), 100);
     QCOMPARE(barra->value(), 100);
     QVERIFY(linha->text().startsWith(QString::fromUtf8("Geração concluída")));
+}
+
+// One bar for the whole run: through the stages of a month (each counted as
+// it starts) it only goes forward, the line names the stage under way, and it
+// is full only once the file is written.
+void TstResumoJanela::barraDaExecucaoInteira()
+{
+    TT_Principal w;
+    QCOMPARE(w.findChildren<QProgressBar *>().size(), 1);
+    auto *painel = Filho<TPainelAndamento>(&w, "pnlAndamento");
+    auto *barra = Filho<QProgressBar>(&w, "pbAndamento");
+    auto *linha = Filho<QLabel>(&w, "lblAndamento");
+    painel->Inicia();
+    QCOMPARE(barra->value(), 0);
+    const QList<QPair<QString, qint64>> etapas{
+        {QString::fromUtf8("NF-e e NFC-e não autorizadas"), 4},  {QString::fromUtf8("NF-e e NFC-e de saída"), 9000},
+        {QString::fromUtf8("Notas de compra"), 120},              {QString::fromUtf8("Transferências de entrada"), 0},
+        {QString::fromUtf8("Reduções Z e cupons fiscais"), 0},    {QString::fromUtf8("Recebimentos do período"), 3000},
+        {QString::fromUtf8("Gravação do arquivo"), 50000}};
+    int anterior = 0;
+    int aoFimDasSaidas = 0;
+    qint64 decorrido = 0;
+    for (const auto &[etapa, total] : etapas) {
+        for (qint64 feitos = 0;; feitos = qMin(total, feitos + qMax<qint64>(1, total / 10))) {
+            decorrido += 100;
+            painel->Mostra(Andamento(etapa, feitos, total, decorrido, -1));
+            QVERIFY2(barra->value() >= anterior, qPrintable(QStringLiteral("%1 %2: %3 < %4").arg(etapa).arg(feitos).arg(barra->value()).arg(anterior)));
+            QVERIFY2(barra->value() < 100, qPrintable(etapa));
+            QVERIFY2(linha->text().startsWith(etapa + QString::fromUtf8(" — %1% — decorrido ").arg(barra->value())),
+                     qPrintable(linha->text()));
+            anterior = barra->value();
+            if (feitos >= total)
+                break;
+        }
+        if (etapa == QString::fromUtf8("NF-e e NFC-e de saída"))
+            aoFimDasSaidas = barra->value();
+    }
+    // The big stages weigh most: the month's sales are well into the bar, and
+    // the writing ends it near full.
+    QVERIFY2(aoFimDasSaidas >= 30 && aoFimDasSaidas <= 85, qPrintable(QString::number(aoFimDasSaidas)));
+    QVERIFY2(anterior >= 95, qPrintable(QString::number(anterior)));
+    painel->Conclui(decorrido);
+    QCOMPARE(barra->value(), 100);
+    QVERIFY(linha->text().startsWith(QString::fromUtf8("Geração concluída — 100% — decorrido ")));
+}
+
+// While a run goes on the elapsed time moves every second, reports or not.
+void TstResumoJanela::decorridoACadaSegundo()
+{
+    TPainelAndamento painel;
+    auto *linha = painel.findChild<QLabel *>(QStringLiteral("lblAndamento"));
+    QVERIFY(linha);
+    painel.Inicia();
+    QCOMPARE(linha->text(), QString::fromUtf8("Preparando a geração — 0% — decorrido 00:00:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(linha->text(), QString::fromUtf8("Preparando a geração — 0% — decorrido 00:00:01"), 5000);
+    painel.Mostra(Andamento(QString::fromUtf8("Notas de compra"), 1, 10, 200, -1));
+    QTRY_VERIFY_WITH_TIMEOUT(linha->text().contains(QString::fromUtf8("decorrido 00:00:02")), 5000);
+    QVERIFY(linha->text().startsWith(QString::fromUtf8("Notas de compra — ")));
+}
+
+// A cancelled run: the panel says so, with no percent or time left claimed;
+// a failure that read nothing leaves it empty.
+void TstResumoJanela::cancelamentoNoPainel()
+{
+    TPainelAndamento painel;
+    auto *linha = painel.findChild<QLabel *>(QStringLiteral("lblAndamento"));
+    auto *barra = painel.findChild<QProgressBar *>();
+    painel.Inicia();
+    painel.Mostra(Andamento(QString::fromUtf8("NF-e e NFC-e de saída"), 58, 100, 9000, 5000));
+    painel.Cancela();
+    QVERIFY2(linha->text().startsWith(QString::fromUtf8("Geração cancelada; nenhum arquivo gravado — decorrido 00:00:")),
+             qPrintable(linha->text()));
+    QVERIFY(!linha->text().contains(u'%'));
+    QVERIFY(!linha->text().contains(QStringLiteral("restante")));
+    QCOMPARE(barra->value(), 0);
+    QVERIFY(!painel.EmAndamento());
+
+    painel.Inicia();
+    painel.Interrompe();
+    QCOMPARE(linha->text(), QString());
 }
 
 // The assessment line groups the thousands as the summary does.

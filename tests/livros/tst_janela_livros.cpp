@@ -1,5 +1,6 @@
 // The main window's "Livros fiscais (PDF)…": the file dialog (Qt's own) is
-// answered by the test, the PDFs land in the output folder and a box lists them.
+// answered by the test, the PDFs land in the output folder, a box lists them,
+// and each book and their folder can be opened from the window afterwards.
 #include "ArquivoLivros.h"
 #include "app/Interface.h"
 #include "MainTeste.h"
@@ -7,7 +8,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -103,6 +108,39 @@ void TstJanelaLivros::livros()
     QCOMPARE(m_caixas.size(), 1);
     QCOMPARE(m_caixas.first().first, pdfs.isEmpty() ? QMessageBox::Critical : QMessageBox::Information);
     QVERIFY2(m_caixas.first().second.contains(caixa.arg(QDir::toNativeSeparators(arquivo))), qPrintable(m_caixas.first().second));
+
+    // "Abrir" (each book) and "Abrir pasta", with the desktop's own programs.
+    auto *livros = w.findChild<QLabel *>("lblLivros");
+    auto *abrir = w.findChild<QToolButton *>("btnAbrirLivro");
+    auto *pasta = w.findChild<QPushButton *>("btnAbrirPastaLivros");
+    QVERIFY(livros && abrir && pasta);
+    QCOMPARE(livros->isVisibleTo(&w), !pdfs.isEmpty());
+    if (pdfs.isEmpty())
+        return;
+    QList<QUrl> abertos;
+    DefineAbreNoSistema([&abertos](const QUrl &u) {
+        abertos << u;
+        return true;
+    });
+    const QString saida = QDir(dir.filePath("saida")).absolutePath();
+    QCOMPARE(livros->text(), QString::fromUtf8("Livros fiscais gravados em %1").arg(QDir::toNativeSeparators(saida)));
+    QCOMPARE(abrir->text(), QStringLiteral("Abrir"));
+    QCOMPARE(pasta->text(), QStringLiteral("Abrir pasta"));
+    pasta->click();
+    QStringList nomes;
+    for (QAction *a : abrir->menu()->actions()) {
+        nomes << a->text();
+        a->trigger();
+    }
+    DefineAbreNoSistema({});
+    nomes.sort();
+    QCOMPARE(nomes, pdfs);
+    QCOMPARE(abertos.size(), 1 + pdfs.size());
+    QCOMPARE(abertos.first(), QUrl::fromLocalFile(saida));
+    for (qsizetype i = 1; i < abertos.size(); ++i)
+        QVERIFY2(abertos.at(i).isLocalFile() && QFileInfo(abertos.at(i).toLocalFile()).absolutePath() == saida
+                     && pdfs.contains(QFileInfo(abertos.at(i).toLocalFile()).fileName()),
+                 qPrintable(abertos.at(i).toString()));
 }
 
 SPED_TEST_MAIN_APP(TstJanelaLivros, QApplication)
