@@ -163,11 +163,11 @@ void TListaValidacao::Limpa()
     setTitle(kTitulo);
 }
 
-void TListaValidacao::Mostra(TResultadoValidacao resultado, const QString &arquivo)
+void TListaValidacao::Mostra(TResultadoValidacao resultado, const QString &arquivo, const QString &resumo)
 {
     m_arquivo = arquivo;
     // The signature, when the file has one, beside the counts.
-    QString titulo = resultado.Resumo();
+    QString titulo = resumo.isEmpty() ? resultado.Resumo() : resumo;
     if (const QString assinatura = resultado.TextoAssinatura(); !assinatura.isEmpty())
         titulo += QStringLiteral("; ") + assinatura;
     setTitle(resultado.lido ? u' ' + titulo + u' ' : kTitulo);

@@ -50,7 +50,9 @@ public:
     explicit TListaValidacao(QWidget *parent = nullptr);
 
     void Limpa();
-    void Mostra(TResultadoValidacao resultado, const QString &arquivo);
+    // `resumo`: the title's counts when the findings are not a validation's
+    // ("Conferência com os XMLs: …"); empty: the validation's own.
+    void Mostra(TResultadoValidacao resultado, const QString &arquivo, const QString &resumo = {});
     // Opens the window with the file's line of a row, as the double click does.
     void MostraLinha(int linhaDaLista);
     QString Arquivo() const { return m_arquivo; }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -95,6 +96,11 @@ public slots:
     // validation list.
     void EscolheArquivoParaValidar();
     void ValidaArquivo(const QString &arquivo);
+    // "Conferir com XMLs…": an EFD file (the last one written proposed) and
+    // a folder of NF-e/NFC-e XMLs chosen, the comparison's findings in the
+    // validation list.
+    void EscolheConferenciaXml();
+    void ConfereXml(const QString &arquivo, const QString &pasta);
     // "Configurações…": the settings dialog; the folders, telephone and
     // credentials saved there serve the next runs.
     void AbreConfiguracoes();
@@ -165,6 +171,11 @@ private:
     bool m_fechando = false;
     bool m_fecharAoTerminar = false;
     bool m_validando = false;
+    // Reads `arquivo` in a thread of its own with `le` and shows what it gave
+    // in the validation list (Validar arquivo, Conferir com XMLs).
+    // `nome` titles the counts ("Validação", "Conferência com os XMLs").
+    void LeNaLista(const QString &arquivo, const QString &aviso, const QString &nome,
+                   std::function<TResultadoValidacao()> le);
     QString m_captionOcioso;
     QString m_alias;
 
@@ -204,6 +215,7 @@ private:
     QLabel *lblEstadoLeiaute = nullptr;
     QAction *m_acaoGerar = nullptr;
     QAction *m_acaoValidar = nullptr;
+    QAction *m_acaoConferir = nullptr;
     QAction *m_acaoLivros = nullptr;
     QAction *m_acaoConfiguracoes = nullptr;
 };

@@ -59,7 +59,7 @@ void TT_Principal::Trava(bool emExecucao)
     // (which the run saves) stays as it was given.
     m_execucao->EmExecucao(emExecucao);
     m_cabecalho->BotaoConfiguracoes()->setEnabled(!emExecucao);
-    for (QAction *a : {m_acaoGerar, m_acaoValidar, m_acaoLivros, m_acaoConfiguracoes})
+    for (QAction *a : {m_acaoGerar, m_acaoValidar, m_acaoConferir, m_acaoLivros, m_acaoConfiguracoes})
         a->setEnabled(!emExecucao);
     m_contador->setEnabled(!emExecucao);
 }

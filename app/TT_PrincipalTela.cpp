@@ -164,6 +164,8 @@ void TT_Principal::MontaMenus()
     m_acaoGerar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     m_acaoValidar = arquivo->addAction(QStringLiteral("&Validar arquivo…"), this, &TT_Principal::EscolheArquivoParaValidar);
     m_acaoValidar->setObjectName(QStringLiteral("actValidarArquivo"));
+    m_acaoConferir = arquivo->addAction(QStringLiteral("Conferir com &XMLs…"), this, &TT_Principal::EscolheConferenciaXml);
+    m_acaoConferir->setObjectName(QStringLiteral("actConferirXml"));
     m_acaoLivros = arquivo->addAction(QStringLiteral("&Livros fiscais…"), this, &TT_Principal::LivrosFiscais);
     m_acaoLivros->setObjectName(QStringLiteral("actLivros"));
     m_acaoConfiguracoes = arquivo->addAction(QStringLiteral("&Configurações…"), this, &TT_Principal::AbreConfiguracoes);

@@ -89,6 +89,7 @@ private slots:
     void menus();
     void sobre();
     void validarArquivo();
+    void conferirComXmls();
     void acoesDuranteExecucao();
     void atalhos();
     void focoAposExecucao_data();
@@ -292,7 +293,8 @@ void TstJanela::menus()
     QStringList arquivo;
     for (QAction *a : Filho<QMenu>(w.get(), "mnuArquivo")->actions())
         arquivo << (a->isSeparator() ? QStringLiteral("-") : a->text() + u' ' + a->shortcut().toString());
-    QCOMPARE(arquivo, (QStringList{"&Gerar Ctrl+G", QString::fromUtf8("&Validar arquivo… "), QString::fromUtf8("&Livros fiscais… "),
+    QCOMPARE(arquivo, (QStringList{"&Gerar Ctrl+G", QString::fromUtf8("&Validar arquivo… "),
+                                   QString::fromUtf8("Conferir com &XMLs… "), QString::fromUtf8("&Livros fiscais… "),
                                    QString::fromUtf8("&Configurações… "), "-", "&Sair Ctrl+Q"}));
     QCOMPARE(Filho<QMenu>(w.get(), "mnuAjuda")->actions().value(0)->text(), QString::fromUtf8("&Sobre…"));
 
@@ -308,10 +310,10 @@ void TstJanela::menus()
             d->reject();
     });
     fecha.start(5);
-    for (const char *acao : {"actLivros", "actValidarArquivo", "actConfiguracoes"})
+    for (const char *acao : {"actLivros", "actValidarArquivo", "actConferirXml", "actConfiguracoes"})
         Filho<QAction>(w.get(), acao)->trigger();
     fecha.stop();
-    QCOMPARE(abertos, (QStringList{"dlgLivrosFiscais", "dlgValidarArquivo", "TT_Configuracao"}));
+    QCOMPARE(abertos, (QStringList{"dlgLivrosFiscais", "dlgValidarArquivo", "dlgConferirArquivo", "TT_Configuracao"}));
 
     // "Gerar" runs the period shown; "Sair" asks.
     Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
@@ -393,6 +395,49 @@ void TstJanela::validarArquivo()
     QCOMPARE(lista->Lista()->model()->rowCount(), 1);
     QVERIFY2(lista->Lista()->model()->index(0, 3).data().toString().contains("PDF"),
              qPrintable(lista->Lista()->model()->index(0, 3).data().toString()));
+}
+
+// "Conferir com XMLs…": an EFD file and a folder chosen, the comparison's
+// findings in the list beside the error list, titled as a comparison.
+void TstJanela::conferirComXmls()
+{
+    CriaErp();
+    auto w = AbrePrincipal();
+    QVERIFY(w);
+    const QString arquivo = m_dir->filePath("conferir/SPED.TXT");
+    const QString pasta = m_dir->filePath("conferir/xmls");
+    QVERIFY(QDir().mkpath(pasta));
+    {
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(MontaArquivoSped(CorpoSpedValido()));
+        QFile xml(pasta + "/quebrado.xml");
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        xml.write("<nfeProc><NFe>");
+    }
+    QSignalSpy leu(w.get(), &TT_Principal::validacaoTerminada);
+    QStringList dialogos;
+    const auto escolhe = [&](const QString &caminho) {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dialogos << dlg->objectName();
+        dlg->selectFile(caminho);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    };
+    QTimer::singleShot(0, this, [&] {
+        escolhe(arquivo);
+        QTimer::singleShot(50, this, [&] { escolhe(pasta); });
+    });
+    Filho<QAction>(w.get(), "actConferirXml")->trigger();
+    QVERIFY(leu.wait(30000));
+    QCOMPARE(dialogos, (QStringList{"dlgConferirArquivo", "dlgConferirPasta"}));
+    auto *lista = Filho<TListaValidacao>(w.get(), "grpValidacao");
+    QVERIFY2(lista->title().startsWith(QString::fromUtf8(" Conferência com os XMLs: 0 erros, ")), qPrintable(lista->title()));
+    QStringList regras;
+    for (int i = 0; i < lista->Lista()->model()->rowCount(); ++i)
+        regras << lista->Lista()->model()->index(i, 1).data().toString();
+    QVERIFY2(regras.contains("XML-20") && regras.contains("XML-15"), qPrintable(regras.join(u' ')));
+    QCOMPARE(lista->Arquivo(), arquivo);
 }
 
 // While a run goes on, nothing else can start: the menu's actions wait.
