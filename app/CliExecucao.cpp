@@ -183,8 +183,12 @@ int LarguraTerminal()
 class RetornoTerminal : public IRetornoGeracao
 {
 public:
-    // `barra`: the status line may be drawn (one run on the terminal).
-    RetornoTerminal(bool log, bool barra) : m_log(log), m_barra(barra && isatty(STDERR_FILENO)) {}
+    // `saida`: where the lines go (null: the terminal, where the status line
+    // may be drawn); the run calls this from its own thread.
+    RetornoTerminal(bool log, Cli::SaidaGuardada *saida)
+        : m_log(log), m_saida(saida), m_barra(saida == nullptr && isatty(STDERR_FILENO))
+    {
+    }
 
     QList<QPair<QString, QString>> erros;
 
@@ -192,6 +196,7 @@ public:
     {
         if (m_log) {
             LimpaBarra();
+            Cli::DesviaSaida desvio(m_saida);
             Cli::Erro(AMensagem);
         }
     }
@@ -209,6 +214,7 @@ public:
         if (aTexto == TGeracaoSped::MensagemGerado(false) || aTexto == TGeracaoSped::MensagemGerado(true))
             return;
         LimpaBarra();
+        Cli::DesviaSaida desvio(m_saida);
         Cli::Erro(aTexto);
     }
     void ExecucaoIniciada() override {}
@@ -236,6 +242,7 @@ private:
     }
 
     bool m_log;
+    Cli::SaidaGuardada *m_saida;
     bool m_barra;
     bool m_ativa = false;
     int m_largura = 0;
@@ -351,9 +358,8 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     // The output folder and the company are this run's before the ERP is
     // touched: with the embedded engine a second run would otherwise stop on
     // the database another run holds. A signal before the run starts ends
-    // the program at once, leaving nothing behind.
-    // Several companies at once: a signal stops this one's wait and run, and
-    // lets the others end theirs.
+    // the program at once, leaving nothing behind; with several companies at
+    // once it stops this one's wait and run, and lets the others end theirs.
     TTravaGeracao trava(op);
     const bool sozinha = SaidaAtual() == nullptr;
     std::atomic<bool> parar{false};
@@ -405,8 +411,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
 
     // The run is the same job the window starts; what it reports goes where
     // this thread's lines go (the terminal, or the company's kept lines).
-    SaidaGuardada *saida = SaidaAtual();
-    RetornoTerminal retorno(pedido.log, saida == nullptr);
+    RetornoTerminal retorno(pedido.log, SaidaAtual());
     TTrabalhoGeracao::Pedido pedidoTrabalho;
     pedidoTrabalho.opcoes = op;
     pedidoTrabalho.trava = &trava;
@@ -417,20 +422,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
             return PosGeracao::GuardaApuracao(cnpj, inicio, totais);
         };
     TTrabalhoGeracao trabalho(pedidoTrabalho);
-    const auto liga = [&](auto sinal, auto faz) {
-        QObject::connect(
-            &trabalho, sinal, &trabalho,
-            [saida, faz](auto &&...args) {
-                DesviaSaida desvio(saida);
-                faz(args...);
-            },
-            Qt::DirectConnection);
-    };
-    liga(&TTrabalhoGeracao::LinhaLog, [&retorno](const QString &t) { retorno.AdicionarLinhaLog(t); });
-    liga(&TTrabalhoGeracao::Erro, [&retorno](const QString &m, const QString &d) { retorno.AdicionarErro(m, d); });
-    liga(&TTrabalhoGeracao::Andamento, [&retorno](const TAndamento &a) { retorno.MostraAndamento(a); });
-    liga(&TTrabalhoGeracao::Mensagem,
-         [&retorno](IRetornoGeracao::Gravidade g, const QString &t) { retorno.MostraMensagem(g, t); });
+    trabalho.Repassa(retorno);
     // SIGINT/SIGTERM cancel the run; it then ends with 128 + the signal.
     SobATrava([&] { emCurso = &trabalho; });
     if (parada())

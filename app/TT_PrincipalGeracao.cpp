@@ -110,13 +110,7 @@ void TT_Principal::Gera()
 
 void TT_Principal::LigaTrabalho(TTrabalhoGeracao *t)
 {
-    RetornoJanela *retorno = m_retorno;
-    connect(t, &TTrabalhoGeracao::LinhaLog, retorno, &RetornoJanela::AdicionarLinhaLog, Qt::DirectConnection);
-    connect(t, &TTrabalhoGeracao::Erro, retorno, &RetornoJanela::AdicionarErro, Qt::DirectConnection);
-    connect(t, &TTrabalhoGeracao::Progresso, retorno, &RetornoJanela::MostraProgresso, Qt::DirectConnection);
-    connect(t, &TTrabalhoGeracao::Andamento, retorno, &RetornoJanela::MostraAndamento, Qt::DirectConnection);
-    connect(t, &TTrabalhoGeracao::Mensagem, retorno, &RetornoJanela::MostraMensagem, Qt::DirectConnection);
-    connect(t, &TTrabalhoGeracao::Iniciada, retorno, &RetornoJanela::ExecucaoIniciada, Qt::DirectConnection);
+    t->Repassa(*m_retorno);
     connect(
         t, &TTrabalhoGeracao::Validando, this,
         [this] {

@@ -42,14 +42,7 @@ inline TResultadoGeracao ExecutaComoTrabalho(const TOpcoesGeracao &op, IRetornoG
     pedido.validar = false;
     pedido.mensagemFinal = true;
     TTrabalhoGeracao t(pedido);
-    const auto liga = [&t](auto sinal, auto faz) { QObject::connect(&t, sinal, &t, faz, Qt::DirectConnection); };
-    liga(&TTrabalhoGeracao::LinhaLog, [&retorno](const QString &l) { retorno.AdicionarLinhaLog(l); });
-    liga(&TTrabalhoGeracao::Erro, [&retorno](const QString &m, const QString &d) { retorno.AdicionarErro(m, d); });
-    liga(&TTrabalhoGeracao::Progresso, [&retorno](const QString &x, const QString &r) { retorno.MostraProgresso(x, r); });
-    liga(&TTrabalhoGeracao::Andamento, [&retorno](const TAndamento &a) { retorno.MostraAndamento(a); });
-    liga(&TTrabalhoGeracao::Mensagem,
-         [&retorno](IRetornoGeracao::Gravidade g, const QString &x) { retorno.MostraMensagem(g, x); });
-    liga(&TTrabalhoGeracao::Iniciada, [&retorno] { retorno.ExecucaoIniciada(); });
+    t.Repassa(retorno);
     t.Inicia();
     t.Espera();
     return t.Resultado();

@@ -19,6 +19,18 @@ TTrabalhoGeracao::~TTrabalhoGeracao()
     }
 }
 
+void TTrabalhoGeracao::Repassa(IRetornoGeracao &retorno)
+{
+    IRetornoGeracao *r = &retorno;
+    const auto liga = [this](auto sinal, auto faz) { connect(this, sinal, this, faz, Qt::DirectConnection); };
+    liga(&TTrabalhoGeracao::LinhaLog, [r](const QString &l) { r->AdicionarLinhaLog(l); });
+    liga(&TTrabalhoGeracao::Erro, [r](const QString &m, const QString &d) { r->AdicionarErro(m, d); });
+    liga(&TTrabalhoGeracao::Progresso, [r](const QString &t, const QString &reg) { r->MostraProgresso(t, reg); });
+    liga(&TTrabalhoGeracao::Andamento, [r](const TAndamento &a) { r->MostraAndamento(a); });
+    liga(&TTrabalhoGeracao::Mensagem, [r](IRetornoGeracao::Gravidade g, const QString &t) { r->MostraMensagem(g, t); });
+    liga(&TTrabalhoGeracao::Iniciada, [r] { r->ExecucaoIniciada(); });
+}
+
 void TTrabalhoGeracao::Inicia()
 {
     if (m_thread)

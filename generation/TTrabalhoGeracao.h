@@ -53,6 +53,9 @@ public:
     // Cancels a run still going and waits for its thread.
     ~TTrabalhoGeracao() override;
 
+    // Hands every report of the run to `retorno`, called in the job's thread
+    // (connect before Inicia).
+    void Repassa(IRetornoGeracao &retorno);
     // Starts the run in the job's thread; once only.
     void Inicia();
     // Asks the run to stop at its next step (any thread, any time, also
