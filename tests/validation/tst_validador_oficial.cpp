@@ -155,9 +155,15 @@ void TstValidadorOficial::casosDoValidador_data()
                                                      << "SUM-08" << "CFOP" << "ERRO";
 
     // The phone as the guide wants it (DDD and digits): "47 3431570" was
-    // signed in a 2020 file.
+    // signed in a 2020 file, in 0100.
     QTest::newRow("phone with a blank") << "012024" << 18 << QStringList{"|1133334444|", "|47 3431570|"} << "OPN-07"
                                         << "FONE" << "ADVE";
+    QTest::newRow("accountant's phone with a blank")
+        << "012024" << 18 << QStringList{"|1SP000000|||||||||contador", "|1SP000000|||||||47 3431570||contador"}
+        << "OPN-09" << "FONE"
+        << "ADVE";
+    QTest::newRow("phone too long") << "012024" << 18 << QStringList{"|1133334444|", "|113333444455|"} << "AMT-07"
+                                    << "FONE" << "ERRO";
 
     // Items that need no NCM, with 99999999 (signed, 2012).
     QTest::newRow("NCM 99999999 on an item of type 99")
@@ -187,6 +193,17 @@ void TstValidadorOficial::casosDoValidador_data()
     const QStringList industria{"|A|1|", "|A|0|", "\\|E116\\|(.*)\\|(\\d{6})\\|$", ipi + "\n"};
     QTest::newRow("2019 industry without 0002") << "012019" << 13 << industria << "" << "" << "";
     QTest::newRow("2020 industry without 0002") << "012020" << 14 << industria << "OPN-06" << "IND_ATIV" << "ERRO";
+
+    // February asks for the inventory of 31/12 with motive 01 only in the
+    // layouts whose H005 has MOT_INV.
+    QTest::newRow("2012 February, layout without MOT_INV")
+        << "022012" << 5
+        << QStringList{"\\b31022012\\b", "29022012", "\\|E116\\|(.*)$", "|E116|\\1\n|H005|31122011|0,00|"} << ""
+        << "" << "";
+    QTest::newRow("2013 February, inventory of another motive")
+        << "022013" << 7
+        << QStringList{"\\b31022013\\b", "28022013", "\\|E116\\|(.*)$", "|E116|\\1\n|H005|31122012|0,00|02|"}
+        << "H-02" << "DT_INV" << "ADVE";
 
     // H005 has MOT_INV from July 2012 on.
     QTest::newRow("2012 March, inventory without motive")
