@@ -346,9 +346,9 @@ void Validador::Documentos(const Linha &l)
         s.icmsSt = Centavos(l.f(9));
         s.ipi = Centavos(l.f(11));
         const char c = cfop.isEmpty() ? '0' : cfop[0];
-        // A complementary document (06, 07) with the other direction's CFOP
-        // is signed by the official validator: pointed out only.
-        const bool complementar = doc.codSit == "06" || doc.codSit == "07";
+        // A complementary document with the other direction's CFOP is signed
+        // by the official validator: pointed out only.
+        const bool complementar = doc.Complementar();
         if (doc.codMod == "65" ? c != '5' : doc.indOper == "0" ? !(c >= '1' && c <= '3') : !(c >= '5' && c <= '7'))
             Aponta(complementar && doc.codMod != "65" ? TOcorrencia::Gravidade::Advertencia : TOcorrencia::Gravidade::Erro,
                    doc.codMod == "65" ? "DOC-04" : "SUM-08", l, 3,
@@ -404,9 +404,9 @@ void Validador::FechaDocumento()
         Ocorre(TOcorrencia::Gravidade::Erro, "DOC-01", doc.linha, "C100", {}, {}, {},
                QStringLiteral("Registro filho obrigatório não foi informado: o documento não tem registro C190"));
     const bool semItens = (doc.indEmit == "0" && doc.codMod == "55") || doc.codMod == "65";
-    // A complementary document (situation 06 or 07) may carry tax only: the
-    // official validator signs third parties' ones without items.
-    const bool complementar = doc.codSit == "06" || doc.codSit == "07";
+    // A complementary document may carry tax only: the official validator
+    // signs third parties' ones without items.
+    const bool complementar = doc.Complementar();
     if (doc.qtdC170 == 0 && !semItens)
         Ocorre(complementar ? TOcorrencia::Gravidade::Advertencia : TOcorrencia::Gravidade::Erro, "DOC-01", doc.linha,
                "C100", {}, {}, {},

@@ -85,6 +85,8 @@ struct Documento
     QDate dtDoc, dtEs;
     qint64 vlDoc = 0, vlDesc = 0, vlAbat = 0, vlMerc = 0, vlBc = 0, vlIcms = 0, vlBcSt = 0, vlIcmsSt = 0, vlIpi = 0;
     bool camposValidos = false; // the C100 line had the right field count
+    // A complementary document (06, 07), which may carry tax only.
+    bool Complementar() const { return codSit == "06" || codSit == "07"; }
     int qtdC190 = 0, qtdC170 = 0;
     QMap<QByteArray, Somas> c190, c170;
     qint64 somaItem = 0, somaDescItem = 0, somaAbatItem = 0;
