@@ -296,7 +296,7 @@ void Conferencia::Compara()
         auto n = m_notas.find(it.key());
         if (n == m_notas.end()) {
             // Only its key: enough for a note the file books.
-            if (!m_efd.porChave.contains(it.key()))
+            if (!m_efd.chaves.contains(it.key()))
                 continue;
             NotaXml nova;
             nova.doc.tipo = DocumentoXml::Tipo::Evento;
