@@ -118,7 +118,8 @@ bool GravaEfd(const QString &caminho, int qtd)
                 + '|' + Reais(Valor(n) * 18 / 100, ',') + "||||||||\r\n");
     }
     f.write("|C990|" + QByteArray::number(qtd + 2) + "|\r\n|9999|" + QByteArray::number(qtd + 6) + "|\r\n");
-    return f.error() == QFileDevice::NoError;
+    // What is still buffered is written here: its error counts too.
+    return f.flush() && f.error() == QFileDevice::NoError;
 }
 
 bool GravaPasta(const QString &pasta, int qtd)
@@ -128,7 +129,7 @@ bool GravaPasta(const QString &pasta, int qtd)
         if ((n - 1) % 1000 == 0)
             QDir().mkpath(sub);
         QFile f(QStringLiteral("%1/%2-nfe.xml").arg(sub, QString::fromLatin1(Chave(n))));
-        if (!f.open(QIODevice::WriteOnly) || f.write(Xml(n)) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(Xml(n)) < 0 || !f.flush())
             return false;
     }
     return true;

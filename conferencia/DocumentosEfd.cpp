@@ -190,8 +190,7 @@ ArquivoEfd LeArquivoEfd(const QString &caminho)
         d.vlSt = Centavos(Campo(c, pos->vlSt));
         d.vlIpi = Centavos(Campo(c, pos->vlIpi));
         d.linha = num;
-        if (!a.porChave.contains(d.chave))
-            a.porChave.insert(d.chave, a.documentos.size());
+        a.chaves.insert(d.chave);
         a.documentos.append(std::move(d));
         return true;
     });

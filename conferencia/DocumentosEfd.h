@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "conferencia/TextoCurto.h"
@@ -35,7 +36,7 @@ struct ArquivoEfd
     QDate inicio, fim;
     QHash<QByteArray, QByteArray> participantes; // COD_PART -> CNPJ or CPF
     QList<DocumentoEfd> documentos;              // in file order
-    QHash<QByteArray, qsizetype> porChave;       // first C100 of each key
+    QSet<QByteArray> chaves;                     // the keys the file books
 };
 
 // Reads the file up to its 9999 line (what follows is the validator's

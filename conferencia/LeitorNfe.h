@@ -39,6 +39,9 @@ struct DocumentoXml
     qint64 vNF = -1, vBC = -1, vICMS = -1, vST = -1, vIPI = -1;
     qint64 vNFTot = -1, vIBS = -1, vCBS = -1, vIS = -1; // from 2026 (IBSCBSTot, ISTot, vNFTot)
     Situacao situacao = Situacao::Desconhecida;
+
+    // The note's total: vNFTot when it has one, else vNF; -1 unknown.
+    qint64 Total() const { return vNFTot >= 0 ? vNFTot : vNF; }
 };
 
 // Reads one XML document; `maxProfundidade` bounds the nesting of its elements.

@@ -82,12 +82,17 @@ void PercursoXml::LePasta(const QString &pasta, int nivel)
                                                           QDir::Name);
     for (const QFileInfo &item : itens) {
         const QString caminho = item.filePath();
+        const QString origem = m_raiz.relativeFilePath(caminho);
         if (item.isDir()) {
-            if (!item.isSymLink() && nivel < 64)
+            if (item.isSymLink() || nivel >= 64)
+                continue;
+            // A folder that cannot be listed would look empty: its notes would go unmissed.
+            if (!item.isReadable() || !item.isExecutable())
+                aoRecusar(origem, "XML-24", QStringLiteral("Não foi possível ler a pasta: permissão negada"));
+            else
                 LePasta(caminho, nivel + 1);
             continue;
         }
-        const QString origem = m_raiz.relativeFilePath(caminho);
         if (TerminaCom(caminho, ".xml"))
             LeArquivoXml(caminho, origem);
         else if (TerminaCom(caminho, ".zip"))

@@ -190,9 +190,8 @@ void Conferencia::Achado(const char *regra, TOcorrencia::Gravidade g, const Docu
         }
         if (x.emissao.isValid())
             a.data = x.emissao;
-        const qint64 total = x.vNFTot >= 0 ? x.vNFTot : x.vNF;
-        if (total >= 0)
-            a.valor = total;
+        if (x.Total() >= 0)
+            a.valor = x.Total();
         a.origem = nota->origem;
     }
     m_r.achados.append(std::move(a));
@@ -237,7 +236,7 @@ void Conferencia::ComparaDocumento(const DocumentoEfd &d, NotaXml &n)
             totalMsg = QStringLiteral("Valor do documento difere do valor total da nota (vNFTot, que inclui IBS %1, CBS %2 "
                                       "e IS %3)")
                            .arg(Reais(qMax<qint64>(0, x.vIBS)), Reais(qMax<qint64>(0, x.vCBS)), Reais(qMax<qint64>(0, x.vIS)));
-        compara("XML-06", "VL_DOC", d.vlDoc, comTot ? x.vNFTot : x.vNF, totalMsg);
+        compara("XML-06", "VL_DOC", d.vlDoc, x.Total(), totalMsg);
         if (n.completa) {
             compara("XML-07", "VL_BC_ICMS", d.vlBc, x.vBC, QStringLiteral("Base do ICMS difere da nota (vBC)"));
             compara("XML-08", "VL_ICMS", d.vlIcms, x.vICMS, QStringLiteral("ICMS difere da nota (vICMS)"));
@@ -285,8 +284,7 @@ void Conferencia::ComparaDocumento(const DocumentoEfd &d, NotaXml &n)
                    .arg(QString::fromLatin1(d.codPart), QString::fromLatin1(*part),
                         propria ? QStringLiteral("destinatário") : QStringLiteral("emitente")));
 
-    const qint64 total = x.vNFTot >= 0 ? x.vNFTot : x.vNF;
-    (m_r.achados.size() == antes ? m_r.resumo.conferem : m_r.resumo.divergentes).Soma(qMax<qint64>(0, total),
+    (m_r.achados.size() == antes ? m_r.resumo.conferem : m_r.resumo.divergentes).Soma(qMax<qint64>(0, x.Total()),
                                                                                        qMax<qint64>(0, x.vICMS));
 }
 
@@ -298,7 +296,7 @@ void Conferencia::Compara()
         auto n = m_notas.find(it.key());
         if (n == m_notas.end()) {
             // Only its key: enough for a note the file books.
-            if (!m_efd.porChave.contains(it.key()))
+            if (!m_efd.chaves.contains(it.key()))
                 continue;
             NotaXml nova;
             nova.doc.tipo = DocumentoXml::Tipo::Evento;
@@ -356,7 +354,7 @@ void Conferencia::NaoEscrituradas()
             ++s.homologacao;
         const DocumentoXml &x = n.doc;
         const bool noPeriodo = x.emissao >= m_efd.inicio && x.emissao <= m_efd.fim;
-        const qint64 total = qMax<qint64>(0, x.vNFTot >= 0 ? x.vNFTot : x.vNF);
+        const qint64 total = qMax<qint64>(0, x.Total());
         const qint64 icms = qMax<qint64>(0, x.vICMS);
         const bool extinta = n.situacao == Situacao::Cancelada || n.situacao == Situacao::Denegada;
         if (noPeriodo && extinta)

@@ -2,15 +2,13 @@
 // (--conferir-xml PASTA ARQUIVO) and the file of a run (--xml PASTA), their
 // output and exit statuses.
 #include "ErpTeste.h"
+#include "SaidaCli.h"
 #include "XmlsTeste.h"
 #include "app/Cli.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <iostream>
-#include <sstream>
 
 using namespace XmlsTeste;
 
@@ -30,13 +28,7 @@ private slots:
     void geracaoComXml();
 
 private:
-    struct Saida
-    {
-        int codigo = -1;
-        QString out;
-        QString err;
-    };
-    Saida Roda(const QStringList &args);
+    static SaidaCli Roda(const QStringList &args) { return RodaCli(args, QDate(2024, 2, 10)); }
     QString Pasta() const { return m_dir->filePath(QStringLiteral("xml")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -58,21 +50,6 @@ void TstCliConferencia::init()
 void TstCliConferencia::cleanup()
 {
     m_dir.reset();
-}
-
-TstCliConferencia::Saida TstCliConferencia::Roda(const QStringList &args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    auto *antesOut = std::cout.rdbuf(out.rdbuf());
-    auto *antesErr = std::cerr.rdbuf(err.rdbuf());
-    Saida s;
-    s.codigo = Cli::Executa(QStringList{"gerador-sped"} + args, QDate(2024, 2, 10));
-    std::cout.rdbuf(antesOut);
-    std::cerr.rdbuf(antesErr);
-    s.out = QString::fromLocal8Bit(out.str().c_str());
-    s.err = QString::fromLocal8Bit(err.str().c_str());
-    return s;
 }
 
 void TstCliConferencia::arquivo_data()
@@ -109,7 +86,7 @@ void TstCliConferencia::arquivo()
     for (qsizetype i = 0; i < xmls.size(); ++i)
         Grava(Pasta() + QStringLiteral("/extra%1.xml").arg(i), xmls.at(i));
 
-    const Saida s = Roda({"--conferir-xml", Pasta(), arquivo});
+    const SaidaCli s = Roda({"--conferir-xml", Pasta(), arquivo});
     QCOMPARE(s.codigo, codigo);
     if (codigo == 2) {
         QCOMPARE(s.out, QString());
@@ -147,7 +124,7 @@ void TstCliConferencia::usoInvalido()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, opcao);
-    const Saida s = Roda(args);
+    const SaidaCli s = Roda(args);
     QCOMPARE(s.codigo, 64);
     QCOMPARE(s.out, QString());
     QVERIFY2(s.err.contains(opcao + u' '), qPrintable(s.err));
@@ -171,7 +148,7 @@ void TstCliConferencia::geracaoComXml()
     const QString arquivo = QDir(m_dir->filePath("saida")).absoluteFilePath("SPED.TXT");
 
     // An empty folder: nothing to point out.
-    const Saida vazia = Roda(args);
+    const SaidaCli vazia = Roda(args);
     QCOMPARE(vazia.codigo, 0);
     QVERIFY2(vazia.out.endsWith(QString::fromUtf8("Arquivo gerado: %1\nNenhum problema nos dados do ERP\n0 erros e 0 "
                                                   "advertências na conferência com os XMLs\n")
@@ -180,7 +157,7 @@ void TstCliConferencia::geracaoComXml()
 
     // The purchase the file does not book: its finding, the summary, then the outcome and exit 1.
     Grava(Pasta() + QStringLiteral("/compra.xml"), NotaXml(Compra()));
-    const Saida com = Roda(args);
+    const SaidaCli com = Roda(args);
     QCOMPARE(com.codigo, 1);
     QStringList linhas = com.out.split(u'\n');
     QCOMPARE(linhas.takeLast(), QString());

@@ -52,6 +52,11 @@ private:
         for (qsizetype i = 0; i < extras.size(); ++i)
             Grava(Pasta() + QStringLiteral("/extra%1.xml").arg(i), extras.at(i));
     }
+    // The file of `corpo` against the folder of real samples.
+    TResultadoConferencia ComAmostras(const QStringList &corpo) const
+    {
+        return TConferenciaXml::Confere(Efd(MontaArquivoSped(corpo)), QStringLiteral(SPED_AMOSTRAS_XML_DIR));
+    }
     static QString Lista(const TResultadoConferencia &r)
     {
         QStringList l;
@@ -372,8 +377,7 @@ void TstConferencia::amostrasReais()
         "|C100|0|1|F1|55|00|001|26|43180906929383000163550010000000261000010301|25092018|26092018|500,00|0|0,00|0,00|"
         "500,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
     };
-    const TResultadoConferencia r =
-        TConferenciaXml::Confere(Efd(MontaArquivoSped(corpo)), QStringLiteral(SPED_AMOSTRAS_XML_DIR));
+    const TResultadoConferencia r = ComAmostras(corpo);
     QVERIFY2(r.lido, qPrintable(r.falha));
     const TResumoConferencia &s = r.resumo;
     QCOMPARE(s.xmlsLidos, 4);
@@ -398,8 +402,7 @@ void TstConferencia::amostrasReais()
         "|C100|0|1|F1|55|00|001|664350|15231207933914000154550010006643501427015088|01072025|02072025|164746,81|1|45,80|"
         "0,00|158106,35|0|30,00|20,00|50,00|158106,35|18972,77|213443,57|6640,46|0,00|2295,71|10574,15|0,00|0,00|",
     };
-    const TResultadoConferencia n =
-        TConferenciaXml::Confere(Efd(MontaArquivoSped(rtc)), QStringLiteral(SPED_AMOSTRAS_XML_DIR));
+    const TResultadoConferencia n = ComAmostras(rtc);
     QVERIFY2(n.lido, qPrintable(n.falha));
     QCOMPARE(n.resumo.daEmpresa, 2);
     QCOMPARE(n.resumo.deOutrasEmpresas, 1);
@@ -433,8 +436,7 @@ void TstConferencia::eventoRealCancelaNota()
                        "10,00|0|0,00|0,00|10,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|")
             .arg(codSit),
     };
-    const TResultadoConferencia r =
-        TConferenciaXml::Confere(Efd(MontaArquivoSped(corpo)), QStringLiteral(SPED_AMOSTRAS_XML_DIR));
+    const TResultadoConferencia r = ComAmostras(corpo);
     QVERIFY2(r.lido, qPrintable(r.falha));
     QStringList regras;
     for (const TAchadoXml &a : r.achados)

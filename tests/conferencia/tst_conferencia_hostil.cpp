@@ -23,6 +23,7 @@ private slots:
     void recusados_data();
     void recusados();
     void nomesDeMembroNaoViramCaminhos();
+    void subpastaIlegivel();
 
 private:
     QString Pasta() const { return m_dir->filePath(QStringLiteral("xml")); }
@@ -201,6 +202,31 @@ void TstConferenciaHostil::nomesDeMembroNaoViramCaminhos()
     for (const TAchadoXml &a : d.achados)
         achou = achou || a.origem == u"nomes.zip:../../fora.xml";
     QVERIFY2(achou, qPrintable(Lista(d)));
+}
+
+void TstConferenciaHostil::subpastaIlegivel()
+{
+    // A purchase the file does not book, in a folder the program may not list:
+    // the folder is a finding, never an empty folder that matches.
+    Nota entrada = Compra();
+    entrada.chave = Chave(QStringLiteral("2401"), QString::fromLatin1(kFornecedor), 124);
+    Grava(Pasta() + QStringLiteral("/compra.xml"), NotaXml(Compra()));
+    Grava(Pasta() + QStringLiteral("/venda.xml"), NotaXml(Venda()));
+    const QString fechada = Pasta() + QStringLiteral("/fechada");
+    Grava(fechada + QStringLiteral("/entrada.xml"), NotaXml(entrada));
+    QVERIFY(QFile::setPermissions(fechada, QFileDevice::Permissions()));
+    const bool legivel = QFileInfo(fechada).isReadable();
+    const TResultadoConferencia r = Confere();
+    QFile::setPermissions(fechada, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (legivel)
+        QSKIP("the superuser reads any folder");
+    QVERIFY2(r.lido, qPrintable(r.falha));
+    QVERIFY2(r.achados.size() == 1, qPrintable(Lista(r)));
+    const TAchadoXml &a = r.achados.first();
+    QCOMPARE(a.ocorrencia.regra, QStringLiteral("XML-24"));
+    QCOMPARE(a.origem, QStringLiteral("fechada"));
+    QVERIFY(!r.Confere());
+    QCOMPARE(r.resumo.conferem.qtd, 2);
 }
 
 QTEST_GUILESS_MAIN(TstConferenciaHostil)
