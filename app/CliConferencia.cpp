@@ -1,4 +1,5 @@
 #include "app/CliConferencia.h"
+#include "common/TStr.h"
 
 #include "app/Cli.h"
 #include "app/CliExecucao.h"
@@ -9,12 +10,6 @@
 #include <iostream>
 
 namespace {
-
-// "1 erro" / "2 erros"
-QString Quantos(qint64 n, const char *singular, const char *plural)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
-}
 
 void ImprimeAchados(const TResultadoConferencia &r)
 {
@@ -100,8 +95,8 @@ int Cli::ConfereGerado(const QString &arquivo, const QString &pasta, QString &de
         return ComErros;
     }
     ImprimeAchados(r);
-    desfecho = Quantos(r.qtdErros, "erro", "erros") + QStringLiteral(" e ")
-               + Quantos(r.qtdAdvertencias, "advertência", "advertências")
+    desfecho = TStr::Quantidade(r.qtdErros, "erro", "erros") + QStringLiteral(" e ")
+               + TStr::Quantidade(r.qtdAdvertencias, "advertência", "advertências")
                + QStringLiteral(" na conferência com os XMLs");
     std::cout << std::flush;
     return r.Confere() ? Ok : ComErros;

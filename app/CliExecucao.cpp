@@ -1,4 +1,5 @@
 #include "app/CliExecucao.h"
+#include "common/TStr.h"
 #include "app/CliConferencia.h"
 #include "app/PosGeracao.h"
 
@@ -273,12 +274,6 @@ QString PreparaApuracao(TCadastroEmpresas &luma, const Cli::Pedido &pedido, TOpc
     return cnpj;
 }
 
-// "1 problema" / "2 problemas": a count with its noun in the singular or plural.
-QString Quantos(qint64 n, const char *singular, const char *plural)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
-}
-
 // The file a generation just wrote: its findings, and the closing line's
 // words. A file that cannot be read back counts as a validation error.
 int ValidaGerado(const TResultadoValidacao &r, QString &desfecho)
@@ -288,8 +283,8 @@ int ValidaGerado(const TResultadoValidacao &r, QString &desfecho)
         desfecho = QStringLiteral("A validação não conseguiu ler o arquivo gerado");
         return Cli::ComErros;
     }
-    desfecho = Quantos(r.qtdErros, "erro", "erros") + QStringLiteral(" e ")
-               + Quantos(r.qtdAdvertencias, "advertência", "advertências") + QStringLiteral(" na validação");
+    desfecho = TStr::Quantidade(r.qtdErros, "erro", "erros") + QStringLiteral(" e ")
+               + TStr::Quantidade(r.qtdAdvertencias, "advertência", "advertências") + QStringLiteral(" na validação");
     return Cli::ImprimeValidacao(r, false);
 }
 
@@ -478,7 +473,7 @@ Cli::ResultadoEmpresa Cli::GeraEmpresa(const Pedido &pedido, const TEmpresa &emp
     if (!r.anteriorGuardado.isEmpty())
         Imprime(TGeracaoSped::MensagemGuardado(r.anteriorGuardado));
     Imprime(r.qtdErros == 0 ? QStringLiteral("Nenhum problema nos dados do ERP")
-                            : Quantos(r.qtdErros, "problema nos dados do ERP listado acima",
+                            : TStr::Quantidade(r.qtdErros, "problema nos dados do ERP listado acima",
                                       "problemas nos dados do ERP listados acima"));
     if (validar)
         Imprime(desfechoValidacao);

@@ -1,6 +1,7 @@
 // The main window's run: the options, the job it starts and listens to, its
 // end and its outcome, and the displays the run reports to.
 #include "app/TT_Principal.h"
+#include "common/TStr.h"
 
 #include "app/DialogoConfiguracao.h"
 #include "app/Interface.h"
@@ -192,15 +193,6 @@ void TT_Principal::DescansaTeclado()
         m_desfecho->Texto()->setFocus(Qt::OtherFocusReason);
 }
 
-namespace {
-
-QString Quantidade(qint64 n, const char *singular, const char *plural)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
-}
-
-} // namespace
-
 void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
 {
     const TResultadoGeracao &r = m_resultado;
@@ -230,19 +222,19 @@ void TT_Principal::MostraDesfecho(const TResultadoValidacao &validacao)
     if (r.qtdErros == 0 && validacao.qtdErros == 0 && validacao.lido) {
         QString texto = TGeracaoSped::MensagemGerado(false) + nl + arquivo;
         if (validacao.qtdAdvertencias > 0)
-            texto += nl + Quantidade(validacao.qtdAdvertencias, "advertência da validação do arquivo",
+            texto += nl + TStr::Quantidade(validacao.qtdAdvertencias, "advertência da validação do arquivo",
                                      "advertências da validação do arquivo");
         m_desfecho->MostraExecucao(TVistaDesfecho::Tipo::Sucesso, linha(texto), r.arquivo);
         CaixaMensagem(this, QMessageBox::Information, texto);
         return;
     }
     QString texto = TGeracaoSped::MensagemGerado(true) + nl + arquivo + nl
-                    + Quantidade(r.qtdErros, "problema nos dados do ERP", "problemas nos dados do ERP") + nl;
+                    + TStr::Quantidade(r.qtdErros, "problema nos dados do ERP", "problemas nos dados do ERP") + nl;
     if (validacao.lido)
-        texto += Quantidade(achados, "apontamento da validação do arquivo", "apontamentos da validação do arquivo")
+        texto += TStr::Quantidade(achados, "apontamento da validação do arquivo", "apontamentos da validação do arquivo")
                  + QStringLiteral(" (%1, %2)")
-                       .arg(Quantidade(validacao.qtdErros, "erro", "erros"),
-                            Quantidade(validacao.qtdAdvertencias, "advertência", "advertências"));
+                       .arg(TStr::Quantidade(validacao.qtdErros, "erro", "erros"),
+                            TStr::Quantidade(validacao.qtdAdvertencias, "advertência", "advertências"));
     else
         texto += QStringLiteral("O arquivo não pôde ser validado: ") + validacao.falha;
     m_desfecho->MostraExecucao(TVistaDesfecho::Tipo::Aviso, linha(texto), r.arquivo);

@@ -152,3 +152,8 @@ QString TStr::FormataData(const QDate &aData)
         return QString();
     return aData.toString(QStringLiteral("ddMMyyyy"));
 }
+
+QString TStr::Quantidade(qint64 n, const char *singular, const char *plural)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
+}

@@ -23,4 +23,8 @@ public:
 
     // ddMMyyyy. A date without a value gives an empty text.
     static QString FormataData(const QDate &aData);
+
+    // A count with its noun in the singular or the plural (UTF-8 texts):
+    // "1 erro", "2 erros".
+    static QString Quantidade(qint64 n, const char *singular, const char *plural);
 };

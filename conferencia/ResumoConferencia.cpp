@@ -1,5 +1,6 @@
 // The comparison's findings and summary as text.
 #include "conferencia/TConferenciaXml.h"
+#include "common/TStr.h"
 
 #include "tax/RegrasIcms.h"
 
@@ -10,16 +11,10 @@ QString Reais(qint64 centavos)
     return QStringLiteral("R$ ") + RegrasIcms::Valor(centavos);
 }
 
-// "1 nota" / "2 notas"
-QString Quantas(qint64 n, const char *singular, const char *plural)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? singular : plural));
-}
-
 QString Grupo(const char *titulo, const TGrupoConferencia &g)
 {
     return QStringLiteral("%1: %2 (valor %3, ICMS %4)")
-        .arg(QString::fromUtf8(titulo), Quantas(g.qtd, "nota", "notas"), Reais(g.valor), Reais(g.icms));
+        .arg(QString::fromUtf8(titulo), TStr::Quantidade(g.qtd, "nota", "notas"), Reais(g.valor), Reais(g.icms));
 }
 
 // What identifies the note of a finding: "chave ..., emitente ..., 10/01/2024, R$ 1,00, nota.xml".
