@@ -24,16 +24,12 @@ bool Cli::ExtraiLivros(QStringList &argumentos, PedidoLivros &pedido, QString &e
     for (qsizetype i = 1; i < argumentos.size(); ++i) {
         const QString a = argumentos.at(i);
         const auto valor = [&](const QString &nome, QString &destino) {
-            if (a.startsWith(nome + u'=')) {
+            if (a.startsWith(nome + u'='))
                 destino = a.mid(nome.size() + 1);
-                return true;
-            }
-            if (i + 1 < argumentos.size() && !argumentos.at(i + 1).startsWith(u'-')) {
+            else if (i + 1 < argumentos.size() && !argumentos.at(i + 1).startsWith(u'-'))
                 destino = argumentos.at(++i);
-                return true;
-            }
-            destino.clear();
-            return true;
+            else
+                destino.clear();
         };
         if (a == u"--livros" || a == u"-livros" || a.startsWith(QStringLiteral("--livros="))) {
             pedido.pedido = true;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -89,9 +90,11 @@ int Gera(int docs, int compras, const QString &pasta)
     std::printf("generated %d documents (%d NF-e, %d NFC-e, %d purchases); generation: %lld ms\n", docs, escala.nfe,
                 escala.nfce, compras, static_cast<long long>(ms));
     // Kept beside the file, for the books' ratio when the month is measured again.
-    QFile tempo(QDir(pasta).filePath(QStringLiteral("geracao.ms")));
-    if (tempo.open(QIODevice::WriteOnly))
-        tempo.write(QByteArray::number(ms));
+    // A time that did not reach the disk is said, not left for a wrong ratio later.
+    const QByteArray texto = QByteArray::number(ms);
+    QSaveFile tempo(QDir(pasta).filePath(QStringLiteral("geracao.ms")));
+    if (!tempo.open(QIODevice::WriteOnly) || tempo.write(texto) != texto.size() || !tempo.commit())
+        std::fprintf(stderr, "generation time not kept: %s\n", qPrintable(tempo.errorString()));
     return 0;
 }
 

@@ -70,26 +70,7 @@ qint64 LeituraEfd::Milesimos(QByteArrayView v)
 
 qint64 LeituraEfd::Centavos(QByteArrayView v)
 {
-    bool negativo = false;
-    qsizetype i = 0;
-    if (i < v.size() && v[i] == '-') {
-        negativo = true;
-        ++i;
-    }
-    qint64 inteiro = 0;
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
-        inteiro = inteiro * 10 + (v[i] - '0');
-    int mil = 0, casas = 0;
-    if (i < v.size() && (v[i] == ',' || v[i] == '.'))
-        for (++i; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
-            if (casas < 3) {
-                mil = mil * 10 + (v[i] - '0');
-                ++casas;
-            }
-    for (; casas < 3; ++casas)
-        mil *= 10;
-    const qint64 r = inteiro * 100 + (mil + 5) / 10;
-    return negativo ? -r : r;
+    return Fixo(v, 2);
 }
 
 QString LeituraEfd::Texto(QByteArrayView v)

@@ -28,7 +28,7 @@ public:
 
 namespace LeituraEfd {
 
-// Amounts of the file: "1.234,5" -> 123450 centavos.
+// Amounts of the file: "1234,5" -> 123450 centavos (the third decimal rounds, half away from zero).
 qint64 Centavos(QByteArrayView valor);
 // Quantities: "1,5" -> 1500 thousandths (the fourth decimal rounds, half away from zero).
 qint64 Milesimos(QByteArrayView valor);

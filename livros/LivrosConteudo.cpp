@@ -24,13 +24,13 @@ QString Inventarios(const ResumoEfd &r)
 
 } // namespace
 
-QList<LivroConteudo> Livros(const QString &, const ResumoEfd &r)
+QList<LivroConteudo> Livros(const ResumoEfd &r)
 {
     const QString periodo = QStringLiteral("referente ao período de %1").arg(Periodo(r.empresa));
     const bool ipi = r.empresa.industrial;
     const auto livro = [&r](const QString &nome, const QString &nomeArquivo, const QString &subtitulo,
                             const QString &referencia, auto corpo) {
-        return LivroConteudo{nome, nomeArquivo, [corpo, &r](PaginaLivro &p, bool) { return corpo(p, r); }, subtitulo,
+        return LivroConteudo{nome, nomeArquivo, [corpo, &r](PaginaLivro &p) { return corpo(p, r); }, subtitulo,
                              CorpoLivros::Termos(nome, r, referencia)};
     };
     QList<LivroConteudo> livros;

@@ -17,10 +17,10 @@ struct LivroConteudo
 {
     QString nome;
     QString nomeArquivo;
-    std::function<QString(PaginaLivro &, bool contando)> conteudo;
+    std::function<QString(PaginaLivro &)> conteudo;
     QString subtitulo;
     PaginaLivro::Termo termo;
 };
 
 // The books of a file, in order; `resumo` must outlive them.
-QList<LivroConteudo> Livros(const QString &arquivo, const ResumoEfd &resumo);
+QList<LivroConteudo> Livros(const ResumoEfd &resumo);

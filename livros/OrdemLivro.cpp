@@ -72,9 +72,9 @@ OrdemLivro::~OrdemLivro()
     }
 }
 
-QString OrdemLivro::Falha(const QSqlQuery &q) const
+QString OrdemLivro::Falha(const QSqlError &e)
 {
-    return QStringLiteral("Falha no arquivo temporário dos livros: %1").arg(q.lastError().text());
+    return QStringLiteral("Falha no arquivo temporário dos livros: %1").arg(e.text());
 }
 
 QString OrdemLivro::Abre()
@@ -96,18 +96,18 @@ QString OrdemLivro::Abre()
                             "CREATE TABLE inventario (h005 INTEGER, prop INTEGER, codigo BLOB, ordem INTEGER, unidade TEXT, "
                             "participante TEXT, observacao TEXT, quantidade INTEGER, unitario BLOB, valor INTEGER)"})
         if (!q.exec(QString::fromLatin1(sql)))
-            return Falha(q);
+            return Falha(q.lastError());
     if (!db.transaction())
-        return QStringLiteral("Falha no arquivo temporário dos livros: %1").arg(db.lastError().text());
+        return Falha(db.lastError());
     m_documento = std::make_unique<QSqlQuery>(db);
     m_produto = std::make_unique<QSqlQuery>(db);
     m_inventario = std::make_unique<QSqlQuery>(db);
     if (!m_documento->prepare(QStringLiteral("INSERT INTO documento VALUES (?, ?, ?, ?, ?, ?, ?)")))
-        return Falha(*m_documento);
+        return Falha(m_documento->lastError());
     if (!m_produto->prepare(QStringLiteral("INSERT OR REPLACE INTO produto VALUES (?, ?, ?)")))
-        return Falha(*m_produto);
+        return Falha(m_produto->lastError());
     if (!m_inventario->prepare(QStringLiteral("INSERT INTO inventario VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        return Falha(*m_inventario);
+        return Falha(m_inventario->lastError());
     return {};
 }
 
@@ -124,7 +124,7 @@ void OrdemLivro::Documento(const LinhaLivro &l)
     q.bindValue(5, l.ordem);
     q.bindValue(6, Serializa(l));
     if (!q.exec())
-        m_erro = Falha(q);
+        m_erro = Falha(q.lastError());
 }
 
 void OrdemLivro::Produto(QByteArrayView codigo, const QString &descricao, const QString &ncm)
@@ -136,7 +136,7 @@ void OrdemLivro::Produto(QByteArrayView codigo, const QString &descricao, const 
     q.bindValue(1, descricao);
     q.bindValue(2, ncm);
     if (!q.exec())
-        m_erro = Falha(q);
+        m_erro = Falha(q.lastError());
 }
 
 void OrdemLivro::Inventario(int inventario, const ItemInventario &item, const QByteArray &codigoItem)
@@ -155,7 +155,7 @@ void OrdemLivro::Inventario(int inventario, const ItemInventario &item, const QB
     q.bindValue(8, item.valorUnitario);
     q.bindValue(9, item.valor);
     if (!q.exec())
-        m_erro = Falha(q);
+        m_erro = Falha(q.lastError());
 }
 
 QString OrdemLivro::Conclui()
@@ -165,7 +165,7 @@ QString OrdemLivro::Conclui()
     m_inventario.reset();
     QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
     if (m_erro.isEmpty() && db.isOpen() && !db.commit())
-        m_erro = QStringLiteral("Falha no arquivo temporário dos livros: %1").arg(db.lastError().text());
+        m_erro = Falha(db.lastError());
     return m_erro;
 }
 
@@ -174,14 +174,14 @@ QString OrdemLivro::Documentos(bool saida, const std::function<void(const LinhaL
     QSqlQuery q(QSqlDatabase::database(m_conexao, false));
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT linha FROM documento WHERE saida = ? ORDER BY dia, modelo, serie, numero, ordem")))
-        return Falha(q);
+        return Falha(q.lastError());
     q.bindValue(0, saida ? 1 : 0);
     if (!q.exec())
-        return Falha(q);
+        return Falha(q.lastError());
     while (q.next())
         linha(Desserializa(q.value(0).toByteArray()));
     if (q.lastError().isValid())
-        return Falha(q);
+        return Falha(q.lastError());
     return {};
 }
 
@@ -193,10 +193,10 @@ QString OrdemLivro::Itens(int inventario, const std::function<void(const ItemInv
             "SELECT i.prop, COALESCE(p.ncm, ''), i.codigo, COALESCE(p.descricao, ''), i.unidade, i.participante, "
             "i.observacao, i.quantidade, i.unitario, i.valor FROM inventario i LEFT JOIN produto p ON p.codigo = i.codigo "
             "WHERE i.h005 = ? ORDER BY i.prop, 2, i.codigo, i.ordem")))
-        return Falha(q);
+        return Falha(q.lastError());
     q.bindValue(0, inventario);
     if (!q.exec())
-        return Falha(q);
+        return Falha(q.lastError());
     while (q.next()) {
         ItemInventario it;
         it.propriedade = q.value(0).toInt();
@@ -212,6 +212,6 @@ QString OrdemLivro::Itens(int inventario, const std::function<void(const ItemInv
         item(it);
     }
     if (q.lastError().isValid())
-        return Falha(q);
+        return Falha(q.lastError());
     return {};
 }

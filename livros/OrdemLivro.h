@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QSqlError;
+
 // One item of an inventory as the book prints it: H010 with its 0200.
 struct ItemInventario
 {
@@ -50,7 +52,7 @@ public:
     QString Itens(int inventario, const std::function<void(const ItemInventario &)> &item) const;
 
 private:
-    QString Falha(const QSqlQuery &q) const;
+    static QString Falha(const QSqlError &e);
 
     QTemporaryDir m_dir;
     QString m_conexao;

@@ -31,7 +31,7 @@ QString PdfLivro::Imprime(QIODevice &destino, const EmpresaLivro &empresa, const
     QPdfWriter medida(&nada);
     Configura(medida, livro.nome);
     PaginaLivro contagem(&medida, nullptr, empresa, livro.nome, livro.subtitulo, {}, livro.termo);
-    QString erro = livro.conteudo(contagem, true);
+    QString erro = livro.conteudo(contagem);
     if (!erro.isEmpty())
         return erro;
     contagem.Fim();
@@ -43,7 +43,7 @@ QString PdfLivro::Imprime(QIODevice &destino, const EmpresaLivro &empresa, const
     if (!p.begin(&w))
         return QStringLiteral("Não foi possível iniciar o PDF do livro %1").arg(livro.nome);
     PaginaLivro pagina(&w, &p, empresa, livro.nome, livro.subtitulo, volumes, livro.termo);
-    erro = livro.conteudo(pagina, false);
+    erro = livro.conteudo(pagina);
     if (erro.isEmpty())
         pagina.Fim();
     const bool concluido = p.end();

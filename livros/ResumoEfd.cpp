@@ -45,8 +45,7 @@ QString LeResumo(const QString &arquivo, ResumoEfd &resumo)
         return falha;
     DocumentosEfd docs([&resumo, ordem](const LinhaLivro &l) {
         (l.saida ? resumo.saidas : resumo.entradas).Soma(l);
-        if (ordem)
-            ordem->Documento(l);
+        ordem->Documento(l);
     });
     QHash<QByteArray, QString> unidades; // 0190
     QDate e100Inicio, e100Fim;
@@ -56,8 +55,7 @@ QString LeResumo(const QString &arquivo, ResumoEfd &resumo)
         if (r == "0190") {
             unidades.insert(l.Campo("UNID").toByteArray(), l.Texto("DESCR"));
         } else if (r == "0200") {
-            if (ordem)
-                ordem->Produto(l.Campo("COD_ITEM"), l.Texto("DESCR_ITEM"), l.Texto("COD_NCM"));
+            ordem->Produto(l.Campo("COD_ITEM"), l.Texto("DESCR_ITEM"), l.Texto("COD_NCM"));
         } else if (r == "E100") {
             e100Inicio = l.Data("DT_INI");
             e100Fim = l.Data("DT_FIN");
@@ -133,8 +131,7 @@ QString LeResumo(const QString &arquivo, ResumoEfd &resumo)
             ++inv.itens;
             inv.total += item.valor;
             inv.porPropriedade[item.propriedade] += item.valor;
-            if (ordem)
-                ordem->Inventario(int(resumo.inventarios.size() - 1), item, l.Campo("COD_ITEM").toByteArray());
+            ordem->Inventario(int(resumo.inventarios.size() - 1), item, l.Campo("COD_ITEM").toByteArray());
         }
     });
     docs.Fim();

@@ -38,7 +38,7 @@ TResultadoLivros LivrosFiscais::Gera(const QString &arquivo, const QString &past
     // written do they take their names, so a failure leaves the folder's
     // books (an earlier run's included) as they were.
     TGravacaoConjunta gravacao(pasta.absolutePath());
-    for (const LivroConteudo &livro : Livros(arquivo, resumo)) {
+    for (const LivroConteudo &livro : Livros(resumo)) {
         QIODevice *destino = gravacao.Cria(
             NomeArquivo(resumo.empresa.nome, resumo.empresa.cnpj, resumo.empresa.inicio, livro.nomeArquivo), r.erro);
         if (!destino)
