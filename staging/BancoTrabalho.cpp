@@ -211,7 +211,12 @@ TBancoTrabalho::~TBancoTrabalho()
 
 QString TBancoTrabalho::PastaBanco() const
 {
-    return QDir(m_pastaBase).filePath(QStringLiteral("DBSPED"));
+    return PastaDe(m_pastaBase);
+}
+
+QString TBancoTrabalho::PastaDe(const QString &pastaBase)
+{
+    return QDir(pastaBase).filePath(QStringLiteral("DBSPED"));
 }
 
 bool TBancoTrabalho::Conectado() const
