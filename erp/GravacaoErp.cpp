@@ -1,6 +1,7 @@
 #include "erp/GravacaoErp.h"
 
 #include "common/ErroSped.h"
+#include "erp/CadastroEmpresas.h"
 #include "erp/ClienteFirebird.h"
 #include "erp/MotivoFalhaErp.h"
 
@@ -44,12 +45,6 @@ bool Conflito(const QString &textoMotor)
            || textoMotor.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
 }
 
-QString TextoMotor(const QSqlError &e)
-{
-    const QString r = e.databaseText().trimmed();
-    return r.isEmpty() ? e.text().trimmed() : r;
-}
-
 } // namespace
 
 void TGravacaoErp::Executa(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar)
@@ -62,7 +57,7 @@ void TGravacaoErp::Executa(const QString &sql, const Parametros &parametros, con
 
 QString TGravacaoErp::Explica(const QSqlError &e) const
 {
-    return MotivoFalhaErp::Explica(TextoMotor(e), m_p.Banco, m_p.Usuario);
+    return MotivoFalhaErp::Explica(TCadastroEmpresas::MensagemErro(e), m_p.Banco, m_p.Usuario);
 }
 
 bool TGravacaoErp::Tenta(const QString &sql, const Parametros &parametros, const std::atomic<bool> *cancelar,
@@ -102,7 +97,7 @@ bool TGravacaoErp::Tenta(const QString &sql, const Parametros &parametros, const
                                             "um %1 estava bloqueado por ele.")
                                  .arg(registro));
     }
-    const bool conflito = Conflito(TextoMotor(erro));
+    const bool conflito = Conflito(TCadastroEmpresas::MensagemErro(erro));
     if (motivo == TVigiaComando::Motivo::Limite || (conflito && restanteMs <= 0))
         throw ESpedErro(QStringLiteral("Um %1 está bloqueado por outro programa há %2: conclua no ERP a alteração em "
                                        "andamento e gere o arquivo de novo.")

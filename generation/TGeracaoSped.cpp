@@ -113,14 +113,6 @@ QString TGeracaoSped::MensagemGuardado(const QString &caminho)
         .arg(QFileInfo(caminho).fileName());
 }
 
-QString TGeracaoSped::MotivoPastas(const TOpcoesGeracao &opcoes)
-{
-    QString motivo = MotivoPasta(opcoes.PastaSaida);
-    if (motivo.isEmpty())
-        motivo = MotivoPasta(QDir(opcoes.PastaBase).filePath(QStringLiteral("DBSPED")));
-    return motivo;
-}
-
 bool TGeracaoSped::Extrai()
 {
     if (!m_f->abertura.GravaREG_0000())

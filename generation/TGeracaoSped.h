@@ -93,12 +93,10 @@ public:
     // Why a period is refused, empty when a file can be made for it.
     static QString MotivoRecusaPeriodo(const QDate &inicio, const QDate &fim);
     static QDate LeData(const QString &texto) { return TContextoRun::LeData(texto); }
-    // Why the run's folders (the output folder and the staging folder under
-    // the base folder) cannot receive its files, empty when they can. Missing
-    // folders are created.
-    static QString MotivoPastas(const TOpcoesGeracao &opcoes);
-    // The same for one folder: "Falha ao tentar criar o caminho: ..." or
-    // "Não é possível gravar na pasta ...", with the reason.
+    // Why a folder of the run (the output folder, the staging folder) cannot
+    // receive its files, empty when it can; a missing folder is created:
+    // "Falha ao tentar criar o caminho: ..." or "Não é possível gravar na
+    // pasta ...", with the reason.
     static QString MotivoPasta(const QString &pasta);
 
     // The message a run that wrote the file ends with (MostraMensagem).

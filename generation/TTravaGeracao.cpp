@@ -2,6 +2,7 @@
 
 #include "common/TSistemaArquivos.h"
 #include "generation/TGeracaoSped.h"
+#include "staging/BancoTrabalho.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,11 +30,6 @@ QString ComSeparador(const QString &pasta)
     if (!caminho.endsWith(QDir::separator()))
         caminho += QDir::separator();
     return caminho;
-}
-
-QString PastaStaging(const QString &pastaBase)
-{
-    return QDir(pastaBase).filePath(QStringLiteral("DBSPED"));
 }
 
 // The folders missing on the way to `pasta`, the deepest first.
@@ -82,7 +78,7 @@ TTravaGeracao::TTravaGeracao(const TOpcoesGeracao &opcoes)
         return QStringLiteral("outra geração está em andamento na pasta de saída \"%1\" (%2)").arg(pasta, ocupante);
     };
     const QString alias = opcoes.Erp.Alias.trimmed();
-    m_empresa->pasta = PastaStaging(opcoes.PastaBase);
+    m_empresa->pasta = TBancoTrabalho::PastaDe(opcoes.PastaBase);
     m_empresa->arquivo = ArquivoEmpresa(opcoes.PastaBase, alias);
     m_empresa->descricao = [alias, pasta = ComSeparador(m_empresa->pasta)](const QString &ocupante) {
         return alias.isEmpty()
@@ -104,7 +100,8 @@ QString TTravaGeracao::ArquivoPasta(const QString &pastaSaida)
 
 QString TTravaGeracao::ArquivoEmpresa(const QString &pastaBase, const QString &alias)
 {
-    return QDir(PastaStaging(pastaBase)).absoluteFilePath(TSistemaArquivos::NomeSeguro(alias) + QStringLiteral(".lock"));
+    return QDir(TBancoTrabalho::PastaDe(pastaBase))
+        .absoluteFilePath(TSistemaArquivos::NomeSeguro(alias) + QStringLiteral(".lock"));
 }
 
 QString TTravaGeracao::Ocupante(const QString &arquivoTrava)

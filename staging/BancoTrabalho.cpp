@@ -104,6 +104,7 @@ QVariant ValorParaBanco(const QVariant &v)
 // among the runs of that second (1 without the suffix).
 struct NomeTrabalho
 {
+    QString raiz; // the name without its extension
     QString carimbo;
     int numero = 1;
 };
@@ -113,22 +114,23 @@ QString PrefixoNome(const QString &alias)
     return alias.trimmed().isEmpty() ? QString() : TSistemaArquivos::NomeSeguro(alias) + u'-';
 }
 
+// The files of one run: its staging file, the file's journal and its log.
 QRegularExpression PadraoNome(const QString &prefixo)
 {
-    return QRegularExpression(QStringLiteral("^%1(\\d{8}-\\d{6})(?:-(\\d+))?\\.(?:sped|log)$")
+    return QRegularExpression(QStringLiteral("^(%1(\\d{8}-\\d{6})(?:-(\\d+))?)\\.(?:sped|sped-journal|log)$")
                                   .arg(QRegularExpression::escape(prefixo)));
 }
 
-// The stamp and number of a staging or log file name; an empty stamp when the
-// name is not one of the prefix's.
+// The stamp and number of a run's file name; an empty stamp when the name is
+// not one of the prefix's.
 NomeTrabalho LeNome(const QRegularExpression &padrao, const QString &nome)
 {
     const QRegularExpressionMatch m = padrao.match(nome);
     if (!m.hasMatch())
         return {};
     bool ok = true;
-    const int numero = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(&ok);
-    return ok ? NomeTrabalho{m.captured(1), numero} : NomeTrabalho{};
+    const int numero = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt(&ok);
+    return ok ? NomeTrabalho{m.captured(1), m.captured(2), numero} : NomeTrabalho{};
 }
 
 bool Anterior(const NomeTrabalho &a, const NomeTrabalho &b)
@@ -209,7 +211,12 @@ TBancoTrabalho::~TBancoTrabalho()
 
 QString TBancoTrabalho::PastaBanco() const
 {
-    return QDir(m_pastaBase).filePath(QStringLiteral("DBSPED"));
+    return PastaDe(m_pastaBase);
+}
+
+QString TBancoTrabalho::PastaDe(const QString &pastaBase)
+{
+    return QDir(pastaBase).filePath(QStringLiteral("DBSPED"));
 }
 
 bool TBancoTrabalho::Conectado() const
@@ -230,11 +237,11 @@ void TBancoTrabalho::CriaArquivo()
     const QDir pasta(PastaBanco());
     const QString prefixo = PrefixoNome(m_alias);
     const QRegularExpression padrao = PadraoNome(prefixo);
-    NomeTrabalho novo{QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")), 1};
+    NomeTrabalho novo{QString(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")), 1};
     for (const QString &f : pasta.entryList({QStringLiteral("*.sped"), QStringLiteral("*.log")}, QDir::Files)) {
         const NomeTrabalho existente = LeNome(padrao, f);
         if (!existente.carimbo.isEmpty() && !Anterior(existente, novo))
-            novo = {existente.carimbo, existente.numero + 1};
+            novo = {QString(), existente.carimbo, existente.numero + 1};
     }
     // The file is created here, exclusively: another run that picked the same
     // name at the same moment takes the next number.
@@ -353,10 +360,8 @@ QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &a
     QStringList falhas;
     if (alias.trimmed().isEmpty() || guardados < 1)
         return falhas;
-    // The files of one run: its staging file, the file's journal and its log
-    // (a run that wrote nothing keeps its log alone).
-    const QRegularExpression padrao(QStringLiteral("^(%1(\\d{8}-\\d{6})(?:-(\\d+))?)\\.(?:sped|sped-journal|log)$")
-                                        .arg(QRegularExpression::escape(PrefixoNome(alias))));
+    // A run that wrote nothing keeps its log alone.
+    const QRegularExpression padrao = PadraoNome(PrefixoNome(alias));
     struct Execucao
     {
         NomeTrabalho nome;
@@ -367,16 +372,12 @@ QStringList TBancoTrabalho::RemoveAntigos(const QString &pasta, const QString &a
     QHash<QString, Execucao> porRaiz;
     const QDir dir(pasta);
     for (const QString &f : dir.entryList(QDir::Files)) {
-        const QRegularExpressionMatch m = padrao.match(f);
-        if (!m.hasMatch())
+        const NomeTrabalho nome = LeNome(padrao, f);
+        if (nome.carimbo.isEmpty())
             continue;
-        bool ok = true;
-        const int numero = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt(&ok);
-        if (!ok)
-            continue;
-        Execucao &e = porRaiz[m.captured(1)];
-        e.nome = {m.captured(2), numero};
-        e.sped = dir.filePath(m.captured(1) + QStringLiteral(".sped"));
+        Execucao &e = porRaiz[nome.raiz];
+        e.nome = nome;
+        e.sped = dir.filePath(nome.raiz + QStringLiteral(".sped"));
         e.arquivos.append(dir.filePath(f));
         e.tamanho += QFileInfo(dir.filePath(f)).size();
     }

@@ -42,6 +42,8 @@ public:
     // The run's log, beside the staging file (empty before the file exists).
     QString ArquivoLog() const;
     QString PastaBanco() const;
+    // The folder of the staging files under a base folder: <base>/DBSPED.
+    static QString PastaDe(const QString &pastaBase);
 
     // Removes the files of the company's older runs in `pasta` (each run's
     // staging file, its SQLite journal and its log; a run that wrote no file

@@ -38,10 +38,9 @@ bool Separa(Bytes bruta, bool primeira, Linha &l)
     return true;
 }
 
-// The period, taxpayer and balances of a file, read up to its block E
-// (only its first line when `soAbertura`); `falha` / `recusa` say why it
-// could not be read or is not an EFD ICMS/IPI file.
-TComparacaoPeriodos::Saldos LeArquivo(const QString &caminho, bool soAbertura, QString &falha, QString &recusa)
+// The period, taxpayer and balances of a file, read up to its block E;
+// `falha` / `recusa` say why it could not be read or is not an EFD ICMS/IPI file.
+TComparacaoPeriodos::Saldos LeArquivo(const QString &caminho, QString &falha, QString &recusa)
 {
     TComparacaoPeriodos::Saldos s;
     s.ultimoPorUf = true;
@@ -56,12 +55,12 @@ TComparacaoPeriodos::Saldos LeArquivo(const QString &caminho, bool soAbertura, Q
             return false;
         // Only 0000 and block E matter; the rest is not split.
         if (!(bruta.startsWith("|0000|") || bruta.startsWith("|E") || bruta.startsWith("\xEF\xBB\xBF|0000|")))
-            return !soAbertura;
+            return true;
         Linha l;
         l.num = num;
         if (Separa(bruta, num == 1, l))
             s.Le(l);
-        return !soAbertura && l.reg != "E990";
+        return l.reg != "E990";
     });
     return s;
 }
@@ -148,7 +147,7 @@ QList<TOcorrencia> TComparacaoPeriodos::Ocorrencias(bool semE110) const
         return r;
 
     QString falha, recusa;
-    const Saldos anterior = LeArquivo(m_anterior, false, falha, recusa);
+    const Saldos anterior = LeArquivo(m_anterior, falha, recusa);
     const QString nome = QFileInfo(m_anterior).fileName();
     if (!falha.isEmpty() || !recusa.isEmpty() || !anterior.abertura) {
         // Not a fault of this file: the comparison just cannot be made.
@@ -236,11 +235,10 @@ QList<TOcorrencia> TComparacaoPeriodos::Ocorrencias(bool semE110) const
 
 QString TComparacaoPeriodos::ProcuraAnterior(const QString &arquivo)
 {
-    QString falha, recusa;
-    const Saldos atual = LeArquivo(arquivo, true, falha, recusa);
-    if (!atual.abertura || !atual.inicio.isValid())
+    const std::optional<AberturaEfd::Identificacao> atual = AberturaEfd::IdentificaArquivo(arquivo);
+    if (!atual || !atual->inicio.isValid())
         return {};
-    const QDate mes = QDate(atual.inicio.year(), atual.inicio.month(), 1).addMonths(-1);
+    const QDate mes = QDate(atual->inicio.year(), atual->inicio.month(), 1).addMonths(-1);
     const QFileInfo proprio(arquivo);
     QString escolhido;
     int melhor = -1;
@@ -249,11 +247,11 @@ QString TComparacaoPeriodos::ProcuraAnterior(const QString &arquivo)
     for (const QFileInfo &c : candidatos) {
         if (c.canonicalFilePath() == proprio.canonicalFilePath())
             continue;
-        const Saldos s = LeArquivo(c.filePath(), true, falha, recusa);
-        if (!s.abertura || s.Contribuinte() != atual.Contribuinte() || !s.inicio.isValid()
-            || s.inicio.year() != mes.year() || s.inicio.month() != mes.month())
+        const std::optional<AberturaEfd::Identificacao> s = AberturaEfd::IdentificaArquivo(c.filePath());
+        if (!s || s->Documento() != atual->Documento() || !s->inicio.isValid() || s->inicio.year() != mes.year()
+            || s->inicio.month() != mes.month())
             continue;
-        const int nota = s.fim.isValid() && s.fim.addDays(1) == atual.inicio ? 1 : 0;
+        const int nota = s->fim.isValid() && s->fim.addDays(1) == atual->inicio ? 1 : 0;
         if (nota > melhor || (nota == melhor && c.lastModified() > maisNovo)) {
             melhor = nota;
             maisNovo = c.lastModified();
