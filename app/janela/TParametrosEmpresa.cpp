@@ -35,7 +35,7 @@ bool TParametrosEmpresa::GaranteConexao(QString *erro)
 
 namespace {
 
-// One row, every column by name; false when the statement failed.
+// One row, every column by name; false when the statement or its fetch failed.
 bool LeLinha(const QSqlDatabase &db, const QString &sql, const QStringList &colunas, QHash<QString, QVariant> &linha,
              bool &achou, QString *erro)
 {
@@ -48,6 +48,12 @@ bool LeLinha(const QSqlDatabase &db, const QString &sql, const QStringList &colu
     }
     linha.clear();
     achou = q.next();
+    // No row, or a fetch that failed: only the first is an answer.
+    if (!achou && q.lastError().isValid()) {
+        if (erro)
+            *erro = q.lastError().text();
+        return false;
+    }
     if (achou) {
         const QSqlRecord rec = q.record();
         for (const QString &coluna : colunas) {

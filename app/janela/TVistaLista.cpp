@@ -3,6 +3,7 @@
 #include "app/janela/Csv.h"
 #include "app/janela/TModeloLista.h"
 #include "app/Interface.h"
+#include "common/TGravacaoConjunta.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -214,23 +215,22 @@ void TVistaLista::CopiaSelecionados()
 
 QString TVistaLista::ExportaCsv(const QString &caminho) const
 {
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    f.write(Csv::Marca());
-    f.write((Csv::Linha(m_modelo->CabecalhoCsv()) + QStringLiteral("\r\n")).toUtf8());
-    QByteArray bloco;
-    for (int l = 0, n = m_modelo->rowCount(); l < n; ++l) {
-        bloco += (Csv::Linha(m_modelo->CamposCsv(m_modelo->Item(l))) + QStringLiteral("\r\n")).toUtf8();
-        if (bloco.size() > (1 << 20)) {
-            if (f.write(bloco) != bloco.size())
-                return f.errorString();
-            bloco.clear();
-        }
-    }
-    if (f.write(bloco) != bloco.size() || !f.commit())
-        return f.errorString();
-    return QString();
+    // Written beside its name, synced and renamed: a failure leaves the file
+    // that had the name (if any) as it was.
+    const QFileInfo destino(caminho);
+    TGravacaoConjunta gravacao(destino.absolutePath());
+    QString erro;
+    QIODevice *f = gravacao.Cria(destino.fileName(), erro);
+    if (!f)
+        return erro;
+    f->write(Csv::Marca());
+    f->write((Csv::Linha(m_modelo->CabecalhoCsv()) + QStringLiteral("\r\n")).toUtf8());
+    for (int l = 0, n = m_modelo->rowCount(); l < n; ++l)
+        f->write((Csv::Linha(m_modelo->CamposCsv(m_modelo->Item(l))) + QStringLiteral("\r\n")).toUtf8());
+    // Termina reports the first write that failed.
+    if (erro = gravacao.Termina(f); !erro.isEmpty())
+        return erro;
+    return gravacao.Conclui();
 }
 
 void TVistaLista::Exporta()
@@ -254,7 +254,7 @@ void TVistaLista::Exporta()
     QApplication::restoreOverrideCursor();
     if (!erro.isEmpty())
         CaixaMensagem(window(), QMessageBox::Critical,
-                      QStringLiteral("A lista não foi exportada para %1:\n%2").arg(QDir::toNativeSeparators(arquivo), erro));
+                      QStringLiteral("A lista não foi exportada.\n%1").arg(erro));
 }
 
 void TVistaLista::AcrescentaAoMenu(QMenu &, int)

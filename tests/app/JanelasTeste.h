@@ -9,11 +9,14 @@
 #include "app/Interface.h"
 #include "app/DialogoEmpresa.h"
 #include "app/TT_Principal.h"
+#include "common/TSistemaArquivos.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +24,24 @@
 #include <QtTest>
 
 #include <memory>
+
+// Holds the run when it creates its log, that is once its staging file
+// exists, until the test lets it go on. Installed for its lifetime.
+struct EsperaNoLog : TSistemaArquivos
+{
+    QSemaphore chegou;
+    QSemaphore segue;
+    EsperaNoLog() { TSistemaArquivos::Define(this); }
+    ~EsperaNoLog() override { TSistemaArquivos::Define(nullptr); }
+    int Cria(const QString &caminho, int &descritor) override
+    {
+        if (caminho.endsWith(".log")) {
+            chegou.release();
+            segue.acquire();
+        }
+        return TSistemaArquivos::Cria(caminho, descritor);
+    }
+};
 
 // One message box as the window asked for it.
 struct Caixa
@@ -133,6 +154,15 @@ protected:
         if (!QTest::qWaitForWindowActive(w.get()))
             return nullptr;
         return w;
+    }
+
+    // Starts January 2024's run; true once it holds on its log.
+    static bool GeraJaneiroRetido(TT_Principal *w, EsperaNoLog &espera)
+    {
+        Filho<QLineEdit>(w, "MaskEdit1")->setText("01/01/2024");
+        Filho<QLineEdit>(w, "MaskEdit2")->setText("31/01/2024");
+        Filho<QPushButton>(w, "btnGerarSped")->click();
+        return espera.chegou.tryAcquire(1, 60000);
     }
 
     // The control of that name; the test program stops without it.

@@ -38,23 +38,6 @@
 
 namespace {
 
-// Holds the run when it creates its log until the test lets it go on.
-struct EsperaNoLog : TSistemaArquivos
-{
-    QSemaphore chegou;
-    QSemaphore segue;
-    EsperaNoLog() { TSistemaArquivos::Define(this); }
-    ~EsperaNoLog() override { TSistemaArquivos::Define(nullptr); }
-    int Cria(const QString &caminho, int &descritor) override
-    {
-        if (caminho.endsWith(".log")) {
-            chegou.release();
-            segue.acquire();
-        }
-        return TSistemaArquivos::Cria(caminho, descritor);
-    }
-};
-
 // The window fills the screen, to the pixel a scale factor rounds away.
 bool OcupaATela(QWidget *w, const QRect &tela)
 {
@@ -446,12 +429,9 @@ void TstJanela::acoesDuranteExecucao()
     CriaErp();
     auto w = AbrePrincipal();
     QVERIFY(w);
-    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
-    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
     QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
     EsperaNoLog espera;
-    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
-    QVERIFY(espera.chegou.tryAcquire(1, 60000));
+    QVERIFY(GeraJaneiroRetido(w.get(), espera));
     for (const char *acao : {"actGerar", "actValidarArquivo", "actLivros", "actConfiguracoes"})
         QVERIFY2(!Filho<QAction>(w.get(), acao)->isEnabled(), acao);
     QVERIFY(Filho<QAction>(w.get(), "actSair")->isEnabled());
@@ -558,12 +538,9 @@ void TstJanela::naoEhOPadraoDuranteExecucao()
     CriaErp();
     auto w = AbrePrincipal();
     QVERIFY(w);
-    Filho<QLineEdit>(w.get(), "MaskEdit1")->setText("01/01/2024");
-    Filho<QLineEdit>(w.get(), "MaskEdit2")->setText("31/01/2024");
     QSignalSpy fim(w.get(), &TT_Principal::execucaoTerminada);
     EsperaNoLog espera;
-    Filho<QPushButton>(w.get(), "btnGerarSped")->click();
-    QVERIFY(espera.chegou.tryAcquire(1, 60000));
+    QVERIFY(GeraJaneiroRetido(w.get(), espera));
     // Whatever fails below, the run is let go (an extra release is harmless).
     const std::unique_ptr<QSemaphore, void (*)(QSemaphore *)> solta(&espera.segue, [](QSemaphore *s) { s->release(); });
 

@@ -4,6 +4,7 @@
 // Ctrl+C and the context menu, export to CSV, the line numbers whole; and the
 // error list's entries: shown once with their count, the hint beside them,
 // each one whole below the list.
+#include "SistemaComFalha.h"
 #include "app/Interface.h"
 #include "app/TListaValidacao.h"
 #include "app/janela/TListaErros.h"
@@ -105,6 +106,8 @@ private slots:
     void copia();
     void exporta();
     void exportaPeloBotao();
+    void exportaComFalha_data();
+    void exportaComFalha();
     void linhasInteiras();
     void errosRepetidosUmaVez();
     void errosCopiaEExporta();
@@ -291,6 +294,43 @@ void TstListas::exporta()
     // A folder that cannot take the file: the reason, and nothing left behind.
     QVERIFY(!lista.ExportaCsv(m_dir.filePath("nao/existe/achados.csv")).isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir.filePath("nao")));
+}
+
+// A step of the writing that fails: the reason in Portuguese, naming the
+// file, and the file that had the name as it was.
+void TstListas::exportaComFalha_data()
+{
+    QTest::addColumn<QString>("operacao");
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("gravação") << "Grava" << ENOSPC << QStringLiteral("disco cheio");
+    QTest::newRow("sincronização") << "Sincroniza" << EIO << QString();
+    QTest::newRow("troca de nome") << "Renomeia" << EACCES << QStringLiteral("permissão negada");
+}
+
+void TstListas::exportaComFalha()
+{
+    QFETCH(QString, operacao);
+    QFETCH(int, erro);
+    QFETCH(QString, motivo);
+    TListaValidacao lista;
+    lista.Mostra(MuitosAchados(), m_dir.filePath("SPED.TXT"));
+    const QString csv = m_dir.filePath("anterior.csv");
+    {
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("anterior");
+    }
+    SistemaComFalha sistema(operacao, QString(), 1, erro);
+    const QString mensagem = lista.ExportaCsv(csv);
+    QVERIFY(sistema.falhou);
+    QVERIFY2(mensagem.contains(QDir::toNativeSeparators(csv)), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains(motivo), qPrintable(mensagem));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("anterior"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("anterior.csv*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("anterior.csv")});
 }
 
 // "Exportar CSV…": the file is asked for in Qt's own dialog, the list's file

@@ -38,24 +38,6 @@ namespace {
 
 const QString kConfirma = QString::fromUtf8("Confirma Saída do Sistema ?");
 
-// Holds the run when it creates its log, that is once its staging file
-// exists, until the test lets it go on.
-struct EsperaNoLog : TSistemaArquivos
-{
-    QSemaphore chegou;
-    QSemaphore segue;
-    EsperaNoLog() { TSistemaArquivos::Define(this); }
-    ~EsperaNoLog() override { TSistemaArquivos::Define(nullptr); }
-    int Cria(const QString &caminho, int &descritor) override
-    {
-        if (caminho.endsWith(".log")) {
-            chegou.release();
-            segue.acquire();
-        }
-        return TSistemaArquivos::Cria(caminho, descritor);
-    }
-};
-
 } // namespace
 
 class TstPrincipal : public QObject, public JanelasTeste
